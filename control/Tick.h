@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Clock.h"
+#include "Command.h"
+#include "ControlState.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace korvanel {
+
+// The command in force for these inputs: end stops withhold their direction first, then slow
+// mode widens a single direction with both directions of the other axis.
+Command CommandInForce(Command requested, bool slowMode, std::uint8_t stopByte0,
+                       std::uint8_t stopByte1);
+
+// Where a tick's results go; the window binds them.
+struct TickOutlets {
+    std::function<void(Command)> ShowCommand;
+    std::function<void(Command)> SendCommand;
+    std::function<void()> Terminate;
+};
+
+// One control tick at time `now`: show and send a changed command, remember it, and once the
+// deadline has strictly passed send a stop and ask the application to end.
+void ControlTick(ControlState &state, TimePoint now, const TickOutlets &outlets);
+
+} // namespace korvanel
