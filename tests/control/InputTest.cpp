@@ -1,0 +1,92 @@
+#include "ControlState.h"
+#include "KeyTable.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace korvanel {
+namespace {
+
+TEST(SetControl, EachSelectorDrivesItsOwnBitOnly)
+{
+    struct Row {
+        std::uint8_t selector;
+        Command bit;
+    };
+    for (const Row row : {Row{0, 0x01}, Row{1, 0x02}, Row{2, 0x04}, Row{3, 0x08}, Row{4, 0x10}}) {
+        ControlState s;
+        s.Requested = 0x1F;
+        SetControl(s, row.selector, false);
+        EXPECT_EQ(s.Requested, 0x1F & ~row.bit) << int(row.selector);
+        SetControl(s, row.selector, false);
+        EXPECT_EQ(s.Requested, 0x1F & ~row.bit) << "clearing a clear bit is harmless";
+        SetControl(s, row.selector, true);
+        SetControl(s, row.selector, true);
+        EXPECT_EQ(s.Requested, 0x1F) << int(row.selector);
+        EXPECT_FALSE(s.SlowMode);
+    }
+}
+
+TEST(SetControl, SlowSelectorTogglesSlowModeAndNoBit)
+{
+    ControlState s;
+    SetControl(s, SelSlow, true);
+    EXPECT_TRUE(s.SlowMode);
+    EXPECT_EQ(s.Requested, 0x00);
+    SetControl(s, SelSlow, false);
+    EXPECT_FALSE(s.SlowMode);
+}
+
+TEST(SetControl, UnknownSelectorsChangeNothing)
+{
+    for (int selector : {6, 7, 8, 31, 32, 255}) {
+        ControlState s;
+        s.Requested = 0x05;
+        SetControl(s, static_cast<std::uint8_t>(selector), true);
+        SetControl(s, static_cast<std::uint8_t>(selector), false);
+        EXPECT_EQ(s.Requested, 0x05) << selector;
+        EXPECT_FALSE(s.SlowMode) << selector;
+    }
+}
+
+TEST(KeyTable, MapsTheSixKeysAndNothingElse)
+{
+    EXPECT_EQ(SelectorForKey(38), SelUp);
+    EXPECT_EQ(SelectorForKey(40), SelDown);
+    EXPECT_EQ(SelectorForKey(37), SelLeft);
+    EXPECT_EQ(SelectorForKey(39), SelRight);
+    EXPECT_EQ(SelectorForKey(32), SelFire);
+    EXPECT_EQ(SelectorForKey(17), SelSlow);
+    int hits = 0;
+    for (int key = 0; key <= 0xFFFF; ++key)
+        hits += SelectorForKey(static_cast<std::uint16_t>(key)).has_value();
+    EXPECT_EQ(hits, 6) << "Shift (16), Alt (18), F4 (115) and the rest must miss";
+}
+
+TEST(KeyTable, HeldKeysCombine)
+{
+    ControlState s;
+    for (std::uint16_t key : {KeyUp, KeyLeft, KeySpace})
+        SetControl(s, *SelectorForKey(key), true);
+    EXPECT_EQ(s.Requested, 0x15);
+    SetControl(s, *SelectorForKey(KeyDown), true);
+    EXPECT_EQ(s.Requested, 0x17);
+}
+
+TEST(WindowDefaults, SlowOffAndDeadlineExactly999DaysAhead)
+{
+    ControlState s;
+    s.SlowMode = true;
+    const TimePoint now = TimePoint{} + std::chrono::hours(5);
+    ResetForNewWindow(s, now);
+    EXPECT_FALSE(s.SlowMode);
+    EXPECT_EQ(s.Deadline - now, std::chrono::milliseconds(999LL * 86'400'000));
+    EXPECT_EQ(s.Requested, 0);
+    EXPECT_EQ(s.LastSent, 0);
+    EXPECT_EQ(s.StopByte0, 0);
+    EXPECT_EQ(s.StopByte1, 0);
+}
+
+} // namespace
+} // namespace korvanel
