@@ -1,0 +1,229 @@
+#include "VirtualLauncher.h"
+
+#include "ReportDescriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace korvanel::vlauncher {
+
+namespace {
+
+constexpr std::chrono::milliseconds reportPeriod{10};
+
+const char *reportTypeName(std::uint8_t rtype)
+{
+    switch (rtype) {
+    case UHID_FEATURE_REPORT:
+        return "feature";
+    case UHID_OUTPUT_REPORT:
+        return "output";
+    case UHID_INPUT_REPORT:
+        return "input";
+    }
+    return "unknown";
+}
+
+char hexDigit(unsigned value)
+{
+    return "0123456789abcdef"[value & 0x0F];
+}
+
+std::string hex16(std::uint16_t id)
+{
+    return {hexDigit(id >> 12), hexDigit(id >> 8), hexDigit(id >> 4), hexDigit(id)};
+}
+
+} // namespace
+
+VirtualLauncher::VirtualLauncher(const Options &options, EventLog &log, int signalFd)
+    : options_(options), log_(log), signalFd_(signalFd), model_(options.model)
+{
+    auto start = Clock::now();
+    plan_.push_back({start + options.plugAt, Action::Plug});
+    if (options.unplugAt)
+        plan_.push_back({start + *options.unplugAt, Action::Unplug});
+    if (options.replugAt)
+        plan_.push_back({start + *options.replugAt, Action::Plug});
+    if (options.lifetime)
+        plan_.push_back({start + *options.lifetime, Action::End});
+    // Stable: at equal times the order above holds (plug before end).
+    std::stable_sort(plan_.begin(), plan_.end(),
+                     [](const Planned &a, const Planned &b) { return a.at < b.at; });
+}
+
+void VirtualLauncher::plug()
+{
+    DeviceIdentity identity{"korvanel virtual launcher", options_.vendor, options_.product};
+    uhid_.create(identity, reportDescriptor);
+    plugged_ = true;
+    inputLogged_ = false;
+    log_.write("plug", {{"vendor", json(hex16(options_.vendor))},
+                        {"product", json(hex16(options_.product))}});
+}
+
+void VirtualLauncher::unplug()
+{
+    uhid_.destroy();
+    plugged_ = false;
+    started_ = false;
+    model_.powerOff();
+    log_.write("unplug");
+}
+
+void VirtualLauncher::sendInput()
+{
+    InputReport report = model_.inputReport();
+    uhid_.sendInput(report);
+    // Every report would flood the log; a change of end stops is what tests look for.
+    if (!inputLogged_ || report != lastLogged_) {
+        log_.write("input", {{"report", hexJson(report)},
+                             {"pan", json(model_.pan())},
+                             {"tilt", json(model_.tilt())}});
+        lastLogged_ = report;
+        inputLogged_ = true;
+    }
+}
+
+void VirtualLauncher::handleOutput(const std::uint8_t *data, std::size_t size, const char *via)
+{
+    std::span<const std::uint8_t> bytes(data, size);
+    auto command = decodeOutput(bytes);
+    if (command) {
+        model_.applyCommand(*command);
+        lastOutput_.fill(0);
+        std::copy_n(bytes.begin() + 1, std::min(bytes.size() - 1, lastOutput_.size()),
+                    lastOutput_.begin());
+    }
+    log_.write("output", {{"via", json(via)},
+                          {"raw", hexJson(bytes)},
+                          {"command", command ? json(*command) : "null"},
+                          {"shots", json(model_.shots())}});
+}
+
+void VirtualLauncher::handle(const uhid_event &event)
+{
+    switch (event.type) {
+    case UHID_START:
+        started_ = true;
+        log_.write("start");
+        // The end stops are known from the first moment, not 10 ms later.
+        sendInput();
+        nextReport_ = Clock::now() + reportPeriod;
+        break;
+    case UHID_STOP:
+        started_ = false;
+        log_.write("stop");
+        break;
+    case UHID_OPEN:
+        log_.write("open");
+        break;
+    case UHID_CLOSE:
+        log_.write("close");
+        break;
+    case UHID_OUTPUT:
+        handleOutput(event.u.output.data, event.u.output.size, "output");
+        break;
+    case UHID_GET_REPORT: {
+        const auto &req = event.u.get_report;
+        std::uint16_t err = 0;
+        std::span<const std::uint8_t> data;
+        InputReport input = model_.inputReport();
+        if (req.rtype == UHID_INPUT_REPORT)
+            data = input;
+        else if (req.rtype == UHID_OUTPUT_REPORT)
+            data = lastOutput_;
+        else
+            err = EIO; // the launcher has no feature reports
+        uhid_.replyGetReport(req.id, err, data);
+        log_.write("get_report", {{"rtype", json(reportTypeName(req.rtype))}, {"err", json(err)}});
+        break;
+    }
+    case UHID_SET_REPORT: {
+        const auto &req = event.u.set_report;
+        std::uint16_t err = 0;
+        if (req.rtype == UHID_OUTPUT_REPORT)
+            handleOutput(req.data, req.size, "set_report");
+        else
+            err = EIO;
+        uhid_.replySetReport(req.id, err);
+        if (err)
+            log_.write("set_report",
+                       {{"rtype", json(reportTypeName(req.rtype))}, {"err", json(err)}});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VirtualLauncher::run()
+{
+    for (;;) {
+        auto now = Clock::now();
+        while (!plan_.empty() && plan_.front().at <= now) {
+            Action action = plan_.front().action;
+            plan_.erase(plan_.begin());
+            if (action == Action::End) {
+                if (plugged_)
+                    unplug();
+                log_.write("exit", {{"reason", json("lifetime")}});
+                return;
+            }
+            if (action == Action::Plug)
+                plug();
+            else
+                unplug();
+        }
+
+        if (started_ && now >= nextReport_) {
+            model_.step();
+            sendInput();
+            // After a late wake-up (a loaded machine) lost reports are not made up in a burst.
+            nextReport_ += reportPeriod;
+            if (nextReport_ <= now)
+                nextReport_ = now + reportPeriod;
+        }
+
+        std::optional<Clock::time_point> wake;
+        if (!plan_.empty())
+            wake = plan_.front().at;
+        if (started_)
+            wake = wake ? std::min(*wake, nextReport_) : nextReport_;
+
+        timespec timeout{};
+        timespec *timeoutPtr = nullptr;
+        if (wake) {
+            auto left = std::max(*wake - Clock::now(), Clock::duration::zero());
+            auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+            timeout.tv_sec = secs.count();
+            timeout.tv_nsec = std::chrono::nanoseconds(left - secs).count();
+            timeoutPtr = &timeout;
+        }
+        pollfd fds[2] = {{uhid_.fd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        if (::ppoll(fds, 2, timeoutPtr, nullptr) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            [[maybe_unused]] auto got = ::read(signalFd_, &info, sizeof info);
+            if (plugged_)
+                unplug();
+            log_.write("exit", {{"reason", json("signal")}, {"signal", json(int(info.ssi_signo))}});
+            return;
+        }
+        if (fds[0].revents & POLLIN) {
+            while (auto event = uhid_.readEvent())
+                handle(*event);
+        }
+    }
+}
+
+} // namespace korvanel::vlauncher
