@@ -1,0 +1,164 @@
+# Shared by the scenarios, which run in the guest (see run-in-guest.sh). Sourced, not run.
+#
+# Every wait has a deadline; every step is marked on the console, so a hang shows where it
+# stopped. A failure prints the launcher logs and whatever the programs said, then exits 1.
+#
+# Environment: VL (virtual launcher binary), KORVANEL (korvanel binary, where needed).
+
+set -u -o pipefail
+
+scenario=$(basename "$0" .sh)
+work=$(mktemp -d /tmp/e2e-"$scenario".XXXXXX)
+declare -A launcher_pid=()
+
+step() { echo "e2e-step: $scenario: $*"; }
+
+# On stderr, so that it reaches the console from inside $(...) too; the caller of a
+# substitution still has to add `|| exit 1`.
+fail() {
+    {
+        echo "FAIL: $scenario: $*"
+        local f
+        for f in "$work"/*; do
+            [ -f "$f" ] || continue
+            echo "----- ${f##*/}"
+            cat "$f"
+        done
+    } >&2
+    # Survives the guest when the runner is told to --keep.
+    [ -d "${E2E_OUT:-}" ] && cp -r "$work" "$E2E_OUT/" 2>/dev/null
+    exit 1
+}
+
+# wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, fails at the deadline.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.02
+    done
+}
+
+# start_launcher NAME [options...]: a virtual launcher logging to $work/NAME.log; returns
+# once it is running (the kernel may still be adding the device).
+start_launcher() {
+    local name=$1
+    shift
+    : >"$work/$name.log"
+    "$VL" --log "$work/$name.log" "$@" 2>"$work/$name.stderr" &
+    launcher_pid[$name]=$!
+    wait_until 10 "launcher $name to plug in" grep -q '"event":"plug"' "$work/$name.log"
+}
+
+# stop_launcher NAME: SIGTERM, then its exit status must be 0 and its log must say so.
+stop_launcher() {
+    local name=$1 pid=${launcher_pid[$1]}
+    kill -TERM "$pid" 2>/dev/null
+    wait_until 10 "launcher $name to exit" launcher_exited "$name"
+    wait "$pid" || fail "launcher $name exited with status $?"
+}
+launcher_exited() { grep -q '"event":"exit"' "$work/$1.log"; }
+
+# hidraw_node VENDOR PRODUCT: prints /dev/hidrawN of the first HID device with these IDs
+# (4 hex digits each, upper case as sysfs has them); fails when there is none.
+hidraw_node() {
+    local id="HID_ID=0003:0000$1:0000$2" uevent
+    for uevent in /sys/class/hidraw/hidraw*/device/uevent; do
+        if grep -qx "$id" "$uevent" 2>/dev/null; then
+            local dir=${uevent%/device/uevent}
+            [ -c "/dev/${dir##*/}" ] && echo "/dev/${dir##*/}" && return 0
+        fi
+    done
+    return 1
+}
+has_hidraw_node() { hidraw_node "$@" >/dev/null; }
+
+# wait_for_node VENDOR PRODUCT: waits for the node and for udev to have handled it, so the
+# program under test sees the device the way a desktop would; prints the node.
+wait_for_node() {
+    wait_until 10 "a hidraw node for $1:$2" has_hidraw_node "$1" "$2"
+    udevadm settle --timeout=10 || fail "udev did not settle"
+    hidraw_node "$1" "$2"
+}
+
+# The raw bytes of every output report a launcher logged, one hex string per line.
+outputs() {
+    sed -n 's/.*"event":"output".*"raw":"\([0-9a-f]*\)".*/\1/p' "$work/$1.log"
+}
+
+# Events of a launcher's log in order, one per line: plug, output:RAW, unplug... (no input).
+events() {
+    sed -n -e 's/.*"event":"output".*"raw":"\([0-9a-f]*\)".*/output:\1/p' \
+        -e 's/.*"event":"\(plug\|unplug\)".*/\1/p' "$work/$1.log"
+}
+
+# expect_lines WHAT EXPECTED ACTUAL: both newline-separated; exact match or fail.
+expect_lines() {
+    [ "$2" = "$3" ] && return 0
+    fail "$1: expected
+$2
+got
+$3"
+}
+
+# A report as the program writes it to hidraw: report ID 0, the command, 7 zero bytes.
+report() { printf '00%s00000000000000' "$1"; }
+
+# The monotonic time of the Nth (1-based) output event of a launcher's log.
+output_time() {
+    awk -v n="$2" '/"event":"output"/ && ++seen == n {
+        sub(/^\{"t":/, ""); sub(/,.*/, ""); print; exit }' "$work/$1.log"
+}
+
+# run_korvanel SECONDS [args...]: runs korvanel in the foreground under a hard limit, behind
+# the command prefix in korvanel_as (e.g. to change user); sets korvanel_status and leaves its
+# stderr in $work/korvanel.stderr.
+korvanel_as=()
+run_korvanel() {
+    local seconds=$1
+    shift
+    timeout -s KILL "$seconds" "${korvanel_as[@]}" "$KORVANEL" "$@" 2>"$work/korvanel.stderr"
+    korvanel_status=$?
+    [ $korvanel_status -ne 137 ] || fail "korvanel $* did not end within ${seconds}s"
+}
+
+# Scripted runs have no window to show: the offscreen platform keeps Qt away from X.
+export QT_QPA_PLATFORM=offscreen
+
+# start_korvanel [args...]: korvanel in the background, SIGINT and SIGTERM at their defaults
+# (a background job of a script would otherwise start with SIGINT ignored); sets korvanel_pid.
+start_korvanel() {
+    env --default-signal=INT,TERM "$KORVANEL" "$@" 2>"$work/korvanel.stderr" &
+    korvanel_pid=$!
+}
+
+# wait_korvanel SECONDS: waits for the background korvanel to end; sets korvanel_status.
+wait_korvanel() {
+    wait_until "$1" "korvanel to exit" process_ended "$korvanel_pid"
+    wait "$korvanel_pid"
+    korvanel_status=$?
+}
+process_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat")" = Z ]; }
+
+# True once process $1 holds a socket listening to kernel/udev device events (netlink
+# protocol 15): the program watches for hot-plug from then on.
+listens_for_uevents() {
+    local link inode
+    for link in /proc/"$1"/fd/*; do
+        inode=$(readlink "$link" 2>/dev/null) || continue
+        [[ $inode == socket:* ]] || continue
+        inode=${inode#socket:[}
+        awk -v inode="${inode%]}" '$2 == 15 && $NF == inode { found = 1 } END { exit !found }' \
+            /proc/net/netlink && return 0
+    done
+    return 1
+}
+
+expect_status() {
+    [ "$korvanel_status" = "$1" ] || fail "korvanel exited with status $korvanel_status, expected $1"
+}
+
+# An empty launcher: no limit within reach of any run here.
+roomy=(--pan-limits 0:100000 --tilt-limits 0:100000 --start 50000:50000)
