@@ -10,6 +10,16 @@ set -u -o pipefail
 scenario=$(basename "$0" .sh)
 work=$(mktemp -d /tmp/e2e-"$scenario".XXXXXX)
 declare -A launcher_pid=()
+korvanel_pid=""
+
+# Nothing of ours outlives the scenario, also when it runs outside a throw-away guest.
+cleanup() {
+    local pid
+    for pid in "${launcher_pid[@]}" $korvanel_pid; do
+        kill "$pid" 2>/dev/null
+    done
+}
+trap cleanup EXIT
 
 step() { echo "e2e-step: $scenario: $*"; }
 
