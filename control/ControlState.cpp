@@ -11,8 +11,8 @@ void SetControl(ControlState &state, std::uint8_t selector, bool on)
     if (selector > SelFire)
         return;
     const auto bit = static_cast<Command>(1u << selector);
-    state.Requested = on ? static_cast<Command>(state.Requested | bit)
-                         : ClearBits(state.Requested, bit);
+    state.Requested =
+        on ? static_cast<Command>(state.Requested | bit) : ClearBits(state.Requested, bit);
 }
 
 void ResetForNewWindow(ControlState &state, TimePoint now)

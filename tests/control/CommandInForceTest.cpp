@@ -39,10 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bits outside the four stop bits are ignored", 0x1F, false, 0x3F, 0xF3, 0x1F},
         Case{"stop byte 1 bits in byte 0 do nothing", 0x0C, false, 0x0C, 0, 0x0C},
         Case{"stop byte 0 bits in byte 1 do nothing", 0x03, false, 0, 0xC0, 0x03},
-        Case{"slow up", 0x01, true, 0, 0, 0x0D},
-        Case{"slow down", 0x02, true, 0, 0, 0x0E},
-        Case{"slow left", 0x04, true, 0, 0, 0x07},
-        Case{"slow right", 0x08, true, 0, 0, 0x0B},
+        Case{"slow up", 0x01, true, 0, 0, 0x0D}, Case{"slow down", 0x02, true, 0, 0, 0x0E},
+        Case{"slow left", 0x04, true, 0, 0, 0x07}, Case{"slow right", 0x08, true, 0, 0, 0x0B},
         Case{"slow up fire", 0x11, true, 0, 0, 0x1D},
         Case{"slow down fire", 0x12, true, 0, 0, 0x1E},
         Case{"slow left fire", 0x14, true, 0, 0, 0x17},
@@ -51,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"slow with opposite directions is unchanged", 0x03, true, 0, 0, 0x03},
         Case{"slow with nothing", 0x00, true, 0, 0, 0x00},
         Case{"slow with fire alone", 0x10, true, 0, 0, 0x10},
-        Case{"slow widens after stops: left stop does not block added directions", 0x01, true,
-             0, 0x04, 0x0D},
-        Case{"slow applies to what the stops left: up+left with left stop", 0x05, true, 0,
+        Case{"slow widens after stops: left stop does not block added directions", 0x01, true, 0,
              0x04, 0x0D},
+        Case{"slow applies to what the stops left: up+left with left stop", 0x05, true, 0, 0x04,
+             0x0D},
         Case{"stopped single direction leaves nothing to widen", 0x01, true, 0x40, 0, 0x00}));
 
 } // namespace

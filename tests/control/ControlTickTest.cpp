@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 // Runs ticks on a hand-driven clock and records every outlet call in order.
 class ControlTickTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetForNewWindow(state, now); }
 
     void tick(std::chrono::milliseconds advance = 50ms)

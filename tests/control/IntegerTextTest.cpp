@@ -1,5 +1,5 @@
-#include "CommandWords.h"
 #include "IntegerText.h"
+#include "CommandWords.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, ParseIntegerTest,
-    testing::Values(IntCase{"", none}, IntCase{"   ", none}, IntCase{"3s", none},
-                    IntCase{"12 ", none}, IntCase{"- 42", none}, IntCase{"+ 42", none},
-                    IntCase{"+", none}, IntCase{"-", none}, IntCase{"+-1", none},
-                    IntCase{"--1", none}, IntCase{"$", none}, IntCase{"0x", none},
-                    IntCase{"-0x", none}, IntCase{"x", none}, IntCase{"$ 2A", none},
-                    IntCase{"$2G", none}, IntCase{"2147483648", none},
-                    IntCase{"-2147483649", none}, IntCase{"9999999999", none},
-                    IntCase{"99999999999999999999999", none}, IntCase{"$100000000", none},
-                    IntCase{"0x1FFFFFFFF", none}, IntCase{"\t42", none}, IntCase{"1e3", none},
-                    IntCase{"1.5", none}, IntCase{"0b101", none}, IntCase{"00x2A", none},
-                    IntCase{"$$2A", none}, IntCase{"0x-1", none}, IntCase{std::string("4\0", 2), none},
-                    IntCase{"\xd9\xa3", none}));
+    testing::Values(
+        IntCase{"", none}, IntCase{"   ", none}, IntCase{"3s", none}, IntCase{"12 ", none},
+        IntCase{"- 42", none}, IntCase{"+ 42", none}, IntCase{"+", none}, IntCase{"-", none},
+        IntCase{"+-1", none}, IntCase{"--1", none}, IntCase{"$", none}, IntCase{"0x", none},
+        IntCase{"-0x", none}, IntCase{"x", none}, IntCase{"$ 2A", none}, IntCase{"$2G", none},
+        IntCase{"2147483648", none}, IntCase{"-2147483649", none}, IntCase{"9999999999", none},
+        IntCase{"99999999999999999999999", none}, IntCase{"$100000000", none},
+        IntCase{"0x1FFFFFFFF", none}, IntCase{"\t42", none}, IntCase{"1e3", none},
+        IntCase{"1.5", none}, IntCase{"0b101", none}, IntCase{"00x2A", none}, IntCase{"$$2A", none},
+        IntCase{"0x-1", none}, IntCase{std::string("4\0", 2), none}, IntCase{"\xd9\xa3", none}));
 
 TEST(SelectorForWord, AcceptsTheSixWordsInAnyAsciiCase)
 {
@@ -64,8 +62,8 @@ TEST(SelectorForWord, AcceptsTheSixWordsInAnyAsciiCase)
 
 TEST(SelectorForWord, RefusesEverythingElse)
 {
-    for (const char *word : {"", "upp", "fir", "lef", "p", "up down", " up", "up ", "jump",
-                             "UP\n", "u\xd0\xa0", "\xc4\xb0up"})
+    for (const char *word : {"", "upp", "fir", "lef", "p", "up down", " up", "up ", "jump", "UP\n",
+                             "u\xd0\xa0", "\xc4\xb0up"})
         EXPECT_EQ(SelectorForWord(word), std::nullopt) << word;
 }
 

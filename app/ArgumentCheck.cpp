@@ -1,0 +1,31 @@
+#include "ArgumentCheck.h"
+
+#include "CommandWords.h"
+#include "IntegerText.h"
+
+namespace korvanel {
+
+std::vector<std::string> ProgramArguments(int argc, const char *const *argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && argv[i][0] != '\0')
+            args.emplace_back(argv[i]);
+    }
+    return args;
+}
+
+std::optional<std::string> CheckArguments(const std::vector<std::string> &args)
+{
+    if (args.empty())
+        return std::nullopt;
+    if (!ParseInteger(args.front()))
+        return NotNumericText;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!SelectorForWord(args[i]))
+            return BadCommandText;
+    }
+    return std::nullopt;
+}
+
+} // namespace korvanel
