@@ -22,6 +22,7 @@ receives is logged as one JSON line. Positions are in steps; one input report ev
   --lifetime MS          end MS after start (default: run until SIGINT or SIGTERM)
   --log FILE             append the log to FILE (default: standard output)
   --help                 show this text
+SIGUSR1 unplugs the device, or plugs it in again; SIGINT and SIGTERM end the program.
 )";
 
 namespace {

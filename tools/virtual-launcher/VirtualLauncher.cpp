@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <csignal>
+
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -213,7 +215,13 @@ void VirtualLauncher::run()
         }
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
-            [[maybe_unused]] auto got = ::read(signalFd_, &info, sizeof info);
+            if (::read(signalFd_, &info, sizeof info) != sizeof info)
+                continue;
+            if (info.ssi_signo == SIGUSR1) {
+                // Lets a test pull the plug exactly when it is ready, not at a guessed time.
+                plugged_ ? unplug() : plug();
+                continue;
+            }
             if (plugged_)
                 unplug();
             log_.write("exit", {{"reason", json("signal")}, {"signal", json(int(info.ssi_signo))}});

@@ -14,7 +14,8 @@ namespace korvanel::vlauncher {
 // sends an input report every period while the kernel has the device started.
 class VirtualLauncher {
   public:
-    // `signalFd` becomes readable on SIGINT or SIGTERM (a signalfd).
+    // `signalFd` (a signalfd) delivers SIGINT and SIGTERM, which end the run, and SIGUSR1,
+    // which unplugs the device or plugs it in again.
     VirtualLauncher(const Options &options, EventLog &log, int signalFd);
 
     // Until the lifetime ends or a signal comes; throws std::system_error on uhid failures.

@@ -16,12 +16,11 @@ step "korvanel"
 QT_QPA_PLATFORM=xcb start_korvanel
 window_id() { xdotool search --name '^korvanel$' 2>/dev/null | head -n1 | grep .; }
 wait_until 60 "the korvanel window" window_id
-wait_until 30 "korvanel to claim the launcher" grep -q '"event":"open"' "$work/launcher.log"
+wait_until 30 "korvanel to claim the launcher" logged 1 launcher open
 # No window manager: give the window the keyboard directly.
 timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
 
-output_count() { outputs launcher | wc -l; }
-wait_outputs() { wait_until 30 "$1 output reports" test "$(output_count)" -ge "$1"; }
+wait_outputs() { wait_until 30 "$1 output reports" logged "$1" launcher output; }
 
 step "hold Up for a second: some fifty key repeats"
 xdotool keydown Up

@@ -59,7 +59,7 @@ start_launcher() {
     : >"$work/$name.log"
     "$VL" --log "$work/$name.log" "$@" 2>"$work/$name.stderr" &
     launcher_pid[$name]=$!
-    wait_until 10 "launcher $name to plug in" grep -q '"event":"plug"' "$work/$name.log"
+    wait_until 10 "launcher $name to plug in" logged 1 "$name" plug
 }
 
 # stop_launcher NAME: SIGTERM, then its exit status must be 0 and its log must say so.
@@ -69,7 +69,7 @@ stop_launcher() {
     wait_until 10 "launcher $name to exit" launcher_exited "$name"
     wait "$pid" || fail "launcher $name exited with status $?"
 }
-launcher_exited() { grep -q '"event":"exit"' "$work/$1.log"; }
+launcher_exited() { logged 1 "$1" exit; }
 
 # hidraw_node VENDOR PRODUCT: prints /dev/hidrawN of the first HID device with these IDs
 # (4 hex digits each, upper case as sysfs has them); fails when there is none.
@@ -92,6 +92,9 @@ wait_for_node() {
     udevadm settle --timeout=10 || fail "udev did not settle"
     hidraw_node "$1" "$2"
 }
+
+# logged COUNT NAME EVENT: true once launcher NAME has logged EVENT at least COUNT times.
+logged() { [ "$(grep -c "\"event\":\"$3\"" "$work/$2.log")" -ge "$1" ]; }
 
 # The raw bytes of every output report a launcher logged, one hex string per line.
 outputs() {

@@ -11,7 +11,7 @@ wait_for_node 1941 8021 >/dev/null || exit 1
 
 step "korvanel 4000 up; another device appears meanwhile"
 start_korvanel 4000 up
-wait_until 30 "korvanel to send Up" grep -q '"event":"output"' "$work/launcher.log"
+wait_until 30 "korvanel to send Up" logged 1 launcher output
 start_launcher other_vendor --vendor 0x1942 "${roomy[@]}"
 wait_for_node 1942 8021 >/dev/null || exit 1
 wait_korvanel 60

@@ -9,7 +9,7 @@ wait_for_node 1941 8021 >/dev/null || exit 1
 
 step "korvanel 60000 up"
 start_korvanel 60000 up
-wait_until 30 "korvanel to send Up" grep -q '"event":"output"' "$work/launcher.log"
+wait_until 30 "korvanel to send Up" logged 1 launcher output
 
 step "SIG$signal"
 kill -"$signal" "$korvanel_pid"

@@ -17,7 +17,7 @@ wait_until 10 "udev to announce $node" grep -q "add .*/${node#/dev/} (hidraw)" "
 step "write Left+Fire to $node"
 printf "$(report 14 | sed 's/../\\x&/g')" | dd of="$node" bs=9 count=1 status=none ||
     fail "write to $node failed"
-wait_until 10 "the launcher to log the report" grep -q '"event":"output"' "$work/launcher.log"
+wait_until 10 "the launcher to log the report" logged 1 launcher output
 expect_lines "output reports" "$(report 14)" "$(outputs launcher)"
 grep -q '"event":"output".*"command":20,"shots":1}' "$work/launcher.log" ||
     fail "the launcher did not decode command 0x14 with one shot"
