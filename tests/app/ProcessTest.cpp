@@ -1,0 +1,68 @@
+// The built binary, run as a user would from a terminal or script with no display.
+#include "ArgumentCheck.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString stderrText;
+    qint64 elapsedMs = 0;
+};
+
+Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(KORVANEL_BINARY, args);
+    EXPECT_TRUE(p.waitForFinished(timeoutMs)) << "korvanel did not end in time";
+    Outcome run;
+    run.elapsedMs = clock.elapsed();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.stderrText = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
+{
+    struct Row {
+        QStringList args;
+        const char *text;
+    };
+    for (const Row &row : {Row{{"3s", "jump"}, korvanel::NotNumericText},
+                           Row{{"", "3000", "up", "jump"}, korvanel::BadCommandText}}) {
+        const Outcome run = RunKorvanel(row.args);
+        EXPECT_EQ(run.exitCode, korvanel::ArgumentErrorExitCode)
+            << row.args.join(' ').toStdString();
+        EXPECT_TRUE(run.stderrText.contains(QString(row.text) + "\n"))
+            << run.stderrText.toStdString();
+        EXPECT_LT(run.elapsedMs, 10000) << "an error with no display must not wait for a box";
+    }
+}
+
+TEST(Process, ShortScriptedRunsEndByThemselvesWithExitZero)
+{
+    for (const QStringList &args :
+         {QStringList{"300", "left", "fire"}, QStringList{"0"}, QStringList{"-100", "up"}}) {
+        const Outcome run = RunKorvanel(args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.stderrText.toStdString();
+    }
+}
+
+} // namespace
