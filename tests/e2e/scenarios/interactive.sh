@@ -9,13 +9,15 @@ wait_for_node 1941 8021 >/dev/null || exit 1
 step "Xvfb with auto-repeat after 100 ms, every 20 ms"
 export DISPLAY=:7
 Xvfb "$DISPLAY" -nolisten tcp -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-wait_until 30 "Xvfb to accept clients" xdotool getdisplaygeometry
+helper_pids+=($!)
+x_up() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+wait_until 30 "Xvfb to accept clients" x_up
 
 step "korvanel"
 QT_QPA_PLATFORM=xcb start_korvanel
 window_id() { xdotool search --name '^korvanel$' 2>/dev/null | head -n1 | grep .; }
-wait_until 60 "the korvanel window" window_id
+has_window() { window_id >/dev/null; }
+wait_until 60 "the korvanel window" has_window
 wait_until 30 "korvanel to claim the launcher" logged 1 launcher open
 # No window manager: give the window the keyboard directly.
 timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
@@ -46,5 +48,4 @@ wait_korvanel 20
 expect_status 0
 # A stop on the way out changes nothing: the launcher is stopped already.
 outputs launcher | tail -n +5 | grep -v "^$(report 00)$" && fail "korvanel sent a non-stop report on exit"
-kill "$xvfb"
 step "passed"

@@ -11,11 +11,12 @@ scenario=$(basename "$0" .sh)
 work=$(mktemp -d /tmp/e2e-"$scenario".XXXXXX)
 declare -A launcher_pid=()
 korvanel_pid=""
+helper_pids=() # other background processes of a scenario (monitors, X server)
 
 # Nothing of ours outlives the scenario, also when it runs outside a throw-away guest.
 cleanup() {
     local pid
-    for pid in "${launcher_pid[@]}" $korvanel_pid; do
+    for pid in "${launcher_pid[@]}" $korvanel_pid "${helper_pids[@]}"; do
         kill "$pid" 2>/dev/null
     done
 }

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 step "udev monitor"
 udevadm monitor --udev --subsystem-match=hidraw >"$work/udev.txt" 2>&1 &
-monitor=$!
+helper_pids+=($!)
 wait_until 10 "the udev monitor to listen" grep -q '^UDEV' "$work/udev.txt"
 
 step "launcher at its left and top limits"
@@ -29,6 +29,5 @@ expect_lines "input report (Up and Left end stops)" "4004000000000000" "$input"
 step "unplug"
 stop_launcher launcher
 wait_until 10 "udev to announce the removal" grep -q "remove .*/${node#/dev/} (hidraw)" "$work/udev.txt"
-kill "$monitor"
 has_hidraw_node 1941 8021 && fail "$node is still there after the launcher ended"
 step "passed"
