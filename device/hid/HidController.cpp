@@ -1,0 +1,183 @@
+#include "HidController.h"
+
+#include "HidReader.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace korvanel::hid {
+
+HidController::HidController(std::unique_ptr<HidOs> os, QObject *parent)
+    : QObject(parent), os_(std::move(os))
+{
+    connect(this, &HidController::reportsWaiting, this, &HidController::deliverReports,
+            Qt::QueuedConnection);
+    os_->watch([this] { scan(); });
+    QMetaObject::invokeMethod(this, &HidController::scan, Qt::QueuedConnection);
+}
+
+HidController::~HidController()
+{
+    // Readers emit our signal; they must be joined while this object is still whole.
+    devices_.clear();
+}
+
+HidDevice *HidController::claim(std::uint16_t vendor, std::uint16_t product)
+{
+    for (const auto &device : devices_) {
+        if (device->isPluggedIn() && !device->isClaimed() && device->vendorId() == vendor &&
+            device->productId() == product) {
+            device->claim();
+            return device.get();
+        }
+    }
+    return nullptr;
+}
+
+void HidController::destroy(HidDevice *device)
+{
+    const std::size_t index = indexOf(device);
+    if (index == devices_.size()) {
+        return;
+    }
+    std::unique_ptr<HidDevice> doomed = std::move(devices_[index]);
+    doomed->close();
+    std::unique_ptr<HidDevice> fresh;
+    if (doomed->isPluggedIn()) {
+        fresh = makeDevice(doomed->info_);
+    }
+    if (fresh) {
+        devices_[index] = std::move(fresh);
+    } else {
+        devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+std::vector<HidDevice *> HidController::devices() const
+{
+    std::vector<HidDevice *> list;
+    list.reserve(devices_.size());
+    for (const auto &device : devices_) {
+        list.push_back(device.get());
+    }
+    return list;
+}
+
+void HidController::scan()
+{
+    // Handlers run inside a scan; should one of them let a change notification through, that
+    // notification is dropped rather than starting a scan within the scan.
+    if (scanning_) {
+        return;
+    }
+    QScopedValueRollback<bool> scanning(scanning_, true);
+    const std::vector<HidDeviceInfo> found = os_->enumerate();
+    const auto present = [&found](const std::string &instance) {
+        return std::any_of(found.begin(), found.end(),
+                           [&](const HidDeviceInfo &info) { return info.instance == instance; });
+    };
+
+    // Handlers may destroy and replace devices, so the gone ones are collected first and
+    // looked up again before each step.
+    std::vector<std::uint64_t> gone;
+    for (auto it = devices_.rbegin(); it != devices_.rend(); ++it) {
+        if ((*it)->isPluggedIn() && !present((*it)->instance())) {
+            gone.push_back((*it)->serial_);
+        }
+    }
+    for (const std::uint64_t serial : gone) {
+        std::size_t index = indexOf(serial);
+        if (index == devices_.size()) {
+            continue;
+        }
+        HidDevice *removed = devices_[index].get();
+        removed->markUnplugged();
+        if (auto handler = onRemoval) {
+            handler(removed);
+        }
+        index = indexOf(serial);
+        if (index != devices_.size() && !devices_[index]->isClaimed()) {
+            devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+
+    for (const HidDeviceInfo &info : found) {
+        if (isListed(info.instance)) {
+            continue;
+        }
+        std::unique_ptr<HidDevice> device = makeDevice(info);
+        if (!device) {
+            continue;
+        }
+        HidDevice *arrived = device.get();
+        devices_.push_back(std::move(device));
+        if (auto handler = onArrival) {
+            handler(arrived);
+        }
+    }
+}
+
+void HidController::deliverReports()
+{
+    // A handler may destroy any device, so each hand-over is held here and asked first: one
+    // that still offers a report belongs to a device that is still alive.
+    std::vector<std::pair<HidDevice *, std::shared_ptr<ReportHandOver>>> readers;
+    for (const auto &device : devices_) {
+        if (device->reader_) {
+            readers.emplace_back(device.get(), device->reader_->handOver());
+        }
+    }
+    for (const auto &[device, handOver] : readers) {
+        std::optional<std::vector<std::uint8_t>> report = handOver->take();
+        if (!report) {
+            continue;
+        }
+        // A copy: the handler may destroy the device that holds it.
+        const DataHandler handler = device->handler_;
+        if (handler && !report->empty()) {
+            handler(device, report->front(), report->data() + 1,
+                    static_cast<std::uint16_t>(report->size() - 1));
+        }
+        handOver->finish();
+    }
+}
+
+std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
+{
+    HidOpenResult opened = os_->open(info);
+    if (opened.status == HidOpenResult::Status::Failed) {
+        return nullptr;
+    }
+    if (opened.status == HidOpenResult::Status::NoAccess && warned_.insert(info.instance).second) {
+        os_->warn("korvanel: " + opened.error);
+    }
+    const auto wake = [this] { emit reportsWaiting(QPrivateSignal()); };
+    // The constructor is private to the controller.
+    return std::unique_ptr<HidDevice>(
+        new HidDevice(nextSerial_++, info, std::move(opened), *os_, wake, onDeviceData));
+}
+
+std::size_t HidController::indexOf(const HidDevice *device) const
+{
+    const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                 [device](const auto &listed) { return listed.get() == device; });
+    return static_cast<std::size_t>(it - devices_.begin());
+}
+
+std::size_t HidController::indexOf(std::uint64_t serial) const
+{
+    const auto it = std::find_if(devices_.begin(), devices_.end(), [serial](const auto &listed) {
+        return listed->serial_ == serial;
+    });
+    return static_cast<std::size_t>(it - devices_.begin());
+}
+
+bool HidController::isListed(const std::string &instance) const
+{
+    return std::any_of(devices_.begin(), devices_.end(), [&instance](const auto &listed) {
+        return listed->isPluggedIn() && listed->instance() == instance;
+    });
+}
+
+} // namespace korvanel::hid

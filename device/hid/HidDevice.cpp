@@ -1,0 +1,60 @@
+#include "HidDevice.h"
+
+#include "HidReader.h"
+#include "ReportDescriptor.h"
+
+namespace korvanel::hid {
+
+HidDevice::HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult opened, HidOs &os,
+                     std::function<void()> wake, DataHandler handler)
+    : serial_(serial), info_(std::move(info)), caps_(parseReportDescriptor(info_.descriptor)),
+      os_(os), wake_(std::move(wake)), handle_(std::move(opened.handle)),
+      access_(opened.status == HidOpenResult::Status::Opened && handle_ != nullptr),
+      handler_(std::move(handler))
+{
+}
+
+HidDevice::~HidDevice() = default;
+
+bool HidDevice::write(const std::uint8_t *data, std::size_t length)
+{
+    if (!handle_) {
+        return false;
+    }
+    return handle_->write(data, length);
+}
+
+void HidDevice::setOnDeviceData(DataHandler handler)
+{
+    handler_ = std::move(handler);
+    startReaderIfReady();
+}
+
+void HidDevice::startReaderIfReady()
+{
+    if (!claimed_ || !pluggedIn_ || !access_ || !handler_ || reader_) {
+        return;
+    }
+    HidReader::Opener open = [&os = os_, info = info_] { return os.open(info).handle; };
+    reader_ = std::make_unique<HidReader>(std::move(open), caps_, wake_);
+}
+
+void HidDevice::close()
+{
+    reader_.reset();
+    handle_.reset();
+}
+
+void HidDevice::claim()
+{
+    claimed_ = true;
+    startReaderIfReady();
+}
+
+void HidDevice::markUnplugged()
+{
+    close();
+    pluggedIn_ = false;
+}
+
+} // namespace korvanel::hid

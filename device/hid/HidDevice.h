@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Capabilities.h"
+#include "HidOs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korvanel::hid {
+
+class HidDevice;
+class HidReader;
+
+// Receives a device's input reports on the GUI thread: the report-ID byte (0 for a device
+// without numbered reports) and the bytes after it.
+using DataHandler = std::function<void(HidDevice *dev, std::uint8_t reportId,
+                                       const std::uint8_t *data, std::uint16_t size)>;
+
+// One HID device as the controller found it. Made, listed and destroyed by HidController;
+// used on the GUI thread only.
+class HidDevice {
+  public:
+    ~HidDevice();
+    HidDevice(const HidDevice &) = delete;
+    HidDevice &operator=(const HidDevice &) = delete;
+
+    std::uint16_t vendorId() const { return info_.vendorId; }
+    std::uint16_t productId() const { return info_.productId; }
+    // The system's device instance (on Linux the HID device's sysfs path): unique per plug.
+    const std::string &instance() const { return info_.instance; }
+    const std::string &node() const { return info_.node; }
+    // From the report descriptor, read once when this object was made.
+    const Capabilities &caps() const { return caps_; }
+
+    // Writes exactly `length` bytes in one synchronous write, report-ID byte first. Fails on a
+    // device opened without access and on one that went away.
+    bool write(const std::uint8_t *data, std::size_t length);
+
+    // Installs the handler for input reports and starts the reader if the device is claimed,
+    // plugged in, opened for reading and writing, and has none running.
+    void setOnDeviceData(DataHandler handler);
+
+    bool isClaimed() const { return claimed_; }
+    bool isPluggedIn() const { return pluggedIn_; }
+    // Opened for reading and writing; a device without access gets no reader.
+    bool hasAccess() const { return access_; }
+
+  private:
+    friend class HidController;
+
+    HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult opened, HidOs &os,
+              std::function<void()> wake, DataHandler handler);
+
+    void startReaderIfReady();
+    // Stops the reader and closes every handle.
+    void close();
+    void claim();
+    void markUnplugged();
+
+    // Tells objects apart even when one is freed and another made at the same address.
+    const std::uint64_t serial_;
+    HidDeviceInfo info_;
+    Capabilities caps_;
+    HidOs &os_;
+    std::function<void()> wake_;
+    std::unique_ptr<HidHandle> handle_;
+    bool access_ = false;
+    bool claimed_ = false;
+    bool pluggedIn_ = true;
+    DataHandler handler_;
+    std::unique_ptr<HidReader> reader_;
+};
+
+} // namespace korvanel::hid

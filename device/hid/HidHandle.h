@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace korvanel::hid {
+
+struct HidReadResult {
+    enum class Status { Report, TimedOut, Failed };
+    Status status = Status::Failed;
+    std::size_t size = 0; // bytes of the report copied, for Status::Report
+};
+
+// One open device node. Each handle has a report queue of its own, so a reader's handle and
+// the write handle do not wait for each other.
+class HidHandle {
+  public:
+    virtual ~HidHandle() = default;
+
+    // Waits at most `timeout` for the next input report and copies up to `size` bytes of it.
+    virtual HidReadResult read(std::uint8_t *buffer, std::size_t size,
+                               std::chrono::milliseconds timeout) = 0;
+
+    // One synchronous write of exactly these bytes; true when all of them went out.
+    virtual bool write(const std::uint8_t *data, std::size_t length) = 0;
+};
+
+} // namespace korvanel::hid

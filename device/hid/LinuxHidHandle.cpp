@@ -1,0 +1,41 @@
+#include "LinuxHidHandle.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace korvanel::hid {
+
+HidReadResult LinuxHidHandle::read(std::uint8_t *buffer, std::size_t size,
+                                   std::chrono::milliseconds timeout)
+{
+    pollfd waitFor{fd_.get(), POLLIN, 0};
+    const int ready = ::poll(&waitFor, 1, static_cast<int>(timeout.count()));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        return {HidReadResult::Status::TimedOut, 0};
+    }
+    // After an unplug the node reports POLLERR | POLLHUP at once and reads fail with EIO.
+    if (ready < 0 || (waitFor.revents & POLLIN) == 0) {
+        return {HidReadResult::Status::Failed, 0};
+    }
+    const ssize_t got = ::read(fd_.get(), buffer, size);
+    if (got < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return {HidReadResult::Status::TimedOut, 0};
+        }
+        return {HidReadResult::Status::Failed, 0};
+    }
+    return {HidReadResult::Status::Report, static_cast<std::size_t>(got)};
+}
+
+bool LinuxHidHandle::write(const std::uint8_t *data, std::size_t length)
+{
+    // hidraw takes the report-ID byte first, as the caller gives it.
+    ssize_t written = 0;
+    do {
+        written = ::write(fd_.get(), data, length);
+    } while (written < 0 && errno == EINTR);
+    return written >= 0 && static_cast<std::size_t>(written) == length;
+}
+
+} // namespace korvanel::hid

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "HidHandle.h"
+#include "LinuxFd.h"
+
+namespace korvanel::hid {
+
+// An open hidraw node.
+class LinuxHidHandle : public HidHandle {
+  public:
+    explicit LinuxHidHandle(LinuxFd fd) : fd_(std::move(fd)) {}
+
+    HidReadResult read(std::uint8_t *buffer, std::size_t size,
+                       std::chrono::milliseconds timeout) override;
+    bool write(const std::uint8_t *data, std::size_t length) override;
+
+  private:
+    LinuxFd fd_;
+};
+
+} // namespace korvanel::hid

@@ -1,0 +1,147 @@
+#include "LinuxHidOs.h"
+
+#include "LinuxFd.h"
+#include "LinuxHidHandle.h"
+#include "LinuxHidWatcher.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace korvanel::hid {
+
+namespace {
+
+// Report descriptors are at most 4096 bytes.
+constexpr std::size_t MaxDescriptorSize = 4096;
+
+std::vector<std::uint8_t> readDescriptor(const std::string &hidSyspath)
+{
+    // Readable by everyone, unlike the node, and no ioctl is needed.
+    std::vector<std::uint8_t> bytes(MaxDescriptorSize);
+    LinuxFd fd(::open((hidSyspath + "/report_descriptor").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return {};
+    }
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return {};
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace
+
+LinuxHidOs::LinuxHidOs(std::vector<Match> only) : only_(std::move(only)), udev_(udev_new()) {}
+
+LinuxHidOs::~LinuxHidOs() = default;
+
+std::vector<HidDeviceInfo> LinuxHidOs::enumerate()
+{
+    std::vector<HidDeviceInfo> devices;
+    if (!udev_) {
+        return devices;
+    }
+    LinuxUdevPtr<udev_enumerate> listing(udev_enumerate_new(udev_.get()));
+    if (!listing || udev_enumerate_add_match_subsystem(listing.get(), "hidraw") < 0 ||
+        udev_enumerate_scan_devices(listing.get()) < 0) {
+        return devices;
+    }
+    udev_list_entry *entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(listing.get()))
+    {
+        LinuxUdevPtr<udev_device> hidraw(
+            udev_device_new_from_syspath(udev_.get(), udev_list_entry_get_name(entry)));
+        if (!hidraw) {
+            continue;
+        }
+        if (std::optional<HidDeviceInfo> info = describe(hidraw.get())) {
+            devices.push_back(std::move(*info));
+        }
+    }
+    return devices;
+}
+
+std::optional<HidDeviceInfo> LinuxHidOs::describe(udev_device *hidraw) const
+{
+    const char *node = udev_device_get_devnode(hidraw);
+    // The identity is the HID device's, whatever bus it hangs on: uhid devices have no USB
+    // parent. The parent reference belongs to the child.
+    udev_device *hid = udev_device_get_parent_with_subsystem_devtype(hidraw, "hid", nullptr);
+    if (node == nullptr || hid == nullptr) {
+        return std::nullopt;
+    }
+    // HID_ID is "bus:vendor:product" in hex, e.g. 0003:00001941:00008021.
+    const char *hidId = udev_device_get_property_value(hid, "HID_ID");
+    unsigned bus = 0;
+    unsigned vendor = 0;
+    unsigned product = 0;
+    if (hidId == nullptr || std::sscanf(hidId, "%x:%x:%x", &bus, &vendor, &product) != 3 ||
+        vendor > 0xFFFF || product > 0xFFFF) {
+        return std::nullopt;
+    }
+    if (!wanted(static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product))) {
+        return std::nullopt;
+    }
+    HidDeviceInfo info;
+    info.instance = udev_device_get_syspath(hid);
+    info.node = node;
+    info.vendorId = static_cast<std::uint16_t>(vendor);
+    info.productId = static_cast<std::uint16_t>(product);
+    info.descriptor = readDescriptor(info.instance);
+    return info;
+}
+
+bool LinuxHidOs::wanted(std::uint16_t vendor, std::uint16_t product) const
+{
+    return only_.empty() || std::any_of(only_.begin(), only_.end(), [&](const Match &match) {
+               return match.vendorId == vendor && match.productId == product;
+           });
+}
+
+HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
+{
+    HidOpenResult result;
+    LinuxFd fd(::open(device.node.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd) {
+        result.status = HidOpenResult::Status::Opened;
+        result.handle = std::make_unique<LinuxHidHandle>(std::move(fd));
+        return result;
+    }
+    const int error = errno;
+    const bool denied = error == EACCES || error == EPERM;
+    result.status = denied ? HidOpenResult::Status::NoAccess : HidOpenResult::Status::Failed;
+    // generic_category().message() is safe from reader threads, unlike strerror().
+    result.error = "cannot open " + device.node +
+                   " for reading and writing: " + std::generic_category().message(error);
+    if (denied) {
+        result.error += " (see README: udev rule)";
+    }
+    return result;
+}
+
+void LinuxHidOs::watch(std::function<void()> changed)
+{
+    watcher_ = std::make_unique<LinuxHidWatcher>(udev_.get(), std::move(changed));
+    if (!watcher_->error().empty()) {
+        // Devices present at start still work; only plugging in and out goes unnoticed.
+        warn("korvanel: cannot watch for HID devices coming and going: " + watcher_->error());
+    }
+}
+
+} // namespace korvanel::hid

@@ -1,0 +1,59 @@
+#include "LinuxHidWatcher.h"
+
+#include <QSocketNotifier>
+
+#include <system_error>
+
+namespace korvanel::hid {
+
+namespace {
+
+std::string failure(const char *operation, int result)
+{
+    return std::string(operation) + ": " + std::generic_category().message(-result);
+}
+
+} // namespace
+
+LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed)
+    : changed_(std::move(changed))
+{
+    // Events from udev, not the kernel: they come after the rules have set the node's
+    // permissions, so the node can be opened when the scan looks at it.
+    monitor_.reset(context ? udev_monitor_new_from_netlink(context, "udev") : nullptr);
+    if (!monitor_) {
+        error_ = "cannot create a udev monitor";
+        return;
+    }
+    if (const int r =
+            udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "hidraw", nullptr);
+        r < 0) {
+        error_ = failure("cannot filter udev events for hidraw", r);
+        return;
+    }
+    if (const int r = udev_monitor_enable_receiving(monitor_.get()); r < 0) {
+        error_ = failure("cannot receive udev events", r);
+        return;
+    }
+    const int fd = udev_monitor_get_fd(monitor_.get());
+    if (fd < 0) {
+        error_ = failure("cannot get the udev monitor socket", fd);
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+        drain();
+        changed_();
+    });
+}
+
+LinuxHidWatcher::~LinuxHidWatcher() = default;
+
+void LinuxHidWatcher::drain()
+{
+    // The socket does not block: take every pending event so one scan covers the whole batch.
+    while (LinuxUdevPtr<udev_device> event{udev_monitor_receive_device(monitor_.get())}) {
+    }
+}
+
+} // namespace korvanel::hid

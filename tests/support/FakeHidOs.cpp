@@ -1,0 +1,316 @@
+#include "FakeHidOs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <stdexcept>
+
+namespace korvanel::test {
+
+using hid::HidDeviceInfo;
+using hid::HidOpenResult;
+using hid::HidReadResult;
+
+struct FakeHidOs::Device {
+    HidDeviceInfo info;
+    bool plugged = true;
+    bool denied = false;
+    bool openFails = false;
+    int readFailures = 0;
+    int writeError = 0;
+    std::vector<Handle *> handles;
+    std::size_t reportsRead = 0;
+    std::size_t failedReads = 0;
+};
+
+class FakeHidOs::Handle : public hid::HidHandle {
+  public:
+    // Made with the fake's mutex held.
+    Handle(FakeHidOs &os, std::shared_ptr<Device> device) : os_(os), device_(std::move(device))
+    {
+        device_->handles.push_back(this);
+    }
+
+    ~Handle() override
+    {
+        std::lock_guard lock(os_.mutex_);
+        std::erase(device_->handles, this);
+    }
+
+    void queue(std::vector<std::uint8_t> report) { reports_.push_back(std::move(report)); }
+
+    HidReadResult read(std::uint8_t *buffer, std::size_t size,
+                       std::chrono::milliseconds timeout) override
+    {
+        std::unique_lock lock(os_.mutex_);
+        os_.changed_.wait_for(lock, timeout, [this] {
+            return !reports_.empty() || !device_->plugged || device_->readFailures > 0;
+        });
+        // Like hidraw: reports already queued are read before an unplug shows.
+        if (device_->readFailures > 0 || (reports_.empty() && !device_->plugged)) {
+            if (device_->readFailures > 0) {
+                --device_->readFailures;
+            }
+            ++device_->failedReads;
+            os_.changed_.notify_all();
+            return {HidReadResult::Status::Failed, 0};
+        }
+        if (reports_.empty()) {
+            return {HidReadResult::Status::TimedOut, 0};
+        }
+        const std::vector<std::uint8_t> report = std::move(reports_.front());
+        reports_.pop_front();
+        const std::size_t copied = std::min(size, report.size());
+        std::copy_n(report.begin(), copied, buffer);
+        ++device_->reportsRead;
+        os_.changed_.notify_all();
+        return {HidReadResult::Status::Report, copied};
+    }
+
+    bool write(const std::uint8_t *data, std::size_t length) override
+    {
+        std::lock_guard lock(os_.mutex_);
+        const int error = device_->plugged ? device_->writeError : ENODEV;
+        os_.writes_.push_back(
+            {device_->info.instance, std::vector<std::uint8_t>(data, data + length), error});
+        return error == 0;
+    }
+
+  private:
+    FakeHidOs &os_;
+    std::shared_ptr<Device> device_;
+    std::deque<std::vector<std::uint8_t>> reports_; // under the fake's mutex
+};
+
+namespace {
+
+class SharedFake : public hid::HidOs {
+  public:
+    explicit SharedFake(FakeHidOs &fake) : fake_(fake) {}
+    std::vector<HidDeviceInfo> enumerate() override { return fake_.enumerate(); }
+    HidOpenResult open(const HidDeviceInfo &device) override { return fake_.open(device); }
+    void watch(std::function<void()> changed) override { fake_.watch(std::move(changed)); }
+    void warn(const std::string &line) override { fake_.warn(line); }
+
+  private:
+    FakeHidOs &fake_;
+};
+
+} // namespace
+
+FakeHidOs::FakeHidOs() = default;
+FakeHidOs::~FakeHidOs() = default;
+
+std::unique_ptr<hid::HidOs> FakeHidOs::share()
+{
+    return std::make_unique<SharedFake>(*this);
+}
+
+std::vector<std::uint8_t> FakeHidOs::vendorDescriptor(std::uint8_t inputBytes,
+                                                      std::uint8_t outputBytes)
+{
+    std::vector<std::uint8_t> d = {
+        0x06, 0x00, 0xFF, // Usage Page (Vendor Defined 0xFF00)
+        0x09, 0x01,       // Usage (1)
+        0xA1, 0x01,       // Collection (Application)
+        0x15, 0x00,       //   Logical Minimum (0)
+        0x26, 0xFF, 0x00, //   Logical Maximum (255)
+        0x75, 0x08,       //   Report Size (8)
+    };
+    if (inputBytes > 0) {
+        d.insert(d.end(), {
+                              0x95, inputBytes, // Report Count (inputBytes)
+                              0x09, 0x01,       // Usage (1)
+                              0x81, 0x02,       // Input (Data, Variable, Absolute)
+                          });
+    }
+    if (outputBytes > 0) {
+        d.insert(d.end(), {
+                              0x95, outputBytes, // Report Count (outputBytes)
+                              0x09, 0x01,        // Usage (1)
+                              0x91, 0x02,        // Output (Data, Variable, Absolute)
+                          });
+    }
+    d.push_back(0xC0); // End Collection
+    return d;
+}
+
+void FakeHidOs::plug(const std::string &instance, std::uint16_t vendor, std::uint16_t product,
+                     std::vector<std::uint8_t> descriptor)
+{
+    std::lock_guard lock(mutex_);
+    if (const auto known = find(instance); known && known->plugged) {
+        throw std::logic_error("already plugged in: " + instance);
+    }
+    auto device = std::make_shared<Device>();
+    device->info.instance = instance;
+    device->info.node = "/dev/hidraw" + std::to_string(nextNode_++);
+    device->info.vendorId = vendor;
+    device->info.productId = product;
+    device->info.descriptor = std::move(descriptor);
+    devices_.push_back(std::move(device));
+}
+
+void FakeHidOs::plug(const std::string &instance, std::uint16_t vendor, std::uint16_t product,
+                     std::uint8_t inputBytes, std::uint8_t outputBytes)
+{
+    plug(instance, vendor, product, vendorDescriptor(inputBytes, outputBytes));
+}
+
+void FakeHidOs::unplug(const std::string &instance)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->plugged = false;
+    changed_.notify_all();
+}
+
+void FakeHidOs::denyAccess(const std::string &instance, bool denied)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->denied = denied;
+}
+
+void FakeHidOs::failOpen(const std::string &instance, bool fails)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->openFails = fails;
+}
+
+void FakeHidOs::failReads(const std::string &instance, int count)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->readFailures = count;
+    changed_.notify_all();
+}
+
+void FakeHidOs::failWrites(const std::string &instance, int error)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->writeError = error;
+}
+
+void FakeHidOs::feed(const std::string &instance, std::vector<std::uint8_t> report)
+{
+    std::lock_guard lock(mutex_);
+    const auto device = existing(instance);
+    if (!device->plugged) {
+        return;
+    }
+    for (Handle *handle : device->handles) {
+        handle->queue(report);
+    }
+    changed_.notify_all();
+}
+
+void FakeHidOs::notify()
+{
+    std::function<void()> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = notify_;
+    }
+    if (changed) {
+        changed();
+    }
+}
+
+std::vector<FakeHidOs::Write> FakeHidOs::writes() const
+{
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+std::vector<std::string> FakeHidOs::warnings() const
+{
+    std::lock_guard lock(mutex_);
+    return warnings_;
+}
+
+int FakeHidOs::openHandles(const std::string &instance) const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(existing(instance)->handles.size());
+}
+
+std::size_t FakeHidOs::reportsRead(const std::string &instance) const
+{
+    std::lock_guard lock(mutex_);
+    return existing(instance)->reportsRead;
+}
+
+std::size_t FakeHidOs::failedReads(const std::string &instance) const
+{
+    std::lock_guard lock(mutex_);
+    return existing(instance)->failedReads;
+}
+
+bool FakeHidOs::waitForReportsRead(const std::string &instance, std::size_t count,
+                                   std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    const auto device = existing(instance);
+    return changed_.wait_for(lock, limit, [&] { return device->reportsRead >= count; });
+}
+
+std::vector<HidDeviceInfo> FakeHidOs::enumerate()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<HidDeviceInfo> listed;
+    for (const auto &device : devices_) {
+        if (device->plugged) {
+            listed.push_back(device->info);
+        }
+    }
+    return listed;
+}
+
+HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
+{
+    std::lock_guard lock(mutex_);
+    HidOpenResult result;
+    const auto device = find(info.instance);
+    const std::string what = "cannot open " + info.node + " for reading and writing: ";
+    if (!device || !device->plugged) {
+        result.error = what + "No such file or directory";
+    } else if (device->openFails) {
+        result.error = what + "Input/output error";
+    } else if (device->denied) {
+        result.status = HidOpenResult::Status::NoAccess;
+        result.error = what + "Permission denied";
+    } else {
+        result.status = HidOpenResult::Status::Opened;
+        result.handle = std::make_unique<Handle>(*this, device);
+    }
+    return result;
+}
+
+void FakeHidOs::watch(std::function<void()> changed)
+{
+    std::lock_guard lock(mutex_);
+    notify_ = std::move(changed);
+}
+
+void FakeHidOs::warn(const std::string &line)
+{
+    std::lock_guard lock(mutex_);
+    warnings_.push_back(line);
+}
+
+std::shared_ptr<FakeHidOs::Device> FakeHidOs::find(const std::string &instance) const
+{
+    const auto it = std::find_if(devices_.rbegin(), devices_.rend(), [&](const auto &device) {
+        return device->info.instance == instance;
+    });
+    return it == devices_.rend() ? nullptr : *it;
+}
+
+std::shared_ptr<FakeHidOs::Device> FakeHidOs::existing(const std::string &instance) const
+{
+    auto device = find(instance);
+    if (!device) {
+        throw std::logic_error("no such fake device: " + instance);
+    }
+    return device;
+}
+
+} // namespace korvanel::test

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "HidOs.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace korvanel::test {
+
+// A HID system for tests. Devices are plugged and unplugged by hand, reports are fed from any
+// thread and writes are recorded. Reports behave as hidraw's: each open handle queues the
+// reports fed after it was opened, and it is the test that decides whether they carry a
+// report-ID byte (as a device with numbered reports sends it) or not.
+class FakeHidOs : public hid::HidOs {
+  public:
+    struct Write {
+        std::string instance;
+        std::vector<std::uint8_t> bytes;
+        int error = 0; // 0 when the write went out
+    };
+
+    FakeHidOs();
+    ~FakeHidOs() override;
+
+    // A HidOs that forwards to this one: the controller owns it, the test keeps the fake and
+    // can still look at it after the controller is gone.
+    std::unique_ptr<hid::HidOs> share();
+
+    // A vendor-defined descriptor with one unnumbered input and one output report of these
+    // payload sizes; either may be 0 for none.
+    static std::vector<std::uint8_t> vendorDescriptor(std::uint8_t inputBytes,
+                                                      std::uint8_t outputBytes);
+
+    // Node names are /dev/hidraw0, 1, ... in plug order. Plugging an instance that was
+    // unplugged makes a new device.
+    void plug(const std::string &instance, std::uint16_t vendor, std::uint16_t product,
+              std::vector<std::uint8_t> descriptor);
+    void plug(const std::string &instance, std::uint16_t vendor, std::uint16_t product,
+              std::uint8_t inputBytes, std::uint8_t outputBytes);
+    // Off the list; its handles fail from now on (reads EIO, writes ENODEV).
+    void unplug(const std::string &instance);
+    // Opening fails with EACCES (listed, but no access).
+    void denyAccess(const std::string &instance, bool denied = true);
+    // Opening fails with EIO (cannot be opened at all).
+    void failOpen(const std::string &instance, bool fails = true);
+    // The next `count` reads fail with EIO.
+    void failReads(const std::string &instance, int count);
+    // Writes fail with this errno from now on; 0 lets them through again.
+    void failWrites(const std::string &instance, int error);
+    // An input report from the device, to every handle open now; any thread.
+    void feed(const std::string &instance, std::vector<std::uint8_t> report);
+    // The system's notification that devices came or went; GUI thread.
+    void notify();
+
+    std::vector<Write> writes() const;
+    std::vector<std::string> warnings() const;
+    int openHandles(const std::string &instance) const;
+    std::size_t reportsRead(const std::string &instance) const;
+    std::size_t failedReads(const std::string &instance) const;
+    // Waits, without running the event loop, until handles of the device have read `count`
+    // reports in all.
+    bool waitForReportsRead(const std::string &instance, std::size_t count,
+                            std::chrono::milliseconds limit);
+
+    std::vector<hid::HidDeviceInfo> enumerate() override;
+    hid::HidOpenResult open(const hid::HidDeviceInfo &device) override;
+    void watch(std::function<void()> changed) override;
+    void warn(const std::string &line) override;
+
+  private:
+    struct Device;
+    class Handle;
+
+    // The latest device with this instance; the caller holds mutex_.
+    std::shared_ptr<Device> find(const std::string &instance) const;
+    // As find(), but a test naming an unknown instance is a broken test.
+    std::shared_ptr<Device> existing(const std::string &instance) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::shared_ptr<Device>> devices_;
+    std::vector<Write> writes_;
+    std::vector<std::string> warnings_;
+    std::function<void()> notify_;
+    int nextNode_ = 0;
+};
+
+} // namespace korvanel::test
