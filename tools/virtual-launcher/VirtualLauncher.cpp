@@ -3,10 +3,10 @@
 #include "ReportDescriptor.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <system_error>
-
 #include <csignal>
+#include <system_error>
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -31,14 +31,10 @@ const char *reportTypeName(std::uint8_t rtype)
     return "unknown";
 }
 
-char hexDigit(unsigned value)
+// An ID as sysfs and lsusb show it: four hex digits.
+std::string idJson(std::uint16_t id)
 {
-    return "0123456789abcdef"[value & 0x0F];
-}
-
-std::string hex16(std::uint16_t id)
-{
-    return {hexDigit(id >> 12), hexDigit(id >> 8), hexDigit(id >> 4), hexDigit(id)};
+    return hexJson(std::array{static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)});
 }
 
 } // namespace
@@ -65,8 +61,8 @@ void VirtualLauncher::plug()
     uhid_.create(identity, reportDescriptor);
     plugged_ = true;
     inputLogged_ = false;
-    log_.write("plug", {{"vendor", json(hex16(options_.vendor))},
-                        {"product", json(hex16(options_.product))}});
+    log_.write("plug",
+               {{"vendor", idJson(options_.vendor)}, {"product", idJson(options_.product)}});
 }
 
 void VirtualLauncher::unplug()
@@ -164,24 +160,58 @@ void VirtualLauncher::handle(const uhid_event &event)
     }
 }
 
+bool VirtualLauncher::runDuePlans(Clock::time_point now)
+{
+    while (!plan_.empty() && plan_.front().at <= now) {
+        Action action = plan_.front().action;
+        plan_.erase(plan_.begin());
+        if (action == Action::End) {
+            if (plugged_)
+                unplug();
+            log_.write("exit", {{"reason", json("lifetime")}});
+            return false;
+        }
+        // SIGUSR1 may have got there first.
+        if (action == Action::Plug && !plugged_)
+            plug();
+        else if (action == Action::Unplug && plugged_)
+            unplug();
+    }
+    return true;
+}
+
+std::optional<VirtualLauncher::Clock::time_point> VirtualLauncher::nextWake() const
+{
+    std::optional<Clock::time_point> wake;
+    if (!plan_.empty())
+        wake = plan_.front().at;
+    if (started_)
+        wake = wake ? std::min(*wake, nextReport_) : nextReport_;
+    return wake;
+}
+
+bool VirtualLauncher::handleSignal()
+{
+    signalfd_siginfo info{};
+    if (::read(signalFd_, &info, sizeof info) != sizeof info)
+        return true;
+    if (info.ssi_signo == SIGUSR1) {
+        // Lets a test pull the plug exactly when it is ready, not at a guessed time.
+        plugged_ ? unplug() : plug();
+        return true;
+    }
+    if (plugged_)
+        unplug();
+    log_.write("exit", {{"reason", json("signal")}, {"signal", json(int(info.ssi_signo))}});
+    return false;
+}
+
 void VirtualLauncher::run()
 {
     for (;;) {
         auto now = Clock::now();
-        while (!plan_.empty() && plan_.front().at <= now) {
-            Action action = plan_.front().action;
-            plan_.erase(plan_.begin());
-            if (action == Action::End) {
-                if (plugged_)
-                    unplug();
-                log_.write("exit", {{"reason", json("lifetime")}});
-                return;
-            }
-            if (action == Action::Plug)
-                plug();
-            else
-                unplug();
-        }
+        if (!runDuePlans(now))
+            return;
 
         if (started_ && now >= nextReport_) {
             model_.step();
@@ -192,15 +222,9 @@ void VirtualLauncher::run()
                 nextReport_ = now + reportPeriod;
         }
 
-        std::optional<Clock::time_point> wake;
-        if (!plan_.empty())
-            wake = plan_.front().at;
-        if (started_)
-            wake = wake ? std::min(*wake, nextReport_) : nextReport_;
-
         timespec timeout{};
         timespec *timeoutPtr = nullptr;
-        if (wake) {
+        if (auto wake = nextWake()) {
             auto left = std::max(*wake - Clock::now(), Clock::duration::zero());
             auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
             timeout.tv_sec = secs.count();
@@ -213,20 +237,8 @@ void VirtualLauncher::run()
                 continue;
             throw std::system_error(errno, std::generic_category(), "poll");
         }
-        if (fds[1].revents & POLLIN) {
-            signalfd_siginfo info{};
-            if (::read(signalFd_, &info, sizeof info) != sizeof info)
-                continue;
-            if (info.ssi_signo == SIGUSR1) {
-                // Lets a test pull the plug exactly when it is ready, not at a guessed time.
-                plugged_ ? unplug() : plug();
-                continue;
-            }
-            if (plugged_)
-                unplug();
-            log_.write("exit", {{"reason", json("signal")}, {"signal", json(int(info.ssi_signo))}});
+        if ((fds[1].revents & POLLIN) && !handleSignal())
             return;
-        }
         if (fds[0].revents & POLLIN) {
             while (auto event = uhid_.readEvent())
                 handle(*event);

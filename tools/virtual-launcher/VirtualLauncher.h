@@ -6,6 +6,7 @@
 #include "UhidDevice.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace korvanel::vlauncher {
@@ -29,6 +30,9 @@ class VirtualLauncher {
         Action action;
     };
 
+    bool runDuePlans(Clock::time_point now); // false once the lifetime is over
+    std::optional<Clock::time_point> nextWake() const;
+    bool handleSignal(); // false when the signal ends the run
     void plug();
     void unplug();
     void handle(const uhid_event &event);
