@@ -1,9 +1,11 @@
 #include "ArgumentCheck.h"
 #include "ErrorBox.h"
+#include "SignalCatcher.h"
 #include "Unit1.h"
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +53,10 @@ int main(int argc, char *argv[])
 
     TwPindle window(args);
     wPindle = &window;
+    // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
+    // the launcher first. Closing an already closed window changes nothing.
+    SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
+    QObject::connect(&signalCatcher, &SignalCatcher::caught, &window, &QWidget::close);
     window.show();
     app.exec();
     wPindle = nullptr;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+#include <initializer_list>
+
+class QSocketNotifier;
+
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal on the GUI thread, so the program can
+// stop the launcher before it ends. The handler itself only writes one byte to a pipe.
+class SignalCatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit SignalCatcher(std::initializer_list<int> which, QObject *parent = nullptr);
+    ~SignalCatcher() override;
+
+  signals:
+    void caught(int signalNumber);
+
+  private:
+    void drain();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
