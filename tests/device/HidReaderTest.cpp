@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ostream>
 
 namespace korvanel::test {
@@ -166,6 +168,44 @@ TEST_F(Reader, DestroyWithAHandOverPendingReturnsAndDeliversNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(deliveries.empty());
     EXPECT_EQ(fake.openHandles("l1"), 1) << "only the fresh object's handle stays open";
+}
+
+TEST_F(Reader, HandlerDestroyingAnotherDeviceWithAReportWaitingWithdrawsThatReport)
+{
+    HidDevice *first = startClaimed();
+    plugLauncher("l2");
+    fake.notify();
+    HidDevice *second = controller->claim(LauncherVid, LauncherPid);
+    ASSERT_NE(second, nullptr);
+
+    // Counts reports offered to the GUI thread, from the reader threads themselves.
+    std::mutex mutex;
+    std::condition_variable offered;
+    int offers = 0;
+    QObject::connect(
+        controller.get(), &hid::HidController::reportsWaiting, controller.get(),
+        [&] {
+            std::lock_guard lock(mutex);
+            ++offers;
+            offered.notify_all();
+        },
+        Qt::DirectConnection);
+    inHandler = [&](HidDevice *d) {
+        if (d == first) {
+            controller->destroy(second);
+        }
+    };
+    fake.feed("l1", {1, 0, 0});
+    fake.feed("l2", {2, 0, 0});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(offered.wait_for(lock, 5s, [&] { return offers == 2; }));
+    }
+    // Both reports wait; the first one's handler destroys the second device.
+    runPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].device, first);
 }
 
 TEST_F(Reader, DestroyFromInsideTheDataHandlerEndsTheReader)

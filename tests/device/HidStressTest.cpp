@@ -70,6 +70,7 @@ TEST_F(Stress, HandOverSurvivesDevicesDestroyedAndReplacedUnderLoad)
     std::size_t delivered = 0;
     std::size_t faults = 0;
     std::size_t selfDestroyed = 0;
+    std::size_t othersDestroyed = 0;
 
     start(false);
     controller->onDeviceData = [&](HidDevice *d, std::uint8_t reportId, const std::uint8_t *data,
@@ -81,11 +82,20 @@ TEST_F(Stress, HandOverSurvivesDevicesDestroyedAndReplacedUnderLoad)
             ++faults;
         }
         lastSequence[d] = sequence;
-        // Now and then a device ends itself from inside its own hand-over.
+        // Now and then a handler ends its own device, or another one that may have a report
+        // waiting right behind this one.
         if (delivered % 17 == 0) {
             live.erase(d);
             ++selfDestroyed;
             controller->destroy(d);
+        } else if (delivered % 13 == 0) {
+            for (HidDevice *other : controller->devices()) {
+                if (other != d && live.erase(other) > 0) {
+                    ++othersDestroyed;
+                    controller->destroy(other);
+                    break;
+                }
+            }
         }
     };
     controller->onRemoval = [&](HidDevice *d) {
@@ -128,6 +138,7 @@ TEST_F(Stress, HandOverSurvivesDevicesDestroyedAndReplacedUnderLoad)
     EXPECT_EQ(delivered, atEnd) << "a report reached a destroyed device";
     EXPECT_GE(delivered, 3u * Rounds);
     EXPECT_GT(selfDestroyed, 0u);
+    EXPECT_GT(othersDestroyed, 0u);
 }
 
 } // namespace
