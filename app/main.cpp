@@ -1,11 +1,11 @@
 #include "ArgumentCheck.h"
 #include "ErrorBox.h"
-#include "SignalCatcher.h"
-#include "Unit1.h"
+#include "Launcher.h"
+#include "LinuxHidOs.h"
+#include "RunWindow.h"
 
 #include <QApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,14 +51,10 @@ int main(int argc, char *argv[])
         return korvanel::ArgumentErrorExitCode;
     }
 
-    TwPindle window(args);
-    wPindle = &window;
-    // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
-    // the launcher first. Closing an already closed window changes nothing.
-    SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
-    QObject::connect(&signalCatcher, &SignalCatcher::caught, &window, &QWidget::close);
-    window.show();
-    app.exec();
-    wPindle = nullptr;
-    return 0;
+    // Only launchers are ever opened: other HID devices are none of our business, and a
+    // keyboard we may not open must not draw a permission message.
+    using korvanel::hid::LinuxHidOs;
+    return korvanel::RunWindow(args,
+                               std::make_unique<LinuxHidOs>(std::vector<LinuxHidOs::Match>{
+                                   {korvanel::LauncherVendorId, korvanel::LauncherProductId}}));
 }

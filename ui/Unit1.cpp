@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include "HidController.h"
 #include "KeyCodes.h"
 #include "KeyTable.h"
+#include "Launcher.h"
 #include "ScriptedSetup.h"
 #include "Tick.h"
 
@@ -17,14 +19,28 @@ TwPindle *wPindle = nullptr;
 namespace {
 const QColor clRed(255, 0, 0);
 const QColor clWhite(255, 255, 255);
+const QColor clLime(0, 255, 0);
+
+bool IsLauncher(const hid::HidDevice *dev)
+{
+    return dev->vendorId() == LauncherVendorId && dev->productId() == LauncherProductId;
+}
 } // namespace
 
-TwPindle::TwPindle(std::vector<std::string> args, QWidget *parent)
+TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
+                   QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_args(std::move(args))
 {
     setupUi(this);
     setFixedSize(size());
+
+    // The controller queues its first scan now, so it runs before the first tick.
+    HidCtrl = new hid::HidController(std::move(hidOs), this);
+    HidCtrl->onArrival = [this](hid::HidDevice *dev) { HidCtrlArrival(dev); };
+    HidCtrl->onRemoval = [this](hid::HidDevice *dev) { HidCtrlRemoval(dev); };
+    HidCtrl->onDeviceData = [this](hid::HidDevice *dev, std::uint8_t id, const std::uint8_t *data,
+                                   std::uint16_t size) { HidCtrlDeviceData(dev, id, data, size); };
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -35,7 +51,12 @@ TwPindle::TwPindle(std::vector<std::string> args, QWidget *parent)
     FormCreate();
 }
 
-TwPindle::~TwPindle() = default;
+TwPindle::~TwPindle()
+{
+    // The timer goes first, so no tick can reach a launcher that is being released.
+    delete Timer1;
+    delete HidCtrl;
+}
 
 void TwPindle::FormCreate()
 {
@@ -48,7 +69,55 @@ void TwPindle::FormCreate()
     }
 }
 
-void TwPindle::FormClose() {}
+void TwPindle::FormClose()
+{
+    // Nobody will be at the controls: stop the launcher before letting it go.
+    if (Device) {
+        SendCommand(CmdStop);
+        HidCtrl->destroy(Device);
+        Device = nullptr;
+    }
+}
+
+void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
+{
+    if (!IsLauncher(HidDev))
+        return;
+    // A launcher claimed earlier stays claimed; the newest one is driven.
+    hid::HidDevice *claimed = HidCtrl->claim(LauncherVendorId, LauncherProductId);
+    if (!claimed)
+        return;
+    Device = claimed;
+    Device->setOnDeviceData(HidCtrl->onDeviceData);
+    shpHere->setBrushColor(clLime);
+}
+
+void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
+{
+    if (!IsLauncher(HidDev))
+        return;
+    if (HidDev != Device) {
+        // An undriven launcher went away: drop our claim on it, leave the driven one alone.
+        if (HidDev->isClaimed())
+            HidCtrl->destroy(HidDev);
+        return;
+    }
+    HidCtrl->destroy(Device);
+    Device = nullptr;
+    shpHere->setBrushColor(clRed);
+}
+
+void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std::uint8_t *Data,
+                                 std::uint16_t Size)
+{
+    // Only the driven launcher's end stops count.
+    if (HidDev != Device)
+        return;
+    if (const auto stops = endStopBytes(Data, Size)) {
+        StopByte0 = stops->StopByte0;
+        StopByte1 = stops->StopByte1;
+    }
+}
 
 void TwPindle::FormKeyDown(std::uint16_t key)
 {
@@ -84,7 +153,14 @@ void TwPindle::ShowCommand(Command c)
     shpFire->setBrushColor(c & CmdFire ? clRed : clWhite);
 }
 
-void TwPindle::SendCommand(Command) {}
+void TwPindle::SendCommand(Command c)
+{
+    if (!Device)
+        return;
+    // Asked on every call; a length past the usual 65 bytes is written whole.
+    const std::vector<std::uint8_t> report = outputReport(c, Device->caps().OutputReportByteLength);
+    Device->write(report.data(), report.size()); // fire-and-forget: the next change writes again
+}
 
 void TwPindle::releaseAllControls()
 {

@@ -7,10 +7,17 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QTimer;
+
+namespace korvanel::hid {
+class HidController;
+class HidDevice;
+class HidOs;
+} // namespace korvanel::hid
 
 // The program's one window: five indicators, the status light, the 50 ms control tick.
 class TwPindle : public QWidget, public korvanel::ControlState, private Ui::TwPindle {
@@ -18,7 +25,9 @@ class TwPindle : public QWidget, public korvanel::ControlState, private Ui::TwPi
 
   public:
     // `args` are the accepted command-line arguments; none means an interactive run.
-    explicit TwPindle(std::vector<std::string> args, QWidget *parent = nullptr);
+    // `hidOs` is what the launcher link finds devices through.
+    TwPindle(std::vector<std::string> args, std::unique_ptr<korvanel::hid::HidOs> hidOs,
+             QWidget *parent = nullptr);
     ~TwPindle() override;
 
     // Event handlers, public so a test can raise an event exactly as the window would.
@@ -27,6 +36,14 @@ class TwPindle : public QWidget, public korvanel::ControlState, private Ui::TwPi
     void FormKeyDown(std::uint16_t key);
     void FormKeyUp(std::uint16_t key);
     void Timer1Timer();
+    void HidCtrlArrival(korvanel::hid::HidDevice *HidDev);
+    void HidCtrlRemoval(korvanel::hid::HidDevice *HidDev);
+    void HidCtrlDeviceData(korvanel::hid::HidDevice *HidDev, std::uint8_t ReportID,
+                           const std::uint8_t *Data, std::uint16_t Size);
+
+    korvanel::hid::HidController *HidCtrl = nullptr;
+    // The driven launcher, or none.
+    korvanel::hid::HidDevice *Device = nullptr;
 
     bool isScripted() const { return m_scripted; }
 

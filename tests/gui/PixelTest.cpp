@@ -1,4 +1,5 @@
 // The real window on a real X server: colours read back from the screen, not from the widgets.
+#include "FakeHidOs.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ QImage grabClientArea(QWidget &w)
 TEST(RealPixels, IndicatorsAndStatusLightOnScreen)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "this test needs a real X server";
-    TwPindle window({});
+    korvanel::test::FakeHidOs hid;
+    TwPindle window({}, hid.share());
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

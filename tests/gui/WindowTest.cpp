@@ -1,3 +1,4 @@
+#include "FakeHidOs.h"
 #include "Shape.h"
 #include "Unit1.h"
 
@@ -16,7 +17,7 @@ class WindowTest : public testing::Test {
   protected:
     void make(std::vector<std::string> args = {})
     {
-        window = std::make_unique<TwPindle>(std::move(args));
+        window = std::make_unique<TwPindle>(std::move(args), hid.share());
         window->show();
     }
     Shape *shape(const char *name) { return window->findChild<Shape *>(name); }
@@ -38,6 +39,7 @@ class WindowTest : public testing::Test {
         QApplication::sendEvent(window.get(), &e);
     }
 
+    korvanel::test::FakeHidOs hid;
     std::unique_ptr<TwPindle> window;
 };
 

@@ -1,0 +1,224 @@
+// The window's side of the launcher link, on the fake HID system.
+#include "FakeHidOs.h"
+#include "HidDevice.h"
+#include "Launcher.h"
+#include "Shape.h"
+#include "Unit1.h"
+#include "WaitFor.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using korvanel::LauncherProductId;
+using korvanel::LauncherVendorId;
+using korvanel::test::waitFor;
+
+const QColor red(255, 0, 0);
+const QColor lime(0, 255, 0);
+
+class LauncherLinkTest : public testing::Test {
+  protected:
+    void plugLauncher(const std::string &instance, std::uint8_t outputBytes = 8)
+    {
+        hid.plug(instance, LauncherVendorId, LauncherProductId, 8, outputBytes);
+    }
+    void make(std::vector<std::string> args = {})
+    {
+        window = std::make_unique<TwPindle>(std::move(args), hid.share());
+    }
+    void hotplug()
+    {
+        hid.notify();
+        QCoreApplication::processEvents();
+    }
+    QColor light() { return window->findChild<Shape *>("shpHere")->brushColor(); }
+    // Each write as "instance:command", the command byte in hex; "instance:-" when short.
+    std::vector<std::string> writes()
+    {
+        std::vector<std::string> out;
+        for (const auto &w : hid.writes()) {
+            char cmd[8] = "-";
+            if (w.bytes.size() >= 2)
+                std::snprintf(cmd, sizeof cmd, "%02x", w.bytes[1]);
+            out.push_back(w.instance + ":" + cmd);
+        }
+        return out;
+    }
+    void tickWith(korvanel::Command requested)
+    {
+        window->Requested = requested;
+        window->Timer1Timer();
+    }
+    void feedAndWait(const std::string &instance, std::vector<std::uint8_t> report,
+                     std::uint8_t expectStop0, std::uint8_t expectStop1)
+    {
+        hid.feed(instance, std::move(report));
+        ASSERT_TRUE(waitFor(
+            [&] { return window->StopByte0 == expectStop0 && window->StopByte1 == expectStop1; }));
+    }
+
+    korvanel::test::FakeHidOs hid;
+    std::unique_ptr<TwPindle> window;
+};
+
+using Writes = std::vector<std::string>;
+
+TEST_F(LauncherLinkTest, LauncherPresentAtStartIsDrivenFromTheFirstTick)
+{
+    plugLauncher("L1");
+    make({"0", "up"}); // the deadline has passed by the first tick
+    EXPECT_EQ(light(), red) << "red until the scan has run";
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(writes(), (Writes{"L1:01", "L1:00"}))
+        << "the first tick found the launcher claimed already";
+    const auto all = hid.writes();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].bytes, (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(light(), lime);
+}
+
+TEST_F(LauncherLinkTest, OtherHidDevicesChangeNothing)
+{
+    hid.plug("kbd", 0x046d, 0xc31c, 8, 1);
+    hid.plug("same-vendor", LauncherVendorId, 0x0001, 8, 8);
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    hid.unplug("kbd");
+    hid.plug("mouse", 0x046d, 0xc077, 4, 0);
+    hotplug();
+    EXPECT_EQ(light(), lime);
+    tickWith(0x10);
+    EXPECT_EQ(writes(), (Writes{"L1:10"}));
+}
+
+TEST_F(LauncherLinkTest, UnplugTurnsRedAndReplugClaimsWithoutResending)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    tickWith(0x01);
+    hid.unplug("L1");
+    hotplug();
+    EXPECT_EQ(light(), red);
+    EXPECT_EQ(window->Device, nullptr);
+    tickWith(0x02);
+    tickWith(0x04);
+
+    plugLauncher("L1-again");
+    hotplug();
+    EXPECT_EQ(light(), lime);
+    tickWith(0x04);
+    EXPECT_EQ(writes(), (Writes{"L1:01"})) << "the command in force is not resent on arrival";
+    tickWith(0x00);
+    EXPECT_EQ(writes(), (Writes{"L1:01", "L1-again:00"}));
+}
+
+TEST_F(LauncherLinkTest, EndStopsFromInputReports)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    tickWith(0x0F);
+    feedAndWait("L1", {0x40, 0x00, 0, 0, 0, 0, 0, 0}, 0x40, 0x00);
+    tickWith(0x0F);
+    feedAndWait("L1", {0x00, 0x0C, 0, 0, 0, 0, 0, 0}, 0x00, 0x0C);
+    tickWith(0x0F);
+    // Exactly two payload bytes: ignored, the previous end stops stay in force. The marker
+    // after it is handled only once the short one has been.
+    hid.feed("L1", {0x80, 0x00});
+    feedAndWait("L1", {0x00, 0x04, 0x00}, 0x00, 0x04);
+    tickWith(0x0F);
+    EXPECT_EQ(writes(), (Writes{"L1:0f", "L1:0e", "L1:03", "L1:0b"}));
+
+    hid.unplug("L1");
+    hotplug();
+    EXPECT_EQ(window->StopByte1, 0x04) << "a gone launcher's end stops stay in force";
+}
+
+TEST_F(LauncherLinkTest, OutputReportHasTheLengthTheDeviceAsksFor)
+{
+    struct Row {
+        std::uint8_t outputBytes;
+        std::size_t length;
+    };
+    for (const Row row : {Row{8, 9}, Row{0, 0}, Row{199, 200}}) {
+        korvanel::test::FakeHidOs os;
+        os.plug("L", LauncherVendorId, LauncherProductId, 8, row.outputBytes);
+        TwPindle w({}, os.share());
+        ASSERT_TRUE(waitFor([&] { return w.Device != nullptr; }));
+        w.Requested = 0x1D;
+        w.Timer1Timer();
+        const auto all = os.writes();
+        ASSERT_EQ(all.size(), 1u);
+        std::vector<std::uint8_t> expected(row.length, 0);
+        if (row.length >= 2)
+            expected[1] = 0x1D;
+        EXPECT_EQ(all[0].bytes, expected) << int(row.outputBytes);
+    }
+}
+
+TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    plugLauncher("L2");
+    hotplug();
+    tickWith(0x01);
+    EXPECT_EQ(writes(), (Writes{"L2:01"})) << "the launcher that arrived last is driven";
+
+    // A reader takes its next report only after the last one was handled: once L1's second
+    // report is read, its first has been through the window's handler.
+    hid.feed("L1", {0x40, 0x00, 0, 0, 0, 0, 0, 0});
+    hid.feed("L1", {0x40, 0x00, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(waitFor([&] { return hid.reportsRead("L1") >= 2; }));
+    EXPECT_EQ(window->StopByte0, 0x00) << "the undriven launcher's end stops do not count";
+    feedAndWait("L2", {0x00, 0x08, 0, 0, 0, 0, 0, 0}, 0x00, 0x08);
+
+    hid.unplug("L1");
+    hotplug();
+    EXPECT_EQ(light(), lime) << "an undriven launcher going away leaves the light";
+    tickWith(0x02);
+    EXPECT_EQ(writes(), (Writes{"L2:01", "L2:02"}));
+}
+
+TEST_F(LauncherLinkTest, ClosingStopsTheLauncherThenReleasesIt)
+{
+    plugLauncher("L1");
+    make();
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    tickWith(0x14);
+    window->close();
+    EXPECT_EQ(writes(), (Writes{"L1:14", "L1:00"}));
+    EXPECT_EQ(window->Device, nullptr);
+    EXPECT_EQ(light(), lime) << "the light is left as it is when the window goes";
+    tickWith(0x01);
+    EXPECT_EQ(writes().size(), 2u) << "nothing more goes to a released launcher";
+}
+
+TEST_F(LauncherLinkTest, NoAccessLauncherIsLitButNeverWritten)
+{
+    plugLauncher("L1");
+    hid.denyAccess("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    tickWith(0x01);
+    EXPECT_TRUE(hid.writes().empty()) << "nothing reaches a launcher we may not open";
+    ASSERT_EQ(hid.warnings().size(), 1u) << "the user is told once";
+    EXPECT_NE(hid.warnings()[0].find("/dev/hidraw0"), std::string::npos) << hid.warnings()[0];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
