@@ -1,0 +1,132 @@
+// Whole runs as the program makes them (window, launcher link, signals) on the fake HID system,
+// with the real clock: the exact writes, the exit code and the run's length.
+#include "FakeHidOs.h"
+#include "Launcher.h"
+#include "RunWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using korvanel::LauncherProductId;
+using korvanel::LauncherVendorId;
+using Args = std::vector<std::string>;
+using Writes = std::vector<std::string>;
+
+class ScriptedRunTest : public testing::Test {
+  protected:
+    void plugLauncher(const std::string &instance)
+    {
+        hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
+    }
+    // Runs the program; a run that outlives its guard fails the test instead of hanging it.
+    int run(const Args &args, int guardMs = 15000)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(guardMs);
+        QElapsedTimer clock;
+        clock.start();
+        const int code = korvanel::RunWindow(args, hid.share());
+        elapsedMs = clock.elapsed();
+        return code;
+    }
+    // Each write as "instance:command" with the command byte in hex.
+    Writes writes() const
+    {
+        Writes out;
+        for (const auto &w : hid.writes()) {
+            char cmd[4] = "--";
+            if (w.bytes.size() >= 2)
+                std::snprintf(cmd, sizeof cmd, "%02x", w.bytes[1]);
+            out.push_back(w.instance + ":" + cmd);
+        }
+        return out;
+    }
+
+    korvanel::test::FakeHidOs hid;
+    qint64 elapsedMs = 0;
+};
+
+struct Case {
+    const char *name;
+    Args args;
+    Writes writes;
+    int lengthMs;
+};
+
+class ScriptedRunTable : public ScriptedRunTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(ScriptedRunTable, HoldsTheControlsThenStopsAndExits)
+{
+    const Case &c = GetParam();
+    plugLauncher("L");
+    EXPECT_EQ(run(c.args), 0);
+    EXPECT_EQ(writes(), c.writes);
+    EXPECT_GE(elapsedMs, c.lengthMs);
+    EXPECT_LT(elapsedMs, c.lengthMs + 2000) << "the run ends by itself soon after its time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ScriptedRunTable,
+    testing::Values(Case{"LeftFire", {"2000", "left", "fire"}, {"L:14", "L:00"}, 2000},
+                    Case{"SlowUp", {"1500", "slow", "up"}, {"L:0d", "L:00"}, 1500},
+                    Case{"NoWords", {"3000"}, {"L:00"}, 3000},
+                    Case{"ZeroLength", {"0", "up"}, {"L:01", "L:00"}, 0},
+                    Case{"NegativeLength", {"-100", "up"}, {"L:01", "L:00"}, 0},
+                    Case{"WordTwice", {"500", "up", "up"}, {"L:01", "L:00"}, 500},
+                    Case{"WordInTwoCases", {"500", "UP", "up"}, {"L:01", "L:00"}, 500},
+                    Case{"OppositeDirections", {"500", "up", "down"}, {"L:03", "L:00"}, 500}),
+    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedRunTest, WithNoLauncherTheRunLastsItsTimeAndWritesNothing)
+{
+    EXPECT_EQ(run({"400", "right", "fire"}), 0);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_GE(elapsedMs, 400);
+}
+
+TEST_F(ScriptedRunTest, LauncherArrivingLateGetsOnlyTheFinalStop)
+{
+    QTimer::singleShot(250, [this] {
+        plugLauncher("late");
+        hid.notify();
+    });
+    EXPECT_EQ(run({"700", "left"}), 0);
+    EXPECT_EQ(writes(), (Writes{"late:00"}));
+}
+
+TEST_F(ScriptedRunTest, SignalsEndTheRunWithAStop)
+{
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        hid.plug("L" + std::to_string(signalNumber), LauncherVendorId, LauncherProductId, 8, 8);
+        QTimer::singleShot(300, [signalNumber] {
+            std::raise(signalNumber);
+            std::raise(SIGINT); // a second one while ending changes nothing
+        });
+        EXPECT_EQ(run({"60000", "up"}), 0) << signalNumber;
+        EXPECT_LT(elapsedMs, 10000) << signalNumber;
+        const Writes all = writes();
+        ASSERT_FALSE(all.empty()) << signalNumber;
+        EXPECT_EQ(all.back(), "L" + std::to_string(signalNumber) + ":00") << signalNumber;
+        hid.unplug("L" + std::to_string(signalNumber));
+    }
+    EXPECT_EQ(writes(), (Writes{"L15:01", "L15:00", "L1:01", "L1:00", "L2:01", "L2:00"}));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
