@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
-               qemu-system-x86 busybox-static cpio kmod udev
+               qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
                clang libclang-rt-14-dev desktop-file-utils)
 fi
 
