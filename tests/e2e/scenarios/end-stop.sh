@@ -8,6 +8,7 @@ start_launcher launcher --pan-limits 0:1000 --tilt-limits 0:300 --start 20:150 -
 wait_for_node 1941 8021 >/dev/null || exit 1
 
 step "korvanel 3000 left"
+started=$(now)
 run_korvanel 60 3000 left
 expect_status 0
 # The end stop's input report comes before the stop it causes.
@@ -19,9 +20,11 @@ input:0004000000000000
 output:$(report 00)
 output:$(report 00)" "$actual"
 
-# The first stop answers the end stop (well before the deadline), the second is the deadline.
+# The first stop answers the end stop (within a few ticks of Left), the second is the
+# deadline's (3 s after the window was made, so at least 3 s after the start).
 first=$(output_time launcher 1)
-awk -v a="$first" -v b="$(output_time launcher 2)" -v c="$(output_time launcher 3)" \
-    'BEGIN { exit !(b - a < 1.5 && c - a > 2.0) }' ||
-    fail "stops at unexpected times (first report at $first): see the log"
+awk -v a="$first" -v b="$(output_time launcher 2)" 'BEGIN { exit !(b - a < 1.5) }' ||
+    fail "the end stop was answered more than 1.5 s after Left"
+awk -v s="$started" -v c="$(output_time launcher 3)" 'BEGIN { exit !(c - s >= 3.0) }' ||
+    fail "the final stop came before the deadline could have passed (started at $started)"
 step "passed"

@@ -22,7 +22,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() { echo "e2e-step: $scenario: $*"; }
+# Seconds since boot: the clock of the launcher logs' "t" too (a guest never suspends).
+now() { cut -d' ' -f1 /proc/uptime; }
+
+step() { echo "e2e-step: $scenario: [$(now)] $*"; }
 
 # On stderr, so that it reaches the console from inside $(...) too; the caller of a
 # substitution still has to add `|| exit 1`.

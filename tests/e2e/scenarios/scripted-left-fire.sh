@@ -7,16 +7,22 @@ start_launcher launcher "${roomy[@]}"
 wait_for_node 1941 8021 >/dev/null || exit 1
 
 step "korvanel 500 left fire"
+started=$(now)
 run_korvanel 60 500 left fire
 expect_status 0
 expect_lines "output reports" "$(report 14)
 $(report 00)" "$(outputs launcher)"
-
-# Between the two: the deadline less the time to the first tick, plus at most one tick.
-# Wide bounds: this runs on an emulated CPU on a shared machine.
-gap=$(awk -v a="$(output_time launcher 1)" -v b="$(output_time launcher 2)" 'BEGIN { print b - a }')
-step "stop came ${gap}s after the first report"
-awk -v g="$gap" 'BEGIN { exit !(g >= 0.25 && g <= 1.5) }' ||
-    fail "the stop came ${gap}s after the first report, expected about 0.5s"
 grep -q '"shots":1}' "$work/launcher.log" || fail "the launcher did not count one shot"
+
+# The deadline is 500 ms after the window is made, which is after the start and before the
+# first tick. So the stop comes at least 0.5 s after the start, and at most a tick (plus
+# scheduling) past 0.5 s after the first report; how long the first tick takes to come
+# varies a lot on an emulated CPU, so the bound above is wide.
+first=$(output_time launcher 1)
+stop=$(output_time launcher 2)
+step "first report $first, stop $stop, korvanel started at $started"
+awk -v s="$started" -v t="$stop" 'BEGIN { exit !(t - s >= 0.5) }' ||
+    fail "the stop came before the deadline could have passed"
+awk -v f="$first" -v t="$stop" 'BEGIN { exit !(t - f <= 1.5) }' ||
+    fail "the stop came more than 1.5 s after the first report"
 step "passed"
