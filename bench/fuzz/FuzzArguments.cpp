@@ -1,0 +1,86 @@
+// libFuzzer target: the argument check end to end. The input, split at NUL bytes, is argv
+// after the program's name. Checked against a reference: empty arguments are dropped, the
+// first must parse as a duration, and every later one must be a command word, which the
+// reference matches by folding ASCII case with a bit (A-Z and a-z differ only in 0x20).
+#include "ArgumentCheck.h"
+#include "CommandWords.h"
+#include "IntegerText.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::optional<std::uint8_t> referenceWord(std::string_view word)
+{
+    static constexpr std::array<std::string_view, 6> words{"up",    "down", "left",
+                                                           "right", "fire", "slow"};
+    for (std::size_t selector = 0; selector < words.size(); ++selector) {
+        const std::string_view w = words[selector];
+        if (word.size() != w.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            same = same && (static_cast<unsigned char>(word[i]) | 0x20u) == std::uint8_t(w[i]);
+        if (same)
+            return static_cast<std::uint8_t>(selector);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void fail(const char *what, const std::string &detail)
+{
+    std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char *>(data), size);
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= input.size()) {
+        const std::size_t end = std::min(input.find('\0', start), input.size());
+        pieces.push_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+
+    for (const std::string &piece : pieces) {
+        if (korvanel::SelectorForWord(piece) != referenceWord(piece))
+            fail("SelectorForWord disagrees with the reference on", piece);
+    }
+
+    std::vector<const char *> argv{"korvanel"};
+    std::vector<std::string> kept;
+    for (const std::string &piece : pieces) {
+        argv.push_back(piece.c_str());
+        if (!piece.empty())
+            kept.push_back(piece);
+    }
+    const std::vector<std::string> args =
+        korvanel::ProgramArguments(static_cast<int>(argv.size()), argv.data());
+    if (args != kept)
+        fail("ProgramArguments kept other arguments than the non-empty ones of", input);
+
+    std::optional<std::string> expected;
+    if (!kept.empty() && !korvanel::ParseInteger(kept.front())) {
+        expected = korvanel::NotNumericText;
+    } else {
+        for (std::size_t i = 1; i < kept.size() && !expected; ++i) {
+            if (!referenceWord(kept[i]))
+                expected = korvanel::BadCommandText;
+        }
+    }
+    if (korvanel::CheckArguments(args) != expected)
+        fail("CheckArguments gave another answer than the reference for", input);
+    return 0;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the program and the benches (Release, build/bench-release) and prints one figure,
+# measured against its reference in the same run. Options after the figure go to its bench.
+#
+#   bench/run.sh startup        `korvanel 0` vs the bare Qt program: wall time, peak RSS
+#   bench/run.sh idle           interactive run left alone vs the bare program: CPU
+#   bench/run.sh idle-claimed   left alone with a launcher sending every 10 ms: CPU
+#   bench/run.sh deadline       scripted runs 200-2000 ms: deadline to stop report
+#   bench/run.sh key            key event to output report
+#   bench/run.sh scan           scan time for 1, 10, 100, 1000 devices
+#   bench/run.sh handover       input reports per second through the reader hand-over
+#   bench/run.sh all            each of them in turn
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KORVANEL_BENCH_BUILD:-$top/build/bench-release}
+figure=${1:-}
+[[ -n "$figure" ]] || { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+shift
+
+# -O2, as Debian builds its packages: GCC 12 at -O3 raises a false -Warray-bounds in the
+# test support's FakeHidOs.cpp, which the benches link.
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    >/dev/null
+build() { cmake --build "$build" --target "$@" -j2 >/dev/null; }
+
+run() {
+    echo "== $1 ($(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg))"
+    case "$1" in
+    startup)
+        build korvanel bench_minimal_window
+        "$top/bench/proc.py" startup "$build/app/korvanel" "$build/bench/bench_minimal_window" "${@:2}"
+        ;;
+    idle)
+        build korvanel bench_minimal_window
+        "$top/bench/proc.py" idle "$build/app/korvanel" "$build/bench/bench_minimal_window" "${@:2}"
+        ;;
+    idle-claimed) build bench_idleclaimed && "$build/bench/bench_idleclaimed" "${@:2}" ;;
+    deadline) build bench_deadline && "$build/bench/bench_deadline" "${@:2}" ;;
+    key) build bench_key && "$build/bench/bench_key" "${@:2}" ;;
+    scan) build bench_scan && "$build/bench/bench_scan" "${@:2}" ;;
+    handover) build bench_handover && "$build/bench/bench_handover" "${@:2}" ;;
+    *) echo "bench: no figure named $1" >&2; exit 2 ;;
+    esac
+}
+
+if [[ "$figure" == all ]]; then
+    for f in startup idle idle-claimed deadline key scan handover; do run "$f"; done
+else
+    run "$figure" "$@"
+fi
