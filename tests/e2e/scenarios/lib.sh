@@ -72,6 +72,7 @@ stop_launcher() {
     kill -TERM "$pid" 2>/dev/null
     wait_until 10 "launcher $name to exit" launcher_exited "$name"
     wait "$pid" || fail "launcher $name exited with status $?"
+    unset "launcher_pid[$name]"
 }
 launcher_exited() { logged 1 "$1" exit; }
 
@@ -156,6 +157,7 @@ wait_korvanel() {
     wait_until "$1" "korvanel to exit" process_ended "$korvanel_pid"
     wait "$korvanel_pid"
     korvanel_status=$?
+    korvanel_pid=""
 }
 process_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat")" = Z ]; }
 
@@ -177,5 +179,5 @@ expect_status() {
     [ "$korvanel_status" = "$1" ] || fail "korvanel exited with status $korvanel_status, expected $1"
 }
 
-# An empty launcher: no limit within reach of any run here.
+# A launcher with room: no limit within reach of any run here.
 roomy=(--pan-limits 0:100000 --tilt-limits 0:100000 --start 50000:50000)
