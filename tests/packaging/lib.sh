@@ -1,0 +1,106 @@
+# Shared by the packaging tests. Sourced, not run.
+#
+# Environment (set by CMakeLists.txt): BUILD_DIR (the build tree), SOURCE_DIR, VERSION (the
+# project version), UDEV_DIR (where the rule's rules.d is installed).
+
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Every file korvanel installs, as "MODE PATH", for the install prefix $1.
+manifest() {
+    local prefix=$1
+    cat <<EOF
+755 $prefix/bin/korvanel
+644 $prefix/share/applications/korvanel.desktop
+644 $prefix/share/icons/hicolor/scalable/apps/korvanel.svg
+644 $prefix/share/man/man1/korvanel.1
+644 $prefix/share/doc/korvanel/README.md
+644 $prefix/share/doc/korvanel/CHANGELOG.md
+644 $UDEV_DIR/rules.d/70-korvanel.rules
+EOF
+}
+
+# expect_tree ROOT PREFIX: the files under ROOT are the manifest's, no more, with its modes.
+expect_tree() {
+    local root=$1 prefix=$2 expected actual
+    expected=$(manifest "$prefix" | sort -k2)
+    actual=$(cd "$root" && find . -type f -printf '%m /%P\n' | sort -k2)
+    [ "$expected" = "$actual" ] || fail "installed files differ from the manifest:
+$(diff <(echo "$expected") <(echo "$actual"))"
+}
+
+# udev reads rules from these folders only; a rule anywhere else does nothing.
+expect_rule_dir_read_by_udev() {
+    case $UDEV_DIR/rules.d in
+    /etc/udev/rules.d | /run/udev/rules.d | /lib/udev/rules.d | /usr/lib/udev/rules.d) ;;
+    *) fail "the rule goes to $UDEV_DIR/rules.d, where udev does not look" ;;
+    esac
+}
+
+# What korvanel prints for bad arguments, and its exit codes: "CODE|STDERR|ARGUMENTS".
+run_cases() {
+    cat <<'EOF'
+10|First parameter (duraction in milliseconds) needs to be numeric!|soon up
+10|Only the following commands are accepted: left right up down fire slow|100 up jump
+0||100
+EOF
+}
+
+# expect_runs KORVANEL: each case of run_cases, with no display, as a script or cron would.
+expect_runs() {
+    local korvanel=$1 code text args status err
+    err=$(mktemp)
+    while IFS='|' read -r code text args; do
+        status=0
+        # shellcheck disable=SC2086 # the arguments are words
+        timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+            "$korvanel" $args 2>"$err" >/dev/null || status=$?
+        [ "$status" = "$code" ] || fail "korvanel $args: exit $status, expected $code ($(cat "$err"))"
+        if [ -n "$text" ]; then
+            [ "$(cat "$err")" = "$text" ] || fail "korvanel $args: stderr is '$(cat "$err")'"
+        fi
+    done < <(run_cases)
+    rm -f "$err"
+}
+
+# expect_documents ROOT PREFIX: the desktop entry, icon, manual page and changelog as
+# installed under ROOT are sound and fit the program.
+expect_documents() {
+    local root=$1 prefix=$2
+    local share=$root$prefix/share
+    local entry=$share/applications/korvanel.desktop
+    local out
+
+    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
+    [ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
+    local exec icon
+    exec=$(sed -n 's/^Exec=//p' "$entry")
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ -x "$root$prefix/bin/$exec" ] || fail "Exec=$exec is not the installed binary"
+    [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no SVG"
+
+    [ "$(xmllint --xpath 'name(/*)' "$share/icons/hicolor/scalable/apps/korvanel.svg")" = svg ] ||
+        fail "the icon is not an SVG document"
+
+    local page=$share/man/man1/korvanel.1
+    out=$(groff -man -Tascii -ww -z "$page" 2>&1)
+    [ -z "$out" ] || fail "groff warns about the manual page: $out"
+    # One long line per paragraph and no overstriking, so texts can be searched whole.
+    local text
+    text=$(groff -man -Tascii -P-c -rLL=400n "$page" 2>/dev/null | sed 's/.\x08//g')
+    local want code line
+    for want in "korvanel $VERSION" "$UDEV_DIR/rules.d/70-korvanel.rules" "QT_QPA_PLATFORM"; do
+        grep -qF -- "$want" <<<"$text" || fail "the manual page lacks '$want'"
+    done
+    while IFS='|' read -r code line _; do
+        grep -qF -- "$line" <<<"$text" || fail "the manual page lacks '$line'"
+        grep -qE "^ +$code\b" <<<"$text" || fail "the manual page lacks exit status $code"
+    done < <(run_cases)
+
+    grep -q "^## \[$VERSION\]" "$share/doc/korvanel/CHANGELOG.md" ||
+        fail "CHANGELOG.md has no entry for $VERSION"
+}
