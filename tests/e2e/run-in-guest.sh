@@ -127,6 +127,7 @@ prepare_initramfs() {
     sum=$(cat "$here/guest/init" "$cache/$package/modules/order" /bin/busybox | sha256sum | cut -c1-16)
     out=$cache/initramfs-$package-$sum.cpio
     if [ ! -f "$out" ]; then
+        rm -f "$cache"/initramfs-*.cpio # made for an older init or kernel
         staging=$(mktemp -d)
         mkdir -p "$staging"/{bin,proc,sys,dev,modules}
         cp /bin/busybox "$staging/bin/busybox"
