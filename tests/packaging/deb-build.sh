@@ -4,8 +4,10 @@ source "$(dirname "$0")/lib.sh"
 
 rm -rf "$DEB_DIR"
 mkdir -p "$DEB_DIR"
-cd "$BUILD_DIR"
+cd "$BUILD_DIR" || fail "no build tree at $BUILD_DIR"
 cpack -G DEB -B "$DEB_DIR" >"$DEB_DIR/cpack.log" 2>&1 || fail "cpack failed: $(cat "$DEB_DIR/cpack.log")"
 debs=("$DEB_DIR"/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $DEB_DIR: $(ls "$DEB_DIR")"
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one .deb in $DEB_DIR: $(ls "$DEB_DIR")"
+fi
 echo "ok: made ${debs[0]}"

@@ -26,6 +26,7 @@ while read -r mode path; do
     [ "$(stat -c %a "$path" 2>/dev/null)" = "$mode" ] || fail "$path missing or not mode $mode"
 done < <(manifest /usr)
 expect_documents / /usr
+hash -r
 [ "$(command -v korvanel)" = /usr/bin/korvanel ] || fail "korvanel on PATH: '$(command -v korvanel)'"
 expect_runs korvanel
 page=$(man -w korvanel) || fail "man does not find korvanel(1)"

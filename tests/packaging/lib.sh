@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the packaging tests. Sourced, not run.
 #
 # Environment (set by CMakeLists.txt): BUILD_DIR (the build tree), SOURCE_DIR, VERSION (the

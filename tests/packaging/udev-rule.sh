@@ -6,11 +6,13 @@
 # plugged in before the rule was installed; one plugged in later gets access at once.
 #
 # Environment: VL, KORVANEL (binaries), RULE (the rule file), POSTINST (the package script).
+# shellcheck disable=SC2154 # roomy comes from the scenarios' lib.sh
 source "$(dirname "$0")/../e2e/scenarios/lib.sh"
 
 user=nobody
 uid=$(id -u $user)
-as_user=(setpriv --reuid=$user --regid="$(id -g $user)" --clear-groups)
+as_user=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
+# shellcheck disable=SC2016 # $1 belongs to the inner shell
 can_use() { "${as_user[@]}" sh -c 'test -r "$1" && test -w "$1"' - "$1"; }
 
 # expect_access NODE yes|no: whether the user may read and write NODE; never world-writable.
@@ -56,7 +58,8 @@ tags "$node" | grep -q ':uaccess:' || fail "$node lacks the uaccess tag: $(tags 
 
 step "korvanel 1500 up as $user"
 home=/tmp/home-$user
-mkdir -p -m 700 "$home" && chown $user "$home"
+mkdir -p "$home" && chmod 700 "$home" && chown "$user" "$home" || fail "cannot make $home"
+# shellcheck disable=SC2034 # used by run_korvanel
 korvanel_as=("${as_user[@]}" env HOME="$home" XDG_RUNTIME_DIR="$home")
 run_korvanel 60 1500 up
 expect_status 0
