@@ -1,5 +1,6 @@
 #include "RunWindow.h"
 
+#include "DetectableAutoRepeat.h"
 #include "HidOs.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
@@ -12,6 +13,7 @@ namespace korvanel {
 
 int RunWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs)
 {
+    UseDetectableAutoRepeat();
     TwPindle window(args, std::move(hidOs));
     wPindle = &window;
     // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops

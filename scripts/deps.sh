@@ -3,7 +3,7 @@
 # Only packages that are missing are installed; apt-get runs as root or through sudo.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev)
+packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev libxcb-xkb-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
