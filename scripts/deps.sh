@@ -16,13 +16,19 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The end-to-end tests fetch a kernel package with apt-get download, which needs package lists.
+need_lists=0
+if [[ "${1:-}" == "--test" ]] && ! apt-cache policy linux-image-amd64 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+    need_lists=1
+fi
+[[ ${#missing[@]} -eq 0 && $need_lists -eq 0 ]] && exit 0
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    command -v sudo >/dev/null || { echo "deps: need root or sudo to install: ${missing[*]:-package lists}" >&2; exit 1; }
     as_root=(sudo)
 fi
-echo "deps: installing ${missing[*]}"
 "${as_root[@]}" apt-get update
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+echo "deps: installing ${missing[*]}"
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
