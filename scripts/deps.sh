@@ -18,8 +18,9 @@ for p in "${packages[@]}"; do
 done
 # The end-to-end tests fetch a kernel package with apt-get download, which needs package lists.
 need_lists=0
-if [[ "${1:-}" == "--test" ]] && ! apt-cache policy linux-image-amd64 2>/dev/null | grep -q 'Candidate: [0-9]'; then
-    need_lists=1
+if [[ "${1:-}" == "--test" ]]; then
+    policy=$(apt-cache policy linux-image-amd64 2>/dev/null || true)
+    [[ $policy == *"Candidate: "[0-9]* ]] || need_lists=1
 fi
 [[ ${#missing[@]} -eq 0 && $need_lists -eq 0 ]] && exit 0
 
