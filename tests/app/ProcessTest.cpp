@@ -58,10 +58,19 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
 
 TEST(Process, ShortScriptedRunsEndByThemselvesWithExitZero)
 {
-    for (const QStringList &args :
-         {QStringList{"300", "left", "fire"}, QStringList{"0"}, QStringList{"-100", "up"}}) {
-        const Outcome run = RunKorvanel(args);
-        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.stderrText.toStdString();
+    // Start-up and shut-down add about 0.1 s on this machine under load; the bound leaves
+    // room for a slow CI host while still catching a run that waits for anything else.
+    struct Row {
+        QStringList args;
+        qint64 lengthMs;
+    };
+    for (const Row &row :
+         {Row{{"300", "left", "fire"}, 300}, Row{{"0"}, 0}, Row{{"-100", "up"}, 0}}) {
+        const Outcome run = RunKorvanel(row.args);
+        const std::string what = row.args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 0) << what << run.stderrText.toStdString();
+        EXPECT_GE(run.elapsedMs, row.lengthMs) << what;
+        EXPECT_LT(run.elapsedMs, row.lengthMs + 2000) << what;
     }
 }
 
