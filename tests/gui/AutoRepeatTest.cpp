@@ -73,10 +73,3 @@ TEST(AutoRepeat, HeldArrowIsOnePressOneReleaseAndOneCommand)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -199,12 +199,3 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheLoop)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Offscreen always, test discovery at build time included: no display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
