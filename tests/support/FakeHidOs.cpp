@@ -117,19 +117,24 @@ std::vector<std::uint8_t> FakeHidOs::vendorDescriptor(std::uint8_t inputBytes,
         0x26, 0xFF, 0x00, //   Logical Maximum (255)
         0x75, 0x08,       //   Report Size (8)
     };
+    // Byte by byte: GCC 12 misreads vector::insert of a short list as out of bounds at -O2.
+    const auto append = [&d](std::initializer_list<std::uint8_t> items) {
+        for (const std::uint8_t item : items)
+            d.push_back(item);
+    };
     if (inputBytes > 0) {
-        d.insert(d.end(), {
-                              0x95, inputBytes, // Report Count (inputBytes)
-                              0x09, 0x01,       // Usage (1)
-                              0x81, 0x02,       // Input (Data, Variable, Absolute)
-                          });
+        append({
+            0x95, inputBytes, // Report Count (inputBytes)
+            0x09, 0x01,       // Usage (1)
+            0x81, 0x02,       // Input (Data, Variable, Absolute)
+        });
     }
     if (outputBytes > 0) {
-        d.insert(d.end(), {
-                              0x95, outputBytes, // Report Count (outputBytes)
-                              0x09, 0x01,        // Usage (1)
-                              0x91, 0x02,        // Output (Data, Variable, Absolute)
-                          });
+        append({
+            0x95, outputBytes, // Report Count (outputBytes)
+            0x09, 0x01,        // Usage (1)
+            0x91, 0x02,        // Output (Data, Variable, Absolute)
+        });
     }
     d.push_back(0xC0); // End Collection
     return d;
