@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -122,6 +123,12 @@ struct InputCase {
     std::vector<std::uint8_t> descriptor;
     std::size_t payload; // bytes the device's reports carry after the report ID
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const InputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReportLengths : public BadDevice, public testing::WithParamInterface<InputCase> {};
 

@@ -83,6 +83,14 @@ constexpr std::array<Key, 5> Keys{{{Qt::Key_Up, CmdUp},
 
 class HotPlugSoak : public testing::Test {
   protected:
+    // A joined thread can stay listed for a moment while the kernel finishes its exit; one
+    // that was never joined stays for good.
+    static bool threadsBackTo(std::size_t count)
+    {
+        return waitFor([count] { return countEntries("/proc/self/task") == count; },
+                       std::chrono::seconds(2));
+    }
+
     // One plug, reports, key press, unplug, key release. Returns early on the first failure.
     void cycle(int i)
     {
@@ -114,8 +122,9 @@ class HotPlugSoak : public testing::Test {
         ASSERT_EQ(statusLight(window), Red) << "cycle " << i;
         ASSERT_EQ(window.Device, nullptr) << "cycle " << i;
         if (threadsBefore > 0) {
-            ASSERT_EQ(countEntries("/proc/self/task"), threadsBefore)
-                << "cycle " << i << ": the reader was not joined on removal";
+            ASSERT_TRUE(threadsBackTo(threadsBefore))
+                << "cycle " << i << ": the reader was not joined on removal; threads "
+                << threadNames();
         }
 
         before = hid.writes().size();
@@ -148,7 +157,7 @@ TEST_F(HotPlugSoak, ThousandCyclesKeepTheLinkRightAndLeakNothing)
     }
 
     EXPECT_EQ(countEntries("/proc/self/fd"), fdsBefore);
-    EXPECT_EQ(countEntries("/proc/self/task"), threadsBefore);
+    EXPECT_TRUE(threadsBackTo(threadsBefore)) << threadNames();
     EXPECT_TRUE(hid.warnings().empty());
     EXPECT_EQ(hid.writes().size(), static_cast<std::size_t>(Cycles + 1));
 }

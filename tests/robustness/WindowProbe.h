@@ -10,6 +10,7 @@
 #include <dirent.h>
 
 #include <cstddef>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,24 @@ inline std::size_t countEntries(const char *folder)
         closedir(dir);
     }
     return count;
+}
+
+// The names of this process's threads, for a message when their count is off.
+inline std::string threadNames()
+{
+    std::string names;
+    if (DIR *dir = opendir("/proc/self/task")) {
+        while (const dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        closedir(dir);
+    }
+    return names;
 }
 
 // The writes made since the first `from` ones.
