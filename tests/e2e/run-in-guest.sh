@@ -17,7 +17,7 @@ timeout_s=300
 keep=""
 qboot=/usr/share/qemu/qboot.rom
 # The leaves we need; their dependencies come from the kernel's own modules.dep.
-wanted_modules="virtio_pci 9pnet_virtio 9p uhid hid-generic"
+wanted_modules="virtio_pci 9pnet_virtio 9p uhid hid-generic overlay"
 
 die() {
     echo "run-in-guest: $*" >&2
@@ -101,7 +101,8 @@ module_order() {
 
 prepare_kernel() {
     local package=$1 dir=$cache/$package
-    [ -f "$dir/ready" ] && return 0
+    # The marker holds the module list it was made for: a new list prepares again.
+    [ "$(cat "$dir/ready" 2>/dev/null)" = "$wanted_modules" ] && return 0
     note "preparing $package in $dir (first use)"
     rm -rf "$dir" && mkdir -p "$dir/unpacked" "$dir/modules"
     (cd "$dir" && apt-get download "$package" >&2) ||
@@ -118,7 +119,7 @@ prepare_kernel() {
     done
     # Only the kernel and a dozen modules are needed; the rest is 400 MB.
     rm -rf "$dir/unpacked" "$dir"/*.deb
-    touch "$dir/ready"
+    echo "$wanted_modules" >"$dir/ready"
 }
 
 # The initramfs depends on the kernel's modules and on our init; its name carries both.
