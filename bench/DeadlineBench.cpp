@@ -16,8 +16,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <map>
 #include <optional>
+#include <random>
 
 using namespace korvanel;
 using namespace korvanel::bench;
@@ -89,29 +89,33 @@ int main(int argc, char *argv[])
 {
     useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const int rounds = static_cast<int>(numberOption(argc, argv, "--rounds", 3));
-    const std::vector<int> durations = {200, 275, 500, 730, 1000, 1490, 2000};
+    const int runs = static_cast<int>(numberOption(argc, argv, "--runs", 24));
+    // Both ends, then lengths drawn over the range, so the deadline falls at every phase of
+    // the tick (a length that is a multiple of 50 ms always falls at the same one).
+    std::vector<int> durations = {200, 2000};
+    std::mt19937 random(6);
+    std::uniform_int_distribution<int> length(200, 2000);
+    while (static_cast<int>(durations.size()) < runs)
+        durations.push_back(length(random));
 
     programRun(0); // the first window pays for fonts and the platform plugin
     std::vector<double> program, tick, timer;
-    std::map<int, double> worstByDuration;
     int failed = 0;
-    for (int round = 0; round < rounds; ++round) {
-        for (const int d : durations) {
-            const ReferenceRun ref = referenceRun(d);
-            tick.push_back(ref.tickLate);
-            timer.push_back(ref.timerLate);
-            const auto late = programRun(d);
-            if (!late) {
-                ++failed;
-                continue;
-            }
-            program.push_back(*late);
-            worstByDuration[d] = std::max(worstByDuration[d], *late);
+    std::printf("run length ms: korvanel late ms / reference tick late ms\n");
+    for (const int d : durations) {
+        const ReferenceRun ref = referenceRun(d);
+        tick.push_back(ref.tickLate);
+        timer.push_back(ref.timerLate);
+        const auto late = programRun(d);
+        if (!late) {
+            ++failed;
+            continue;
         }
+        program.push_back(*late);
+        std::printf("  %4d: %6.2f / %6.2f\n", d, *late, ref.tickLate);
     }
 
-    std::printf("deadline to stop report, %d rounds of %zu durations (ms)\n", rounds,
+    std::printf("deadline to stop report, %zu scripted runs of 200 to 2000 ms (ms)\n",
                 durations.size());
     const Summary p = summarize(program);
     const Summary t = summarize(tick);
@@ -120,8 +124,6 @@ int main(int argc, char *argv[])
     printSummary("reference timer lateness", summarize(timer), "ms");
     std::printf("median ratio korvanel/reference tick %.2f, worst %.2f ms against goal 55 ms\n",
                 t.median > 0 ? p.median / t.median : 0.0, p.worst);
-    for (const auto &[d, worst] : worstByDuration)
-        std::printf("  %5d ms run: worst %.3f ms\n", d, worst);
     if (failed > 0)
         std::printf("runs without a stop report: %d\n", failed);
     return failed == 0 ? 0 : 1;

@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
     }
 
     std::mt19937 random(6);
-    std::uniform_int_distribution<int> pause(0, 70);
+    // Pauses over two whole ticks: the key falls at a uniformly random phase of the tick.
+    std::uniform_int_distribution<int> pause(0, 99);
     std::vector<TimePoint> keyMoments;
     std::vector<double> latencies;
     bool pressed = false;

@@ -59,7 +59,7 @@ for entry in "${all[@]}"; do
         -print_final_stats=1 >"$build/$name.log" 2>&1; then
         grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$build/$name.log" |
             sed "s/^/fuzz: $name /"
-        tail -n 1 "$build/$name.log" | grep -o 'cov: [0-9]*.*' | sed "s/^/fuzz: $name /" || true
+        grep -E '^#[0-9]+' "$build/$name.log" | tail -n 1 | sed "s/^/fuzz: $name /" || true
     else
         failed=1
         echo "fuzz: $name FAILED; log $build/$name.log:" >&2

@@ -5,7 +5,7 @@
 #   bench/run.sh startup        `korvanel 0` vs the bare Qt program: wall time, peak RSS
 #   bench/run.sh idle           interactive run left alone vs the bare program: CPU
 #   bench/run.sh idle-claimed   left alone with a launcher sending every 10 ms: CPU
-#   bench/run.sh deadline       scripted runs 200-2000 ms: deadline to stop report
+#   bench/run.sh deadline       scripted runs of 200-2000 ms: deadline to stop report
 #   bench/run.sh key            key event to output report
 #   bench/run.sh scan           scan time for 1, 10, 100, 1000 devices
 #   bench/run.sh handover       input reports per second through the reader hand-over
@@ -21,6 +21,12 @@ shift
 # test support's FakeHidOs.cpp, which the benches link.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     >/dev/null
+# Qt wants a private runtime folder; without one it says so on every start.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 build() { cmake --build "$build" --target "$@" -j2 >/dev/null; }
 
 run() {
