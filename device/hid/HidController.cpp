@@ -5,6 +5,9 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace korvanel::hid {
 
@@ -73,16 +76,18 @@ void HidController::scan()
     }
     QScopedValueRollback<bool> scanning(scanning_, true);
     const std::vector<HidDeviceInfo> found = os_->enumerate();
-    const auto present = [&found](const std::string &instance) {
-        return std::any_of(found.begin(), found.end(),
-                           [&](const HidDeviceInfo &info) { return info.instance == instance; });
-    };
+    // Instances are matched through hash sets, so a scan stays linear in the devices present.
+    std::unordered_set<std::string_view> present;
+    present.reserve(found.size());
+    for (const HidDeviceInfo &info : found) {
+        present.insert(info.instance);
+    }
 
     // Handlers may destroy and replace devices, so the gone ones are collected first and
     // looked up again before each step.
     std::vector<std::uint64_t> gone;
     for (auto it = devices_.rbegin(); it != devices_.rend(); ++it) {
-        if ((*it)->isPluggedIn() && !present((*it)->instance())) {
+        if ((*it)->isPluggedIn() && !present.contains((*it)->instance())) {
             gone.push_back((*it)->serial_);
         }
     }
@@ -102,8 +107,17 @@ void HidController::scan()
         }
     }
 
+    // Copies: an arrival handler may destroy a device, and with it the instance string.
+    std::unordered_set<std::string> listed;
+    listed.reserve(devices_.size());
+    for (const auto &device : devices_) {
+        if (device->isPluggedIn()) {
+            listed.insert(device->instance());
+        }
+    }
     for (const HidDeviceInfo &info : found) {
-        if (isListed(info.instance)) {
+        // Duplicates in one listing are dropped like a device already known.
+        if (!listed.insert(info.instance).second) {
             continue;
         }
         std::unique_ptr<HidDevice> device = makeDevice(info);
@@ -171,13 +185,6 @@ std::size_t HidController::indexOf(std::uint64_t serial) const
         return listed->serial_ == serial;
     });
     return static_cast<std::size_t>(it - devices_.begin());
-}
-
-bool HidController::isListed(const std::string &instance) const
-{
-    return std::any_of(devices_.begin(), devices_.end(), [&instance](const auto &listed) {
-        return listed->isPluggedIn() && listed->instance() == instance;
-    });
 }
 
 } // namespace korvanel::hid

@@ -56,7 +56,6 @@ class HidController : public QObject {
     // devices_.size() when not listed.
     std::size_t indexOf(const HidDevice *device) const;
     std::size_t indexOf(std::uint64_t serial) const;
-    bool isListed(const std::string &instance) const;
 
     std::unique_ptr<HidOs> os_;
     std::vector<std::unique_ptr<HidDevice>> devices_;
