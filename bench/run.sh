@@ -17,10 +17,7 @@ figure=${1:-}
 [[ -n "$figure" ]] || { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 shift
 
-# -O2, as Debian builds its packages: GCC 12 at -O3 raises a false -Warray-bounds in the
-# test support's FakeHidOs.cpp, which the benches link.
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 # Qt wants a private runtime folder; without one it says so on every start.
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     XDG_RUNTIME_DIR=$(mktemp -d)
