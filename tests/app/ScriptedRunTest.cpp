@@ -3,6 +3,7 @@
 #include "FakeHidOs.h"
 #include "Launcher.h"
 #include "RunWindow.h"
+#include "WrittenCommands.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,18 +39,7 @@ class ScriptedRunTest : public testing::Test {
         elapsedMs = clock.elapsed();
         return code;
     }
-    // Each write as "instance:command" with the command byte in hex.
-    Writes writes() const
-    {
-        Writes out;
-        for (const auto &w : hid.writes()) {
-            char cmd[4] = "--";
-            if (w.bytes.size() >= 2)
-                std::snprintf(cmd, sizeof cmd, "%02x", w.bytes[1]);
-            out.push_back(w.instance + ":" + cmd);
-        }
-        return out;
-    }
+    Writes writes() const { return korvanel::test::WrittenCommands(hid); }
 
     korvanel::test::FakeHidOs hid;
     qint64 elapsedMs = 0;

@@ -5,6 +5,7 @@
 #include "Shape.h"
 #include "Unit1.h"
 #include "WaitFor.h"
+#include "WrittenCommands.h"
 
 #include <QApplication>
 
@@ -35,18 +36,7 @@ class LauncherLinkTest : public testing::Test {
         QCoreApplication::processEvents();
     }
     QColor light() { return window->findChild<Shape *>("shpHere")->brushColor(); }
-    // Each write as "instance:command", the command byte in hex; "instance:-" when short.
-    std::vector<std::string> writes()
-    {
-        std::vector<std::string> out;
-        for (const auto &w : hid.writes()) {
-            char cmd[8] = "-";
-            if (w.bytes.size() >= 2)
-                std::snprintf(cmd, sizeof cmd, "%02x", w.bytes[1]);
-            out.push_back(w.instance + ":" + cmd);
-        }
-        return out;
-    }
+    std::vector<std::string> writes() { return korvanel::test::WrittenCommands(hid); }
     void tickWith(korvanel::Command requested)
     {
         window->Requested = requested;
