@@ -18,6 +18,16 @@ inline double numberOption(int argc, char **argv, const char *name, double fallb
     return fallback;
 }
 
+// The text after `name` on the command line, or `fallback`.
+inline std::string textOption(int argc, char **argv, const char *name, std::string fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    }
+    return fallback;
+}
+
 // Benches run without a display, as scripted runs do over SSH; a platform set by the caller
 // is kept.
 inline void useOffscreenUnlessSet()

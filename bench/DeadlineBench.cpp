@@ -4,83 +4,31 @@
 // 50 ms timer checking the same rule against the same deadline, and a single-shot timer due at
 // the deadline itself (how late this event loop is on this machine right now).
 #include "BenchArgs.h"
+#include "DeadlineRuns.h"
 #include "FakeHidOs.h"
 #include "Launcher.h"
-#include "RunWindow.h"
 #include "Stats.h"
-#include "TimedHidOs.h"
-#include "Unit1.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdio>
 #include <optional>
-#include <random>
 
 using namespace korvanel;
 using namespace korvanel::bench;
 
 namespace {
 
-struct ReferenceRun {
-    double tickLate = 0;
-    double timerLate = 0;
-};
-
-ReferenceRun referenceRun(int durationMs)
-{
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(50);
-    // As the window does: the timer starts, then the deadline is taken.
-    tick.start();
-    const TimePoint deadline = Clock::now() + std::chrono::milliseconds(durationMs);
-    std::optional<double> tickLate;
-    std::optional<double> timerLate;
-    const auto quitWhenBoth = [&] {
-        if (tickLate && timerLate)
-            loop.quit();
-    };
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const TimePoint now = Clock::now();
-        if (now > deadline) {
-            tickLate = millisecondsBetween(deadline, now);
-            tick.stop();
-            quitWhenBoth();
-        }
-    });
-    QTimer::singleShot(durationMs, Qt::PreciseTimer, &loop, [&] {
-        timerLate = millisecondsBetween(deadline, Clock::now());
-        quitWhenBoth();
-    });
-    loop.exec();
-    return {*tickLate, *timerLate};
-}
-
-// Milliseconds from the run's deadline to the stop report's write; nothing when the run wrote
-// no stop.
+// Milliseconds from the run's deadline to the stop report's write, with a launcher on the fake
+// HID system; nothing when the run wrote no stop.
 std::optional<double> programRun(int durationMs)
 {
     test::FakeHidOs fake;
     fake.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
-    auto log = std::make_shared<WriteLog>();
-    TimePoint deadline{};
-    // Runs once the event loop is up, when the window has taken its deadline.
-    QTimer::singleShot(0, [&deadline] { deadline = wPindle->Deadline; });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(durationMs + 10000);
-    const int code = RunWindow({std::to_string(durationMs), "up"},
-                               std::make_unique<TimedHidOs>(fake.share(), log));
-    const auto writes = log->entries();
-    if (code != 0 || writes.empty() || writes.back().bytes.size() < 2 ||
-        writes.back().bytes[1] != CmdStop)
+    const auto run = scriptedRun(durationMs, fake.share());
+    if (!run)
         return std::nullopt;
-    return millisecondsBetween(deadline, writes.back().at);
+    return millisecondsBetween(run->deadline, run->stop.at);
 }
 
 } // namespace
@@ -89,14 +37,8 @@ int main(int argc, char *argv[])
 {
     useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const int runs = static_cast<int>(numberOption(argc, argv, "--runs", 24));
-    // Both ends, then lengths drawn over the range, so the deadline falls at every phase of
-    // the tick (a length that is a multiple of 50 ms always falls at the same one).
-    std::vector<int> durations = {200, 2000};
-    std::mt19937 random(6);
-    std::uniform_int_distribution<int> length(200, 2000);
-    while (static_cast<int>(durations.size()) < runs)
-        durations.push_back(length(random));
+    const std::vector<int> durations =
+        runLengths(static_cast<int>(numberOption(argc, argv, "--runs", 24)));
 
     programRun(0); // the first window pays for fonts and the platform plugin
     std::vector<double> program, tick, timer;

@@ -9,12 +9,14 @@
 #   bench/run.sh key            key event to output report
 #   bench/run.sh scan           scan time for 1, 10, 100, 1000 devices
 #   bench/run.sh handover       input reports per second through the reader hand-over
+#   bench/run.sh guest-deadline in the QEMU guest: deadline to the stop the launcher receives
+#   bench/run.sh guest-scan     in the QEMU guest: scan time with 1 and 50 hidraw devices
 #   bench/run.sh all            each of them in turn
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANEL_BENCH_BUILD:-$top/build/bench-release}
 figure=${1:-}
-[[ -n "$figure" ]] || { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[[ -n "$figure" ]] || { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 shift
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -25,6 +27,16 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 build() { cmake --build "$build" --target "$@" -j2 >/dev/null; }
+
+# A script of bench/guest/ in a throw-away QEMU guest on a real kernel (tests/e2e/README.md).
+in_guest() {
+    local script=$1
+    shift
+    build korvanel-virtual-launcher
+    "$top/tests/e2e/run-in-guest.sh" --timeout 1500 -- \
+        env VL="$build/tools/virtual-launcher/korvanel-virtual-launcher" BENCH_DIR="$build/bench" \
+        bash "$top/bench/guest/$script" "$@"
+}
 
 run() {
     echo "== $1 ($(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg))"
@@ -42,12 +54,14 @@ run() {
     key) build bench_key && "$build/bench/bench_key" "${@:2}" ;;
     scan) build bench_scan && "$build/bench/bench_scan" "${@:2}" ;;
     handover) build bench_handover && "$build/bench/bench_handover" "${@:2}" ;;
+    guest-deadline) build bench_guest_deadline && in_guest deadline.sh "${@:2}" ;;
+    guest-scan) build bench_guest_scan && in_guest scan.sh "${@:2}" ;;
     *) echo "bench: no figure named $1" >&2; exit 2 ;;
     esac
 }
 
 if [[ "$figure" == all ]]; then
-    for f in startup idle idle-claimed deadline key scan handover; do run "$f"; done
+    for f in startup idle idle-claimed deadline key scan handover guest-deadline guest-scan; do run "$f"; done
 else
     run "$figure" "$@"
 fi

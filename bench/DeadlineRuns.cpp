@@ -1,0 +1,77 @@
+#include "DeadlineRuns.h"
+
+#include "Command.h"
+#include "RunWindow.h"
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <random>
+#include <string>
+
+namespace korvanel::bench {
+
+ReferenceRun referenceRun(int durationMs)
+{
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(50);
+    // As the window does: the timer starts, then the deadline is taken.
+    tick.start();
+    const TimePoint deadline = Clock::now() + std::chrono::milliseconds(durationMs);
+    std::optional<double> tickLate;
+    std::optional<double> timerLate;
+    const auto quitWhenBoth = [&] {
+        if (tickLate && timerLate)
+            loop.quit();
+    };
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const TimePoint now = Clock::now();
+        if (now > deadline) {
+            tickLate = millisecondsBetween(deadline, now);
+            tick.stop();
+            quitWhenBoth();
+        }
+    });
+    QTimer::singleShot(durationMs, Qt::PreciseTimer, &loop, [&] {
+        timerLate = millisecondsBetween(deadline, Clock::now());
+        quitWhenBoth();
+    });
+    loop.exec();
+    return {*tickLate, *timerLate};
+}
+
+std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs)
+{
+    auto log = std::make_shared<WriteLog>();
+    TimePoint deadline{};
+    // Runs once the event loop is up, when the window has taken its deadline.
+    QTimer::singleShot(0, [&deadline] { deadline = wPindle->Deadline; });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(durationMs + 10000);
+    const int code = RunWindow({std::to_string(durationMs), "up"},
+                               std::make_unique<TimedHidOs>(std::move(hidOs), log));
+    const auto writes = log->entries();
+    if (code != 0 || writes.empty() || writes.back().bytes.size() < 2 ||
+        writes.back().bytes[1] != CmdStop)
+        return std::nullopt;
+    return ScriptedRun{deadline, writes.back()};
+}
+
+std::vector<int> runLengths(int runs)
+{
+    std::vector<int> lengths = {200, 2000};
+    std::mt19937 random(6);
+    std::uniform_int_distribution<int> length(200, 2000);
+    while (static_cast<int>(lengths.size()) < runs)
+        lengths.push_back(length(random));
+    lengths.resize(static_cast<std::size_t>(std::max(runs, 0)));
+    return lengths;
+}
+
+} // namespace korvanel::bench
