@@ -3,14 +3,14 @@
 # libFuzzer (clang, ASan, UBSan). Every target starts from the small corpus committed in
 # bench/fuzz/corpus; what a run finds stays in the build folder, crashes in its artifacts/.
 #
-#   bench/fuzz.sh --ci             about 20 s a target (CI)
+#   bench/fuzz.sh --ci             60 s a target (CI)
 #   bench/fuzz.sh --long [SECONDS] SECONDS a target, 600 by default
 #   bench/fuzz.sh ... TARGET...    only these targets
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANEL_FUZZ_BUILD:-$top/build/bench-fuzz}
 
-seconds=20
+seconds=60
 case "${1:-}" in
 --ci) shift ;;
 --long)

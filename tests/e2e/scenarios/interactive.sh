@@ -6,23 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_launcher launcher "${roomy[@]}"
 wait_for_node 1941 8021 >/dev/null || exit 1
 
-step "Xvfb with auto-repeat after 100 ms, every 20 ms"
-export DISPLAY=:7
-Xvfb "$DISPLAY" -nolisten tcp -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
-helper_pids+=($!)
-x_up() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-wait_until 30 "Xvfb to accept clients" x_up
-
-step "korvanel"
-QT_QPA_PLATFORM=xcb start_korvanel
-window_id() { xdotool search --name '^korvanel$' 2>/dev/null | head -n1 | grep .; }
-has_window() { window_id >/dev/null; }
-wait_until 60 "the korvanel window" has_window
-wait_until 30 "korvanel to claim the launcher" logged 1 launcher open
-# No window manager: give the window the keyboard directly.
-timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
-
-wait_outputs() { wait_until 30 "$1 output reports" logged "$1" launcher output; }
+start_window_session
 
 step "hold Up for a second: some fifty key repeats"
 xdotool keydown Up

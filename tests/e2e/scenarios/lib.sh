@@ -181,3 +181,26 @@ expect_status() {
 
 # A launcher with room: no limit within reach of any run here.
 roomy=(--pan-limits 0:100000 --tilt-limits 0:100000 --start 50000:50000)
+
+# start_window_session: Xvfb on :7 with auto-repeat after 100 ms, every 20 ms, then korvanel
+# with its window there (start_korvanel), once it has claimed the launcher named "launcher",
+# with the keyboard given to the window.
+start_window_session() {
+    step "Xvfb with auto-repeat after 100 ms, every 20 ms"
+    export DISPLAY=:7
+    Xvfb "$DISPLAY" -nolisten tcp -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
+    helper_pids+=($!)
+    wait_until 30 "Xvfb to accept clients" x_up
+
+    step "korvanel with a window"
+    QT_QPA_PLATFORM=xcb start_korvanel
+    wait_until 60 "the korvanel window" has_window
+    wait_until 30 "korvanel to claim the launcher" logged 1 launcher open
+    # No window manager: give the window the keyboard directly.
+    timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
+}
+# wait_outputs COUNT: until the launcher "launcher" has logged COUNT output reports.
+wait_outputs() { wait_until 30 "$1 output reports" logged "$1" launcher output; }
+x_up() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+window_id() { xdotool search --name '^korvanel$' 2>/dev/null | head -n1 | grep .; }
+has_window() { window_id >/dev/null; }
