@@ -41,13 +41,13 @@ int main(int argc, char *argv[])
         runLengths(static_cast<int>(numberOption(argc, argv, "--runs", 24)));
 
     programRun(0); // the first window pays for fonts and the platform plugin
-    std::vector<double> program, tick, timer;
+    std::vector<double> program;
+    std::vector<ReferenceRun> references;
     int failed = 0;
     std::printf("run length ms: korvanel late ms / reference tick late ms\n");
     for (const int d : durations) {
         const ReferenceRun ref = referenceRun(d);
-        tick.push_back(ref.tickLate);
-        timer.push_back(ref.timerLate);
+        references.push_back(ref);
         const auto late = programRun(d);
         if (!late) {
             ++failed;
@@ -60,10 +60,8 @@ int main(int argc, char *argv[])
     std::printf("deadline to stop report, %zu scripted runs of 200 to 2000 ms (ms)\n",
                 durations.size());
     const Summary p = summarize(program);
-    const Summary t = summarize(tick);
     printSummary("korvanel stop write", p, "ms");
-    printSummary("reference 50 ms tick", t, "ms");
-    printSummary("reference timer lateness", summarize(timer), "ms");
+    const Summary t = printReferenceSummaries(references);
     std::printf("median ratio korvanel/reference tick %.2f, worst %.2f ms against goal 55 ms\n",
                 t.median > 0 ? p.median / t.median : 0.0, p.worst);
     if (failed > 0)

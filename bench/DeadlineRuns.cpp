@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "RunWindow.h"
+#include "Stats.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,19 @@ ReferenceRun referenceRun(int durationMs)
     });
     loop.exec();
     return {*tickLate, *timerLate};
+}
+
+Summary printReferenceSummaries(const std::vector<ReferenceRun> &runs)
+{
+    std::vector<double> tick, timer;
+    for (const ReferenceRun &run : runs) {
+        tick.push_back(run.tickLate);
+        timer.push_back(run.timerLate);
+    }
+    const Summary t = summarize(tick);
+    printSummary("reference 50 ms tick", t, "ms");
+    printSummary("reference timer lateness", summarize(timer), "ms");
+    return t;
 }
 
 std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs)

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "HidOs.h"
+#include "Stats.h"
 #include "TimedHidOs.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ struct ReferenceRun {
     double timerLate = 0;
 };
 ReferenceRun referenceRun(int durationMs);
+// Prints the summaries of the reference runs' two figures; returns the tick's.
+Summary printReferenceSummaries(const std::vector<ReferenceRun> &runs);
 
 // `korvanel <durationMs> up` through the whole program (RunWindow) over `hidOs`, its writes
 // stamped as they are made.

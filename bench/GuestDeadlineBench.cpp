@@ -79,13 +79,13 @@ int main(int argc, char *argv[])
 
     scriptedRun(0, launcherOnly()); // the first window pays for fonts and the platform plugin
     launcher.nextStop();
-    std::vector<double> written, received, tick, timer;
+    std::vector<double> written, received, path;
+    std::vector<ReferenceRun> references;
     int failed = 0;
     std::printf("run length ms: written / received by the launcher / reference tick, ms late\n");
     for (const int d : durations) {
         const ReferenceRun ref = referenceRun(d);
-        tick.push_back(ref.tickLate);
-        timer.push_back(ref.timerLate);
+        references.push_back(ref);
         const auto run = scriptedRun(d, launcherOnly());
         const auto stop = launcher.nextStop();
         if (!run || !stop) {
@@ -95,6 +95,7 @@ int main(int argc, char *argv[])
         }
         written.push_back(millisecondsBetween(run->deadline, run->stop.at));
         received.push_back((*stop - stampSeconds(run->deadline)) * 1000.0);
+        path.push_back(received.back() - written.back());
         std::printf("  %4d: %7.2f / %7.2f / %7.2f\n", d, written.back(), received.back(),
                     ref.tickLate);
     }
@@ -102,11 +103,10 @@ int main(int argc, char *argv[])
     std::printf("deadline to stop report, %zu scripted runs of 200 to 2000 ms (ms)\n",
                 durations.size());
     const Summary r = summarize(received);
-    const Summary t = summarize(tick);
     printSummary("korvanel stop write", summarize(written), "ms");
     printSummary("launcher stop received", r, "ms");
-    printSummary("reference 50 ms tick", t, "ms");
-    printSummary("reference timer lateness", summarize(timer), "ms");
+    printSummary("write to launcher (kernel)", summarize(path), "ms");
+    const Summary t = printReferenceSummaries(references);
     std::printf("received: median ratio to the reference tick %.2f, worst %.2f ms\n",
                 t.median > 0 ? r.median / t.median : 0.0, r.worst);
     if (failed > 0)

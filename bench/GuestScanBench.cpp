@@ -80,13 +80,6 @@ std::size_t bareListing(udev *context)
     return count;
 }
 
-double timeMicroseconds(const std::function<void()> &what)
-{
-    const TimePoint start = Clock::now();
-    what();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -47,13 +47,6 @@ struct Population {
     std::vector<double> quiet, change, listing;
 };
 
-double timeMicroseconds(const std::function<void()> &what)
-{
-    const TimePoint start = Clock::now();
-    what();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

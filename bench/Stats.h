@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace korvanel::bench {
@@ -37,6 +41,14 @@ inline void printSummary(const char *name, const Summary &s, const char *unit)
 {
     std::printf("%-28s n=%-5zu min %9.3f  median %9.3f  p90 %9.3f  max %9.3f %s\n", name, s.count,
                 s.best, s.median, s.p90, s.worst, unit);
+}
+
+// How long `what` took, in microseconds of the steady clock.
+inline double timeMicroseconds(const std::function<void()> &what)
+{
+    const TimePoint start = Clock::now();
+    what();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 } // namespace korvanel::bench
