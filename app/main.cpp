@@ -1,7 +1,6 @@
 #include "ArgumentCheck.h"
 #include "ErrorBox.h"
-#include "Launcher.h"
-#include "LinuxHidOs.h"
+#include "LauncherHidOs.h"
 #include "RunWindow.h"
 
 #include <QApplication>
@@ -51,10 +50,5 @@ int main(int argc, char *argv[])
         return korvanel::ArgumentErrorExitCode;
     }
 
-    // Only launchers are ever opened: other HID devices are none of our business, and a
-    // keyboard we may not open must not draw a permission message.
-    using korvanel::hid::LinuxHidOs;
-    return korvanel::RunWindow(args,
-                               std::make_unique<LinuxHidOs>(std::vector<LinuxHidOs::Match>{
-                                   {korvanel::LauncherVendorId, korvanel::LauncherProductId}}));
+    return korvanel::RunWindow(args, korvanel::LauncherHidOs());
 }

@@ -9,8 +9,7 @@
 // Run by bench/guest/deadline.sh in the end-to-end guest; FILE is the running launcher's log.
 #include "BenchArgs.h"
 #include "DeadlineRuns.h"
-#include "Launcher.h"
-#include "LinuxHidOs.h"
+#include "LauncherHidOs.h"
 #include "Stats.h"
 
 #include <QApplication>
@@ -24,12 +23,6 @@ using namespace korvanel;
 using namespace korvanel::bench;
 
 namespace {
-
-std::unique_ptr<hid::HidOs> launcherOnly()
-{
-    return std::make_unique<hid::LinuxHidOs>(
-        std::vector<hid::LinuxHidOs::Match>{{LauncherVendorId, LauncherProductId}});
-}
 
 // Reads the launcher's log as it grows: the stamp, in seconds, of the first stop report
 // logged since the last call.
@@ -77,7 +70,7 @@ int main(int argc, char *argv[])
         runLengths(static_cast<int>(numberOption(argc, argv, "--runs", 24)));
     LauncherLog launcher(logPath);
 
-    scriptedRun(0, launcherOnly()); // the first window pays for fonts and the platform plugin
+    scriptedRun(0, LauncherHidOs()); // the first window pays for fonts and the platform plugin
     launcher.nextStop();
     std::vector<double> written, received, path;
     std::vector<ReferenceRun> references;
@@ -86,7 +79,7 @@ int main(int argc, char *argv[])
     for (const int d : durations) {
         const ReferenceRun ref = referenceRun(d);
         references.push_back(ref);
-        const auto run = scriptedRun(d, launcherOnly());
+        const auto run = scriptedRun(d, LauncherHidOs());
         const auto stop = launcher.nextStop();
         if (!run || !stop) {
             std::printf("  %4d: no stop report %s\n", d, run ? "received" : "written");

@@ -12,7 +12,7 @@
 #include "BenchArgs.h"
 #include "Clock.h"
 #include "HidController.h"
-#include "Launcher.h"
+#include "LauncherHidOs.h"
 #include "LinuxHidOs.h"
 #include "Stats.h"
 
@@ -51,11 +51,10 @@ class ScanOnCall : public hid::HidOs {
 };
 
 struct Watched {
-    explicit Watched(std::vector<hid::LinuxHidOs::Match> only)
+    explicit Watched(std::unique_ptr<hid::HidOs> os)
     {
-        controller = std::make_unique<hid::HidController>(
-            std::make_unique<ScanOnCall>(std::make_unique<hid::LinuxHidOs>(std::move(only)),
-                                         scan));
+        controller =
+            std::make_unique<hid::HidController>(std::make_unique<ScanOnCall>(std::move(os), scan));
         controller->onArrival = [](hid::HidDevice *) {};
         controller->onRemoval = [](hid::HidDevice *) {};
     }
@@ -89,8 +88,8 @@ int main(int argc, char *argv[])
 
     udev *context = udev_new();
     const std::size_t present = bareListing(context);
-    Watched program({{LauncherVendorId, LauncherProductId}});
-    Watched all({});
+    Watched program(LauncherHidOs());
+    Watched all(std::make_unique<hid::LinuxHidOs>());
     // The first scans open what they list.
     const double firstScans = timeMicroseconds([] { QCoreApplication::sendPostedEvents(); });
     const std::size_t opened = all.controller->devices().size();
@@ -117,8 +116,8 @@ int main(int argc, char *argv[])
     std::printf("scan/listing: korvanel %.2f, every device %.2f\n", prog.median / list.median,
                 every.median / list.median);
     // One line for the script that compares the two populations.
-    std::printf("figure devices=%zu listing=%.1f korvanel=%.1f every=%.1f\n", present,
-                list.median, prog.median, every.median);
+    std::printf("figure devices=%zu listing=%.1f korvanel=%.1f every=%.1f\n", present, list.median,
+                prog.median, every.median);
     udev_unref(context);
     return opened == present ? 0 : 1;
 }

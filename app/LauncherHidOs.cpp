@@ -1,0 +1,15 @@
+#include "LauncherHidOs.h"
+
+#include "Launcher.h"
+#include "LinuxHidOs.h"
+
+namespace korvanel {
+
+std::unique_ptr<hid::HidOs> LauncherHidOs()
+{
+    using hid::LinuxHidOs;
+    return std::make_unique<LinuxHidOs>(
+        std::vector<LinuxHidOs::Match>{{LauncherVendorId, LauncherProductId}});
+}
+
+} // namespace korvanel
