@@ -5,7 +5,7 @@
 
 namespace korvanel {
 
-std::vector<std::string> ProgramArguments(int argc, const char *const *argv)
+std::vector<std::string> programArguments(int argc, const char *const *argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
@@ -19,10 +19,10 @@ std::optional<std::string> CheckArguments(const std::vector<std::string> &args)
 {
     if (args.empty())
         return std::nullopt;
-    if (!ParseInteger(args.front()))
+    if (!parseInteger(args.front()))
         return NotNumericText;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (!SelectorForWord(args[i]))
+        if (!selectorForWord(args[i]))
             return BadCommandText;
     }
     return std::nullopt;

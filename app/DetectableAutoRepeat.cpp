@@ -11,7 +11,9 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-void UseDetectableAutoRepeat()
+namespace korvanel {
+
+void useDetectableAutoRepeat()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
@@ -31,3 +33,5 @@ void UseDetectableAutoRepeat()
     std::free(reply);
     std::free(error);
 }
+
+} // namespace korvanel

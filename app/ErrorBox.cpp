@@ -3,7 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-void ShowArgumentError(const QString &text)
+namespace korvanel {
+
+void showArgumentError(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Cancel);
     QAbstractButton *cancel = box.button(QMessageBox::Cancel);
@@ -17,3 +19,5 @@ void ShowArgumentError(const QString &text)
     cancel->setFocus();
     box.exec();
 }
+
+} // namespace korvanel

@@ -5,7 +5,7 @@
 
 namespace korvanel {
 
-std::unique_ptr<hid::HidOs> LauncherHidOs()
+std::unique_ptr<hid::HidOs> launcherHidOs()
 {
     using hid::LinuxHidOs;
     return std::make_unique<LinuxHidOs>(

@@ -2,6 +2,7 @@
 
 #include "DetectableAutoRepeat.h"
 #include "HidOs.h"
+#include "Messages.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
 
@@ -11,19 +12,20 @@
 
 namespace korvanel {
 
-int RunWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs)
+int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs)
 {
-    UseDetectableAutoRepeat();
+    useDetectableAutoRepeat();
     TwPindle window(args, std::move(hidOs));
+    window.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
     wPindle = &window;
     // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
     // the launcher first. Closing an already closed window changes nothing.
     SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&signalCatcher, &SignalCatcher::caught, &window, &QWidget::close);
     window.show();
-    QApplication::exec();
+    const int status = QApplication::exec();
     wPindle = nullptr;
-    return 0;
+    return status;
 }
 
 } // namespace korvanel

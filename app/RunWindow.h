@@ -13,6 +13,6 @@ namespace korvanel {
 // Runs the program for accepted arguments on a running QApplication: the window, its
 // launcher link over `hidOs`, and the signals that end it as a closed window ends. Returns
 // the exit code once the event loop has ended.
-int RunWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs);
+int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs);
 
 } // namespace korvanel

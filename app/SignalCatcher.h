@@ -6,6 +6,8 @@
 
 class QSocketNotifier;
 
+namespace korvanel {
+
 // Turns SIGINT, SIGTERM and SIGHUP into a Qt signal on the GUI thread, so the program can
 // stop the launcher before it ends. The handler itself only writes one byte to a pipe.
 class SignalCatcher : public QObject {
@@ -21,5 +23,7 @@ class SignalCatcher : public QObject {
   private:
     void drain();
 
-    QSocketNotifier *m_notifier = nullptr;
+    QSocketNotifier *notifier_ = nullptr;
 };
+
+} // namespace korvanel

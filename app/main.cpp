@@ -1,5 +1,6 @@
 #include "ArgumentCheck.h"
 #include "ErrorBox.h"
+#include "ExitStatus.h"
 #include "LauncherHidOs.h"
 #include "RunWindow.h"
 
@@ -10,7 +11,8 @@
 
 namespace {
 
-bool HasDisplay()
+// True when the environment names a display or a Qt platform: Qt is then left to its choice.
+bool displayOrPlatformNamed()
 {
     auto set = [](const char *name) {
         const char *value = std::getenv(name);
@@ -19,7 +21,7 @@ bool HasDisplay()
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
-bool IsHeadlessPlatform()
+bool isHeadlessPlatform()
 {
     const QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
@@ -29,26 +31,25 @@ bool IsHeadlessPlatform()
 
 int main(int argc, char *argv[])
 {
-    const std::vector<std::string> args = korvanel::ProgramArguments(argc, argv);
+    const std::vector<std::string> args = korvanel::programArguments(argc, argv);
     const auto error = korvanel::CheckArguments(args);
     if (error)
         std::fprintf(stderr, "%s\n", error->c_str());
 
     // Scripted runs must work over SSH and from cron, where there is no display at all.
-    const bool hasDisplay = HasDisplay();
-    if (!hasDisplay) {
+    if (!displayOrPlatformNamed()) {
         if (error)
-            return korvanel::ArgumentErrorExitCode;
+            return korvanel::ExitArgumentError;
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
     QApplication app(argc, argv);
     if (error) {
         // A box nobody can see would wait for ever.
-        if (!IsHeadlessPlatform())
-            ShowArgumentError(QString::fromStdString(*error));
-        return korvanel::ArgumentErrorExitCode;
+        if (!isHeadlessPlatform())
+            korvanel::showArgumentError(QString::fromStdString(*error));
+        return korvanel::ExitArgumentError;
     }
 
-    return korvanel::RunWindow(args, korvanel::LauncherHidOs());
+    return korvanel::runWindow(args, korvanel::launcherHidOs());
 }

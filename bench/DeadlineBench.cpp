@@ -1,4 +1,4 @@
-// Deadline accuracy: scripted runs of 200 to 2000 ms through the whole program (RunWindow) on
+// Deadline accuracy: scripted runs of 200 to 2000 ms through the whole program (runWindow) on
 // the fake HID system with the real clock, and how late the stop report is written after the
 // run's deadline. Each run alternates with a reference run in the same process: a bare precise
 // 50 ms timer checking the same rule against the same deadline, and a single-shot timer due at

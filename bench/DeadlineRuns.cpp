@@ -1,4 +1,5 @@
 #include "DeadlineRuns.h"
+#include "Tick.h"
 
 #include "Command.h"
 #include "RunWindow.h"
@@ -19,7 +20,7 @@ ReferenceRun referenceRun(int durationMs)
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(50);
+    tick.setInterval(korvanel::TickInterval);
     // As the window does: the timer starts, then the deadline is taken.
     tick.start();
     const TimePoint deadline = Clock::now() + std::chrono::milliseconds(durationMs);
@@ -68,7 +69,7 @@ std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidO
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(durationMs + 10000);
-    const int code = RunWindow({std::to_string(durationMs), "up"},
+    const int code = runWindow({std::to_string(durationMs), "up"},
                                std::make_unique<TimedHidOs>(std::move(hidOs), log));
     const auto writes = log->entries();
     if (code != 0 || writes.empty() || writes.back().bytes.size() < 2 ||

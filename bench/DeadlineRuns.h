@@ -22,7 +22,7 @@ ReferenceRun referenceRun(int durationMs);
 // Prints the summaries of the reference runs' two figures; returns the tick's.
 Summary printReferenceSummaries(const std::vector<ReferenceRun> &runs);
 
-// `korvanel <durationMs> up` through the whole program (RunWindow) over `hidOs`, its writes
+// `korvanel <durationMs> up` through the whole program (runWindow) over `hidOs`, its writes
 // stamped as they are made.
 struct ScriptedRun {
     TimePoint deadline{};

@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
         runLengths(static_cast<int>(numberOption(argc, argv, "--runs", 24)));
     LauncherLog launcher(logPath);
 
-    scriptedRun(0, LauncherHidOs()); // the first window pays for fonts and the platform plugin
+    scriptedRun(0, launcherHidOs()); // the first window pays for fonts and the platform plugin
     launcher.nextStop();
     std::vector<double> written, received, path;
     std::vector<ReferenceRun> references;
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     for (const int d : durations) {
         const ReferenceRun ref = referenceRun(d);
         references.push_back(ref);
-        const auto run = scriptedRun(d, LauncherHidOs());
+        const auto run = scriptedRun(d, launcherHidOs());
         const auto stop = launcher.nextStop();
         if (!run || !stop) {
             std::printf("  %4d: no stop report %s\n", d, run ? "received" : "written");

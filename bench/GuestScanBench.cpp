@@ -42,8 +42,10 @@ class ScanOnCall : public hid::HidOs {
     {
         return inner_->open(device);
     }
-    void watch(std::function<void()> changed) override { scan_ = std::move(changed); }
-    void warn(const std::string &line) override { inner_->warn(line); }
+    void watch(std::function<void()> changed, hid::ProblemHandler) override
+    {
+        scan_ = std::move(changed);
+    }
 
   private:
     std::unique_ptr<hid::HidOs> inner_;
@@ -88,7 +90,7 @@ int main(int argc, char *argv[])
 
     udev *context = udev_new();
     const std::size_t present = bareListing(context);
-    Watched program(LauncherHidOs());
+    Watched program(launcherHidOs());
     Watched all(std::make_unique<hid::LinuxHidOs>());
     // The first scans open what they list.
     const double firstScans = timeMicroseconds([] { QCoreApplication::sendPostedEvents(); });

@@ -22,6 +22,8 @@ using namespace korvanel::bench;
 
 namespace {
 
+using korvanel::TwPindle;
+
 constexpr int PhaseMs = 1000;
 
 // Runs the event loop for one phase; reports per second read from `instance` meanwhile.

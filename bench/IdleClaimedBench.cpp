@@ -1,4 +1,4 @@
-// Idle cost with a launcher claimed: the whole program (RunWindow) left alone on the fake HID
+// Idle cost with a launcher claimed: the whole program (runWindow) left alone on the fake HID
 // system while the launcher sends a report every 10 ms, measured as the process's CPU time
 // less the feeding thread's (that is the device, not the program), over a window that starts
 // one second in, past start-up. The reference, alternating with it, is the same program left
@@ -21,6 +21,8 @@ using namespace korvanel;
 using namespace korvanel::bench;
 
 namespace {
+
+using korvanel::wPindle;
 
 std::chrono::nanoseconds processCpu()
 {
@@ -55,7 +57,7 @@ double idleShare(double seconds, bool withLauncher)
         last = sample();
         wPindle->close();
     });
-    RunWindow({}, fake.share());
+    runWindow({}, fake.share());
     const double programCpu =
         std::chrono::duration<double>((last.cpu - first.cpu) - (last.feederCpu - first.feederCpu))
             .count();

@@ -7,6 +7,7 @@
 #include "FakeHidOs.h"
 #include "Launcher.h"
 #include "Stats.h"
+#include "Tick.h"
 #include "TimedHidOs.h"
 #include "Unit1.h"
 #include "WaitFor.h"
@@ -22,6 +23,8 @@ using namespace korvanel;
 using namespace korvanel::bench;
 
 namespace {
+
+using korvanel::TwPindle;
 
 void printHistogram(const char *name, const std::vector<double> &values)
 {
@@ -57,7 +60,7 @@ int main(int argc, char *argv[])
     std::vector<TimePoint> referenceTicks;
     QTimer reference;
     reference.setTimerType(Qt::PreciseTimer);
-    reference.setInterval(50);
+    reference.setInterval(korvanel::TickInterval);
     QObject::connect(&reference, &QTimer::timeout,
                      [&referenceTicks] { referenceTicks.push_back(Clock::now()); });
     reference.start();

@@ -1,6 +1,7 @@
 // The reference program for the start-up and idle figures: the least a Qt Widgets program
 // with korvanel's window does. It shows one window of the same fixed size, runs a precise
 // 50 ms timer and quits at its first tick, or with --seconds N at the first tick after N s.
+#include "Tick.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
     alive.start();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(50);
+    tick.setInterval(korvanel::TickInterval);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (alive.elapsed() >= lifeMs)
             QCoreApplication::quit();

@@ -84,14 +84,9 @@ hid::HidOpenResult TimedHidOs::open(const hid::HidDeviceInfo &device)
     return result;
 }
 
-void TimedHidOs::watch(std::function<void()> changed)
+void TimedHidOs::watch(std::function<void()> changed, hid::ProblemHandler problem)
 {
-    inner_->watch(std::move(changed));
-}
-
-void TimedHidOs::warn(const std::string &line)
-{
-    inner_->warn(line);
+    inner_->watch(std::move(changed), std::move(problem));
 }
 
 double millisecondsBetween(TimePoint from, TimePoint to)

@@ -42,8 +42,7 @@ class TimedHidOs : public hid::HidOs {
 
     std::vector<hid::HidDeviceInfo> enumerate() override;
     hid::HidOpenResult open(const hid::HidDeviceInfo &device) override;
-    void watch(std::function<void()> changed) override;
-    void warn(const std::string &line) override;
+    void watch(std::function<void()> changed, hid::ProblemHandler problem) override;
 
   private:
     std::unique_ptr<hid::HidOs> inner_;

@@ -8,15 +8,15 @@
 
 namespace korvanel {
 
-std::optional<std::uint8_t> SelectorForWord(std::string_view word)
+std::optional<Selector> selectorForWord(std::string_view word)
 {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 6> words{{
-        {"up", SelUp},
-        {"down", SelDown},
-        {"left", SelLeft},
-        {"right", SelRight},
-        {"fire", SelFire},
-        {"slow", SelSlow},
+    static constexpr std::array<std::pair<std::string_view, Selector>, 6> words{{
+        {"up", Selector::Up},
+        {"down", Selector::Down},
+        {"left", Selector::Left},
+        {"right", Selector::Right},
+        {"fire", Selector::Fire},
+        {"slow", Selector::Slow},
     }};
     std::string lowered(word);
     for (char &ch : lowered) {

@@ -1,21 +1,39 @@
 #include "ControlState.h"
 
+#include <array>
+#include <utility>
+
 namespace korvanel {
 
-void SetControl(ControlState &state, std::uint8_t selector, bool on)
+namespace {
+
+// The command bit each motion or fire selector drives; Slow drives SlowMode instead.
+constexpr std::array<std::pair<Selector, Command>, 5> SelectorBits{{
+    {Selector::Up, CmdUp},
+    {Selector::Down, CmdDown},
+    {Selector::Left, CmdLeft},
+    {Selector::Right, CmdRight},
+    {Selector::Fire, CmdFire},
+}};
+
+} // namespace
+
+void SetControl(ControlState &state, Selector selector, bool on)
 {
-    if (selector == SelSlow) {
+    if (selector == Selector::Slow) {
         state.SlowMode = on;
         return;
     }
-    if (selector > SelFire)
-        return;
-    const auto bit = static_cast<Command>(1u << selector);
-    state.Requested =
-        on ? static_cast<Command>(state.Requested | bit) : ClearBits(state.Requested, bit);
+    for (const auto &[listed, bit] : SelectorBits) {
+        if (listed == selector) {
+            state.Requested =
+                on ? static_cast<Command>(state.Requested | bit) : ClearBits(state.Requested, bit);
+            return;
+        }
+    }
 }
 
-void ResetForNewWindow(ControlState &state, TimePoint now)
+void resetForNewWindow(ControlState &state, TimePoint now)
 {
     state.SlowMode = false;
     state.Deadline = now + DefaultRunLength;

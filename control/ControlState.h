@@ -8,20 +8,25 @@
 
 namespace korvanel {
 
-// Selectors name one control; keys and command words both become selectors.
-enum Selector : std::uint8_t {
-    SelUp = 0,
-    SelDown = 1,
-    SelLeft = 2,
-    SelRight = 3,
-    SelFire = 4,
-    SelSlow = 5,
+// Selectors name one control; keys and command words both become selectors. The numbers are
+// the ones a selector has always had; which command bit each one drives is SelectorBits' job.
+enum class Selector : std::uint8_t {
+    Up = 0,
+    Down = 1,
+    Left = 2,
+    Right = 3,
+    Fire = 4,
+    Slow = 5,
 };
+
+// Every selector, for code that has to go through all of them.
+inline constexpr Selector AllSelectors[] = {Selector::Up,    Selector::Down, Selector::Left,
+                                            Selector::Right, Selector::Fire, Selector::Slow};
 
 // An interactive run stops by itself this long after the window was created.
 inline constexpr std::chrono::hours DefaultRunLength{24 * 999};
 
-// The control fields of the main window, in declaration order.
+// The control fields of the main window.
 struct ControlState {
     bool SlowMode = false;
     std::uint8_t StopByte0 = 0;
@@ -32,9 +37,9 @@ struct ControlState {
 };
 
 // The only way input changes Requested or SlowMode. Unknown selectors change nothing.
-void SetControl(ControlState &state, std::uint8_t selector, bool on);
+void SetControl(ControlState &state, Selector selector, bool on);
 
 // What window creation does before any scripted set-up: slow off, deadline 999 days away.
-void ResetForNewWindow(ControlState &state, TimePoint now);
+void resetForNewWindow(ControlState &state, TimePoint now);
 
 } // namespace korvanel

@@ -4,7 +4,7 @@ namespace korvanel {
 
 namespace {
 
-int HexDigit(char ch)
+int hexDigit(char ch)
 {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
@@ -17,7 +17,7 @@ int HexDigit(char ch)
 
 // Length of a hex prefix at the start of `s`, or 0. "0x" wins over a plain leading zero only
 // when a hex digit follows the x; "0x" alone is refused either way, since no digit follows.
-std::size_t HexPrefixLength(std::string_view s)
+std::size_t hexPrefixLength(std::string_view s)
 {
     if (!s.empty() && (s[0] == '$' || s[0] == 'x' || s[0] == 'X'))
         return 1;
@@ -28,7 +28,7 @@ std::size_t HexPrefixLength(std::string_view s)
 
 } // namespace
 
-std::optional<std::int32_t> ParseInteger(std::string_view text)
+std::optional<std::int32_t> parseInteger(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
@@ -42,13 +42,13 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     if (rest.empty())
         return std::nullopt;
 
-    if (const std::size_t prefix = HexPrefixLength(rest)) {
+    if (const std::size_t prefix = hexPrefixLength(rest)) {
         std::string_view digits = rest.substr(prefix);
         if (digits.empty())
             return std::nullopt;
         std::uint64_t pattern = 0;
         for (char ch : digits) {
-            const int d = HexDigit(ch);
+            const int d = hexDigit(ch);
             if (d < 0)
                 return std::nullopt;
             pattern = pattern * 16 + static_cast<unsigned>(d);

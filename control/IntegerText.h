@@ -9,6 +9,6 @@ namespace korvanel {
 // Reads a duration argument: leading spaces, at most one sign, then decimal digits within the
 // int32 range or a hex prefix ($, x, X, 0x, 0X) with a 32-bit two's-complement pattern.
 // Nothing may follow the digits. Anything else is not an integer.
-std::optional<std::int32_t> ParseInteger(std::string_view text);
+std::optional<std::int32_t> parseInteger(std::string_view text);
 
 } // namespace korvanel

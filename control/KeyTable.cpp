@@ -4,21 +4,21 @@
 
 namespace korvanel {
 
-std::optional<std::uint8_t> SelectorForKey(std::uint16_t key)
+std::optional<Selector> selectorForKey(std::uint16_t key)
 {
     switch (key) {
     case KeyUp:
-        return SelUp;
+        return Selector::Up;
     case KeyDown:
-        return SelDown;
+        return Selector::Down;
     case KeyLeft:
-        return SelLeft;
+        return Selector::Left;
     case KeyRight:
-        return SelRight;
+        return Selector::Right;
     case KeySpace:
-        return SelFire;
+        return Selector::Fire;
     case KeyCtrl:
-        return SelSlow;
+        return Selector::Slow;
     default:
         return std::nullopt;
     }

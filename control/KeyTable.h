@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlState.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +16,6 @@ inline constexpr std::uint16_t KeyRight = 39;
 inline constexpr std::uint16_t KeyDown = 40;
 
 // The selector a key controls, or nothing for a key outside the table.
-std::optional<std::uint8_t> SelectorForKey(std::uint16_t key);
+std::optional<Selector> selectorForKey(std::uint16_t key);
 
 } // namespace korvanel

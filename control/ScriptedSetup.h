@@ -11,6 +11,6 @@ namespace korvanel {
 // Turns accepted arguments (duration, then command words) into a scripted run: the deadline
 // is the duration from `now`, and every word switches its control on. Returns false, changing
 // nothing, when there are no arguments (an interactive run).
-bool ApplyScriptedSetup(ControlState &state, const std::vector<std::string> &args, TimePoint now);
+bool applyScriptedSetup(ControlState &state, const std::vector<std::string> &args, TimePoint now);
 
 } // namespace korvanel

@@ -1,10 +1,12 @@
 #include "Tick.h"
 
+#include "EndStops.h"
+
 namespace korvanel {
 
 namespace {
 
-Command WithSlowMode(Command c)
+Command withSlowMode(Command c)
 {
     // Only a single direction, with or without Fire, is widened.
     switch (ClearBits(c, CmdFire)) {
@@ -21,27 +23,24 @@ Command WithSlowMode(Command c)
 
 } // namespace
 
-Command CommandInForce(Command requested, bool slowMode, std::uint8_t stopByte0,
+Command commandInForce(Command requested, bool slowMode, std::uint8_t stopByte0,
                        std::uint8_t stopByte1)
 {
     Command c = requested;
-    if (stopByte0 & 0x40)
-        c = ClearBits(c, CmdUp);
-    if (stopByte0 & 0x80)
-        c = ClearBits(c, CmdDown);
-    if (stopByte1 & 0x04)
-        c = ClearBits(c, CmdLeft);
-    if (stopByte1 & 0x08)
-        c = ClearBits(c, CmdRight);
+    for (const EndStopRule &rule : EndStopRules) {
+        const std::uint8_t stops = rule.stopByte == 0 ? stopByte0 : stopByte1;
+        if (stops & rule.mask)
+            c = ClearBits(c, rule.withheld);
+    }
     if (slowMode)
-        c = WithSlowMode(c);
+        c = withSlowMode(c);
     return c;
 }
 
-void ControlTick(ControlState &state, TimePoint now, const TickOutlets &outlets)
+void controlTick(ControlState &state, TimePoint now, const TickOutlets &outlets)
 {
     const Command c =
-        CommandInForce(state.Requested, state.SlowMode, state.StopByte0, state.StopByte1);
+        commandInForce(state.Requested, state.SlowMode, state.StopByte0, state.StopByte1);
     if (c != state.LastSent) {
         outlets.ShowCommand(c);
         outlets.SendCommand(c);
@@ -49,7 +48,7 @@ void ControlTick(ControlState &state, TimePoint now, const TickOutlets &outlets)
     state.LastSent = c;
     if (now > state.Deadline) {
         outlets.SendCommand(CmdStop);
-        outlets.Terminate();
+        outlets.terminate();
     }
 }
 

@@ -4,22 +4,26 @@
 
 #include <Qt>
 
-std::uint16_t KeyCodeForQtKey(int qtKey)
+namespace korvanel {
+
+std::uint16_t keyCodeForQtKey(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Up:
-        return korvanel::KeyUp;
+        return KeyUp;
     case Qt::Key_Down:
-        return korvanel::KeyDown;
+        return KeyDown;
     case Qt::Key_Left:
-        return korvanel::KeyLeft;
+        return KeyLeft;
     case Qt::Key_Right:
-        return korvanel::KeyRight;
+        return KeyRight;
     case Qt::Key_Space:
-        return korvanel::KeySpace;
+        return KeySpace;
     case Qt::Key_Control: // either Ctrl key
-        return korvanel::KeyCtrl;
+        return KeyCtrl;
     default:
         return 0;
     }
 }
+
+} // namespace korvanel

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace korvanel {
+
 Shape::Shape(QWidget *parent) : QWidget(parent)
 {
     // Keys belong to the window, never to an indicator.
@@ -11,17 +13,17 @@ Shape::Shape(QWidget *parent) : QWidget(parent)
 
 void Shape::setBrushColor(const QColor &color)
 {
-    if (color == m_brush)
+    if (color == brush_)
         return;
-    m_brush = color;
+    brush_ = color;
     update();
 }
 
 void Shape::setCircle(bool circle)
 {
-    if (circle == m_circle)
+    if (circle == circle_)
         return;
-    m_circle = circle;
+    circle_ = circle;
     update();
 }
 
@@ -34,9 +36,9 @@ void Shape::paintEvent(QPaintEvent *)
     QPen pen(Qt::black);
     pen.setCosmetic(true);
     p.setPen(pen);
-    p.setBrush(m_brush);
+    p.setBrush(brush_);
     const int side = qMin(width(), height());
-    if (m_circle) {
+    if (circle_) {
         p.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
     } else {
         // Corners are quarter ellipses a quarter of the side across (16 px at 65).
@@ -44,3 +46,5 @@ void Shape::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), corner / 2, corner / 2);
     }
 }
+
+} // namespace korvanel

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace korvanel {
+
 // A filled shape with a 1-px black outline: a rounded rectangle or a circle filling its square.
 class Shape : public QWidget {
     Q_OBJECT
@@ -12,15 +14,17 @@ class Shape : public QWidget {
   public:
     explicit Shape(QWidget *parent = nullptr);
 
-    QColor brushColor() const { return m_brush; }
+    QColor brushColor() const { return brush_; }
     void setBrushColor(const QColor &color);
-    bool circle() const { return m_circle; }
+    bool circle() const { return circle_; }
     void setCircle(bool circle);
 
   protected:
     void paintEvent(QPaintEvent *event) override;
 
   private:
-    QColor m_brush = Qt::white;
-    bool m_circle = false;
+    QColor brush_ = Qt::white;
+    bool circle_ = false;
 };
+
+} // namespace korvanel

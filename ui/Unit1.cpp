@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-using namespace korvanel;
+namespace korvanel {
 
 TwPindle *wPindle = nullptr;
 
@@ -21,7 +21,7 @@ const QColor clRed(255, 0, 0);
 const QColor clWhite(255, 255, 255);
 const QColor clLime(0, 255, 0);
 
-bool IsLauncher(const hid::HidDevice *dev)
+bool isLauncher(const hid::HidDevice *dev)
 {
     return dev->vendorId() == LauncherVendorId && dev->productId() == LauncherProductId;
 }
@@ -30,7 +30,7 @@ bool IsLauncher(const hid::HidDevice *dev)
 TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
                    QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_args(std::move(args))
+      args_(std::move(args))
 {
     setupUi(this);
     setFixedSize(size());
@@ -39,12 +39,16 @@ TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hi
     HidCtrl = new hid::HidController(std::move(hidOs), this);
     HidCtrl->onArrival = [this](hid::HidDevice *dev) { HidCtrlArrival(dev); };
     HidCtrl->onRemoval = [this](hid::HidDevice *dev) { HidCtrlRemoval(dev); };
+    HidCtrl->onProblem = [this](const hid::HidProblem &problem) {
+        if (onProblem)
+            onProblem(problem);
+    };
     HidCtrl->onDeviceData = [this](hid::HidDevice *dev, std::uint8_t id, const std::uint8_t *data,
                                    std::uint16_t size) { HidCtrlDeviceData(dev, id, data, size); };
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(50);
+    Timer1->setInterval(TickInterval);
     connect(Timer1, &QTimer::timeout, this, &TwPindle::Timer1Timer);
     Timer1->start();
 
@@ -61,11 +65,11 @@ TwPindle::~TwPindle()
 void TwPindle::FormCreate()
 {
     const TimePoint now = Clock::now();
-    ResetForNewWindow(*this, now);
-    m_scripted = ApplyScriptedSetup(*this, m_args, now);
-    if (m_scripted) {
-        m_onKeyDown = nullptr;
-        m_onKeyUp = nullptr;
+    resetForNewWindow(*this, now);
+    if (applyScriptedSetup(*this, args_, now)) {
+        // The words decide a scripted run: no key may change the controls.
+        onKeyDown_ = nullptr;
+        onKeyUp_ = nullptr;
     }
 }
 
@@ -81,7 +85,7 @@ void TwPindle::FormClose()
 
 void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
 {
-    if (!IsLauncher(HidDev))
+    if (!isLauncher(HidDev))
         return;
     // A launcher claimed earlier stays claimed; the newest one is driven.
     hid::HidDevice *claimed = HidCtrl->claim(LauncherVendorId, LauncherProductId);
@@ -94,7 +98,7 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
 
 void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
 {
-    if (!IsLauncher(HidDev))
+    if (!isLauncher(HidDev))
         return;
     if (HidDev != Device) {
         // An undriven launcher went away: drop our claim on it, leave the driven one alone.
@@ -121,25 +125,25 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
 
 void TwPindle::FormKeyDown(std::uint16_t key)
 {
-    if (const auto selector = SelectorForKey(key))
+    if (const auto selector = selectorForKey(key))
         SetControl(*selector, true);
 }
 
 void TwPindle::FormKeyUp(std::uint16_t key)
 {
-    if (const auto selector = SelectorForKey(key))
+    if (const auto selector = selectorForKey(key))
         SetControl(*selector, false);
 }
 
 void TwPindle::Timer1Timer()
 {
-    ControlTick(*this, Clock::now(),
+    controlTick(*this, Clock::now(),
                 {[this](Command c) { ShowCommand(c); }, [this](Command c) { SendCommand(c); },
                  // exit() rather than quit(): quit() would close the window and run FormClose.
                  [] { QCoreApplication::exit(0); }});
 }
 
-void TwPindle::SetControl(std::uint8_t selector, bool on)
+void TwPindle::SetControl(Selector selector, bool on)
 {
     korvanel::SetControl(*this, selector, on);
 }
@@ -157,22 +161,23 @@ void TwPindle::SendCommand(Command c)
 {
     if (!Device)
         return;
-    // Asked on every call; a length past the usual 65 bytes is written whole.
-    const std::vector<std::uint8_t> report = outputReport(c, Device->caps().OutputReportByteLength);
+    // The length is asked on every call; whatever it is, the report is written whole.
+    const std::vector<std::uint8_t> report = outputReport(c, Device->caps().outputReportByteLength);
     Device->write(report.data(), report.size()); // fire-and-forget: the next change writes again
 }
 
 void TwPindle::releaseAllControls()
 {
-    for (std::uint8_t selector = SelUp; selector <= SelSlow; ++selector)
+    for (const Selector selector : AllSelectors)
         SetControl(selector, false);
 }
 
 bool TwPindle::event(QEvent *event)
 {
     // A key held while another window takes the keyboard would never see its release here;
-    // let go of everything so the launcher does not keep moving with nobody at the keys.
-    if (event->type() == QEvent::WindowDeactivate && m_onKeyUp)
+    // let go of everything so the launcher does not keep moving with nobody at the keys. A
+    // scripted run has no key bindings and keeps its controls.
+    if (event->type() == QEvent::WindowDeactivate && onKeyUp_)
         releaseAllControls();
     return QWidget::event(event);
 }
@@ -181,15 +186,15 @@ void TwPindle::keyPressEvent(QKeyEvent *event)
 {
     // Auto-repeat on X11 sends release/press pairs while a key is held; a held key must
     // never look released.
-    if (!event->isAutoRepeat() && m_onKeyDown)
-        (this->*m_onKeyDown)(KeyCodeForQtKey(event->key()));
+    if (!event->isAutoRepeat() && onKeyDown_)
+        (this->*onKeyDown_)(keyCodeForQtKey(event->key()));
     QWidget::keyPressEvent(event);
 }
 
 void TwPindle::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!event->isAutoRepeat() && m_onKeyUp)
-        (this->*m_onKeyUp)(KeyCodeForQtKey(event->key()));
+    if (!event->isAutoRepeat() && onKeyUp_)
+        (this->*onKeyUp_)(keyCodeForQtKey(event->key()));
     QWidget::keyReleaseEvent(event);
 }
 
@@ -198,3 +203,5 @@ void TwPindle::closeEvent(QCloseEvent *event)
     FormClose();
     QWidget::closeEvent(event);
 }
+
+} // namespace korvanel

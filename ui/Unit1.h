@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "ControlState.h"
+#include "HidOs.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -13,20 +14,22 @@
 
 class QTimer;
 
-namespace korvanel::hid {
+namespace korvanel {
+
+namespace hid {
 class HidController;
 class HidDevice;
 class HidOs;
-} // namespace korvanel::hid
+} // namespace hid
 
 // The program's one window: five indicators, the status light, the 50 ms control tick.
-class TwPindle : public QWidget, public korvanel::ControlState, private Ui::TwPindle {
+class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
 
   public:
     // `args` are the accepted command-line arguments; none means an interactive run.
     // `hidOs` is what the launcher link finds devices through.
-    TwPindle(std::vector<std::string> args, std::unique_ptr<korvanel::hid::HidOs> hidOs,
+    TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
              QWidget *parent = nullptr);
     ~TwPindle() override;
 
@@ -36,16 +39,16 @@ class TwPindle : public QWidget, public korvanel::ControlState, private Ui::TwPi
     void FormKeyDown(std::uint16_t key);
     void FormKeyUp(std::uint16_t key);
     void Timer1Timer();
-    void HidCtrlArrival(korvanel::hid::HidDevice *HidDev);
-    void HidCtrlRemoval(korvanel::hid::HidDevice *HidDev);
-    void HidCtrlDeviceData(korvanel::hid::HidDevice *HidDev, std::uint8_t ReportID,
-                           const std::uint8_t *Data, std::uint16_t Size);
+    void HidCtrlArrival(hid::HidDevice *HidDev);
+    void HidCtrlRemoval(hid::HidDevice *HidDev);
+    void HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t ReportID, const std::uint8_t *Data,
+                           std::uint16_t Size);
 
-    korvanel::hid::HidController *HidCtrl = nullptr;
+    hid::HidController *HidCtrl = nullptr;
+    // Hears what the HID system has to tell the user; the program words and prints it.
+    hid::ProblemHandler onProblem;
     // The driven launcher, or none.
-    korvanel::hid::HidDevice *Device = nullptr;
-
-    bool isScripted() const { return m_scripted; }
+    hid::HidDevice *Device = nullptr;
 
   protected:
     bool event(QEvent *event) override;
@@ -54,19 +57,20 @@ class TwPindle : public QWidget, public korvanel::ControlState, private Ui::TwPi
     void closeEvent(QCloseEvent *event) override;
 
   private:
-    void SetControl(std::uint8_t selector, bool on);
-    void ShowCommand(korvanel::Command c);
-    void SendCommand(korvanel::Command c);
+    void SetControl(Selector selector, bool on);
+    void ShowCommand(Command c);
+    void SendCommand(Command c);
     void releaseAllControls();
 
     QTimer *Timer1 = nullptr;
 
     // Key handler bindings; a scripted run unbinds both.
-    void (TwPindle::*m_onKeyDown)(std::uint16_t) = &TwPindle::FormKeyDown;
-    void (TwPindle::*m_onKeyUp)(std::uint16_t) = &TwPindle::FormKeyUp;
+    void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;
+    void (TwPindle::*onKeyUp_)(std::uint16_t) = &TwPindle::FormKeyUp;
 
-    std::vector<std::string> m_args;
-    bool m_scripted = false;
+    std::vector<std::string> args_;
 };
 
 extern TwPindle *wPindle;
+
+} // namespace korvanel

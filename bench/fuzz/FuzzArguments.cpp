@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     for (const std::string &piece : pieces) {
-        if (korvanel::SelectorForWord(piece) != referenceWord(piece))
-            fail("SelectorForWord disagrees with the reference on", piece);
+        if (korvanel::selectorForWord(piece) != referenceWord(piece))
+            fail("selectorForWord disagrees with the reference on", piece);
     }
 
     std::vector<const char *> argv{"korvanel"};
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             kept.push_back(piece);
     }
     const std::vector<std::string> args =
-        korvanel::ProgramArguments(static_cast<int>(argv.size()), argv.data());
+        korvanel::programArguments(static_cast<int>(argv.size()), argv.data());
     if (args != kept)
-        fail("ProgramArguments kept other arguments than the non-empty ones of", input);
+        fail("programArguments kept other arguments than the non-empty ones of", input);
 
     std::optional<std::string> expected;
-    if (!kept.empty() && !korvanel::ParseInteger(kept.front())) {
+    if (!kept.empty() && !korvanel::parseInteger(kept.front())) {
         expected = korvanel::NotNumericText;
     } else {
         for (std::size_t i = 1; i < kept.size() && !expected; ++i) {

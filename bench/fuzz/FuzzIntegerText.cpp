@@ -1,4 +1,4 @@
-// libFuzzer target: ParseInteger against a reference that reads the same grammar another way,
+// libFuzzer target: parseInteger against a reference that reads the same grammar another way,
 // a regular expression for the shape and a comparison of digit strings for the range. Any
 // disagreement aborts with both answers.
 #include "IntegerText.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-// Longer inputs are only run through ParseInteger: std::regex recurses once per character.
+// Longer inputs are only run through parseInteger: std::regex recurses once per character.
 constexpr std::size_t ReferenceLimit = 256;
 
 std::string withoutLeadingZeros(const std::string &digits)
@@ -59,12 +59,12 @@ std::string describe(const std::optional<std::int32_t> &value)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    const std::optional<std::int32_t> parsed = korvanel::ParseInteger(text);
+    const std::optional<std::int32_t> parsed = korvanel::parseInteger(text);
     if (size > ReferenceLimit)
         return 0;
     const std::optional<std::int32_t> expected = referenceParse(text);
     if (parsed != expected) {
-        std::fprintf(stderr, "ParseInteger(\"%s\") gave %s, the reference %s\n", text.c_str(),
+        std::fprintf(stderr, "parseInteger(\"%s\") gave %s, the reference %s\n", text.c_str(),
                      describe(parsed).c_str(), describe(expected).c_str());
         std::abort();
     }

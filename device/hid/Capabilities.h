@@ -8,9 +8,9 @@ namespace korvanel::hid {
 // plus one for the report-ID byte; zero for a kind the device does not have. All zero when the
 // report descriptor could not be read.
 struct Capabilities {
-    std::uint16_t InputReportByteLength = 0;
-    std::uint16_t OutputReportByteLength = 0;
-    std::uint16_t FeatureReportByteLength = 0;
+    std::uint16_t inputReportByteLength = 0;
+    std::uint16_t outputReportByteLength = 0;
+    std::uint16_t featureReportByteLength = 0;
     // Reports carry a report-ID byte of their own (the descriptor has Report ID items).
     bool numbered = false;
 

@@ -16,7 +16,13 @@ HidController::HidController(std::unique_ptr<HidOs> os, QObject *parent)
 {
     connect(this, &HidController::reportsWaiting, this, &HidController::deliverReports,
             Qt::QueuedConnection);
-    os_->watch([this] { scan(); });
+    // A problem with watching is told through the event loop, once the program's handlers are
+    // in place.
+    os_->watch([this] { scan(); },
+               [this](const HidProblem &problem) {
+                   QMetaObject::invokeMethod(
+                       this, [this, problem] { tell(problem); }, Qt::QueuedConnection);
+               });
     QMetaObject::invokeMethod(this, &HidController::scan, Qt::QueuedConnection);
 }
 
@@ -164,12 +170,19 @@ std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
         return nullptr;
     }
     if (opened.status == HidOpenResult::Status::NoAccess && warned_.insert(info.instance).second) {
-        os_->warn("korvanel: " + opened.error);
+        tell({HidProblem::Kind::NoAccess, info.node, "open", opened.error, 0});
     }
     const auto wake = [this] { emit reportsWaiting(QPrivateSignal()); };
     // The constructor is private to the controller.
     return std::unique_ptr<HidDevice>(
         new HidDevice(nextSerial_++, info, std::move(opened), *os_, wake, onDeviceData));
+}
+
+void HidController::tell(const HidProblem &problem) const
+{
+    if (const ProblemHandler handler = onProblem) {
+        handler(problem);
+    }
 }
 
 std::size_t HidController::indexOf(const HidDevice *device) const

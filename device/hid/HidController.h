@@ -32,6 +32,9 @@ class HidController : public QObject {
     std::function<void(HidDevice *)> onRemoval;
     // Given to every device made from now on, so a claimed device reads from its claim.
     DataHandler onDeviceData;
+    // Raised for what the user may need to act on: once for each device instance that may
+    // not be opened, and when hot-plug cannot be followed.
+    ProblemHandler onProblem;
 
     // The first plugged-in, unclaimed device with these IDs, in list order, now claimed; null
     // when there is none.
@@ -51,6 +54,7 @@ class HidController : public QObject {
   private:
     void scan();
     void deliverReports();
+    void tell(const HidProblem &problem) const;
     // Null when the device cannot be opened at all.
     std::unique_ptr<HidDevice> makeDevice(const HidDeviceInfo &info);
     // devices_.size() when not listed.

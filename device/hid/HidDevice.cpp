@@ -10,7 +10,7 @@ HidDevice::HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult ope
     : serial_(serial), info_(std::move(info)), caps_(parseReportDescriptor(info_.descriptor)),
       os_(os), wake_(std::move(wake)), handle_(std::move(opened.handle)),
       access_(opened.status == HidOpenResult::Status::Opened && handle_ != nullptr),
-      handler_(std::move(handler))
+      openStatus_(opened.status), holderPid_(opened.holderPid), handler_(std::move(handler))
 {
 }
 

@@ -47,6 +47,9 @@ class HidDevice {
     bool isPluggedIn() const { return pluggedIn_; }
     // Opened for reading and writing; a device without access gets no reader.
     bool hasAccess() const { return access_; }
+    // How opening it went when this object was made, and who holds it when it is in use.
+    HidOpenResult::Status openStatus() const { return openStatus_; }
+    int holderPid() const { return holderPid_; }
 
   private:
     friend class HidController;
@@ -68,6 +71,8 @@ class HidDevice {
     std::function<void()> wake_;
     std::unique_ptr<HidHandle> handle_;
     bool access_ = false;
+    HidOpenResult::Status openStatus_;
+    int holderPid_ = 0;
     bool claimed_ = false;
     bool pluggedIn_ = true;
     DataHandler handler_;

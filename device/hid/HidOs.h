@@ -23,12 +23,30 @@ struct HidOpenResult {
     enum class Status {
         Opened,   // for reading and writing
         NoAccess, // present and identified, but the user may not read and write it
+        InUse,    // opened, but another process holds the device for itself
         Failed,   // cannot be opened at all (gone, or broken)
     };
     Status status = Status::Failed;
     std::unique_ptr<HidHandle> handle; // set when opened
-    std::string error;                 // why not, naming the node
+    int error = 0;                     // errno of the failed open
+    int holderPid = 0;                 // for InUse: the holder, 0 when unknown
 };
+
+// Something about the HID system the user may need to act on. The HID layer only says what
+// happened; the program words it.
+struct HidProblem {
+    enum class Kind {
+        NoAccess,  // a device that may not be opened for reading and writing (error: errno)
+        InUse,     // a device another process holds (holderPid)
+        NoHotplug, // devices coming and going cannot be followed (operation, error)
+    };
+    Kind kind = Kind::NoAccess;
+    std::string node;      // the device node concerned, if any
+    std::string operation; // what failed, if it was a call
+    int error = 0;         // its errno
+    int holderPid = 0;     // the process holding the device, 0 when unknown
+};
+using ProblemHandler = std::function<void(const HidProblem &)>;
 
 // The operating-system services the HID controller is built on.
 class HidOs {
@@ -42,11 +60,8 @@ class HidOs {
     virtual HidOpenResult open(const HidDeviceInfo &device) = 0;
 
     // From now on calls `changed` on the GUI thread once per batch of plug and unplug
-    // notifications.
-    virtual void watch(std::function<void()> changed) = 0;
-
-    // Tells the user something they need to act on; one line, without its end.
-    virtual void warn(const std::string &line);
+    // notifications; `problem` hears, on the GUI thread, when that cannot be done.
+    virtual void watch(std::function<void()> changed, ProblemHandler problem) = 0;
 };
 
 } // namespace korvanel::hid

@@ -28,7 +28,7 @@ HidReader::~HidReader()
 void HidReader::run(ReportHandOver &handOver, const Opener &open, const Capabilities &caps,
                     std::unique_ptr<HidHandle> handle)
 {
-    const std::size_t length = caps.InputReportByteLength;
+    const std::size_t length = caps.inputReportByteLength;
     if (length == 0) {
         // A device without input reports has nothing to read.
         while (handOver.pause(DevThreadSleepTime)) {

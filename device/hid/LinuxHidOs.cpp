@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 namespace korvanel::hid {
 
@@ -123,24 +122,19 @@ HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
         result.handle = std::make_unique<LinuxHidHandle>(std::move(fd));
         return result;
     }
-    const int error = errno;
-    const bool denied = error == EACCES || error == EPERM;
+    result.error = errno;
+    const bool denied = result.error == EACCES || result.error == EPERM;
     result.status = denied ? HidOpenResult::Status::NoAccess : HidOpenResult::Status::Failed;
-    // generic_category().message() is safe from reader threads, unlike strerror().
-    result.error = "cannot open " + device.node +
-                   " for reading and writing: " + std::generic_category().message(error);
-    if (denied) {
-        result.error += " (see README: udev rule)";
-    }
     return result;
 }
 
-void LinuxHidOs::watch(std::function<void()> changed)
+void LinuxHidOs::watch(std::function<void()> changed, ProblemHandler problem)
 {
     watcher_ = std::make_unique<LinuxHidWatcher>(udev_.get(), std::move(changed));
-    if (!watcher_->error().empty()) {
+    if (!watcher_->failedOperation().empty() && problem) {
         // Devices present at start still work; only plugging in and out goes unnoticed.
-        warn("korvanel: cannot watch for HID devices coming and going: " + watcher_->error());
+        problem(
+            {HidProblem::Kind::NoHotplug, {}, watcher_->failedOperation(), watcher_->error(), 0});
     }
 }
 

@@ -27,7 +27,7 @@ class LinuxHidOs : public HidOs {
 
     std::vector<HidDeviceInfo> enumerate() override;
     HidOpenResult open(const HidDeviceInfo &device) override;
-    void watch(std::function<void()> changed) override;
+    void watch(std::function<void()> changed, ProblemHandler problem) override;
 
   private:
     std::optional<HidDeviceInfo> describe(udev_device *hidraw) const;

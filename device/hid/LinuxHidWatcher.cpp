@@ -2,18 +2,9 @@
 
 #include <QSocketNotifier>
 
-#include <system_error>
+#include <cerrno>
 
 namespace korvanel::hid {
-
-namespace {
-
-std::string failure(const char *operation, int result)
-{
-    return std::string(operation) + ": " + std::generic_category().message(-result);
-}
-
-} // namespace
 
 LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed)
     : changed_(std::move(changed))
@@ -22,22 +13,22 @@ LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed)
     // permissions, so the node can be opened when the scan looks at it.
     monitor_.reset(context ? udev_monitor_new_from_netlink(context, "udev") : nullptr);
     if (!monitor_) {
-        error_ = "cannot create a udev monitor";
+        fail("udev_monitor_new_from_netlink", errno != 0 ? -errno : -ENOMEM);
         return;
     }
     if (const int r =
             udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "hidraw", nullptr);
         r < 0) {
-        error_ = failure("cannot filter udev events for hidraw", r);
+        fail("udev_monitor_filter_add_match_subsystem_devtype", r);
         return;
     }
     if (const int r = udev_monitor_enable_receiving(monitor_.get()); r < 0) {
-        error_ = failure("cannot receive udev events", r);
+        fail("udev_monitor_enable_receiving", r);
         return;
     }
     const int fd = udev_monitor_get_fd(monitor_.get());
     if (fd < 0) {
-        error_ = failure("cannot get the udev monitor socket", fd);
+        fail("udev_monitor_get_fd", fd);
         return;
     }
     notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -48,6 +39,12 @@ LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed)
 }
 
 LinuxHidWatcher::~LinuxHidWatcher() = default;
+
+void LinuxHidWatcher::fail(const char *operation, int negativeErrno)
+{
+    failedOperation_ = operation;
+    error_ = -negativeErrno;
+}
 
 void LinuxHidWatcher::drain()
 {

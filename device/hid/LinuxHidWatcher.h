@@ -21,16 +21,19 @@ class LinuxHidWatcher {
     LinuxHidWatcher(const LinuxHidWatcher &) = delete;
     LinuxHidWatcher &operator=(const LinuxHidWatcher &) = delete;
 
-    // Empty when watching; otherwise what failed.
-    const std::string &error() const { return error_; }
+    // Empty when watching; otherwise the call that failed, with its errno.
+    const std::string &failedOperation() const { return failedOperation_; }
+    int error() const { return error_; }
 
   private:
     void drain();
+    void fail(const char *operation, int negativeErrno);
 
     std::function<void()> changed_;
     LinuxUdevPtr<udev_monitor> monitor_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::string error_;
+    std::string failedOperation_;
+    int error_ = 0;
 };
 
 } // namespace korvanel::hid

@@ -86,9 +86,9 @@ class Walker {
     Capabilities capabilities() const
     {
         Capabilities caps;
-        caps.InputReportByteLength = longest(Input);
-        caps.OutputReportByteLength = longest(Output);
-        caps.FeatureReportByteLength = longest(Feature);
+        caps.inputReportByteLength = longest(Input);
+        caps.outputReportByteLength = longest(Output);
+        caps.featureReportByteLength = longest(Feature);
         caps.numbered = numbered_;
         return caps;
     }

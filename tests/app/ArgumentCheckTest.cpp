@@ -10,9 +10,9 @@ using Args = std::vector<std::string>;
 TEST(ProgramArguments, SkipsTheProgramAndDropsEmptyArguments)
 {
     const char *argv[] = {"korvanel", "", "2000", "", "left", ""};
-    EXPECT_EQ(ProgramArguments(6, argv), (Args{"2000", "left"}));
+    EXPECT_EQ(programArguments(6, argv), (Args{"2000", "left"}));
     const char *onlyEmpty[] = {"korvanel", "", ""};
-    EXPECT_TRUE(ProgramArguments(3, onlyEmpty).empty()) << "only empty arguments: interactive";
+    EXPECT_TRUE(programArguments(3, onlyEmpty).empty()) << "only empty arguments: interactive";
 }
 
 struct Case {

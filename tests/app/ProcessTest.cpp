@@ -1,5 +1,6 @@
 // The built binary, run as a user would from a terminal or script with no display.
 #include "ArgumentCheck.h"
+#include "ExitStatus.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -48,8 +49,7 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
     for (const Row &row : {Row{{"3s", "jump"}, korvanel::NotNumericText},
                            Row{{"", "3000", "up", "jump"}, korvanel::BadCommandText}}) {
         const Outcome run = RunKorvanel(row.args);
-        EXPECT_EQ(run.exitCode, korvanel::ArgumentErrorExitCode)
-            << row.args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, korvanel::ExitArgumentError) << row.args.join(' ').toStdString();
         EXPECT_TRUE(run.stderrText.contains(QString(row.text) + "\n"))
             << run.stderrText.toStdString();
         EXPECT_LT(run.elapsedMs, 10000) << "an error with no display must not wait for a box";

@@ -35,7 +35,7 @@ class ScriptedRunTest : public testing::Test {
         guard.start(guardMs);
         QElapsedTimer clock;
         clock.start();
-        const int code = korvanel::RunWindow(args, hid.share());
+        const int code = korvanel::runWindow(args, hid.share());
         elapsedMs = clock.elapsed();
         return code;
     }

@@ -23,7 +23,7 @@ class CommandInForceTest : public testing::TestWithParam<Case> {};
 TEST_P(CommandInForceTest, AppliesEndStopsThenSlowMode)
 {
     const Case &c = GetParam();
-    EXPECT_EQ(CommandInForce(c.requested, c.slow, c.stop0, c.stop1), c.expected) << c.what;
+    EXPECT_EQ(commandInForce(c.requested, c.slow, c.stop0, c.stop1), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

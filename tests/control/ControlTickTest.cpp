@@ -14,12 +14,12 @@ using namespace std::chrono_literals;
 // Runs ticks on a hand-driven clock and records every outlet call in order.
 class ControlTickTest : public testing::Test {
   protected:
-    void SetUp() override { ResetForNewWindow(state, now); }
+    void SetUp() override { resetForNewWindow(state, now); }
 
     void tick(std::chrono::milliseconds advance = 50ms)
     {
         now += advance;
-        ControlTick(state, now, outlets);
+        controlTick(state, now, outlets);
     }
 
     ControlState state;

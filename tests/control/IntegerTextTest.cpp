@@ -18,7 +18,7 @@ class ParseIntegerTest : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ParseIntegerTest, FollowsTheDurationGrammar)
 {
-    EXPECT_EQ(ParseInteger(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+    EXPECT_EQ(parseInteger(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
 const auto none = std::nullopt;
@@ -57,14 +57,14 @@ TEST(SelectorForWord, AcceptsTheSixWordsInAnyAsciiCase)
     };
     for (const Row row : {Row{"up", 0}, Row{"UP", 0}, Row{"Down", 1}, Row{"lEfT", 2},
                           Row{"right", 3}, Row{"Fire", 4}, Row{"sLoW", 5}})
-        EXPECT_EQ(SelectorForWord(row.word), row.selector) << row.word;
+        EXPECT_EQ(selectorForWord(row.word), static_cast<Selector>(row.selector)) << row.word;
 }
 
 TEST(SelectorForWord, RefusesEverythingElse)
 {
     for (const char *word : {"", "upp", "fir", "lef", "p", "up down", " up", "up ", "jump", "UP\n",
                              "u\xd0\xa0", "\xc4\xb0up"})
-        EXPECT_EQ(SelectorForWord(word), std::nullopt) << word;
+        EXPECT_EQ(selectorForWord(word), std::nullopt) << word;
 }
 
 } // namespace

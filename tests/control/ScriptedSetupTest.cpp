@@ -24,8 +24,8 @@ TEST_P(ScriptedSetupTest, SetsDeadlineAndControlsFromTheWords)
     const Case &c = GetParam();
     const TimePoint now = TimePoint{} + 10h;
     ControlState s;
-    ResetForNewWindow(s, now);
-    ASSERT_TRUE(ApplyScriptedSetup(s, c.args, now));
+    resetForNewWindow(s, now);
+    ASSERT_TRUE(applyScriptedSetup(s, c.args, now));
     EXPECT_EQ(s.Requested, c.requested);
     EXPECT_EQ(s.SlowMode, c.slow);
     EXPECT_EQ(s.Deadline - now, c.length);
@@ -49,8 +49,8 @@ TEST(ScriptedSetup, NoArgumentsIsInteractiveAndKeepsTheDefaultDeadline)
 {
     const TimePoint now = TimePoint{} + 10h;
     ControlState s;
-    ResetForNewWindow(s, now);
-    EXPECT_FALSE(ApplyScriptedSetup(s, {}, now));
+    resetForNewWindow(s, now);
+    EXPECT_FALSE(applyScriptedSetup(s, {}, now));
     EXPECT_EQ(s.Deadline - now, DefaultRunLength);
 }
 

@@ -40,6 +40,7 @@ class ControllerFixture : public ::testing::Test {
         controller->onRemoval = [this](hid::HidDevice *d) {
             events.push_back("-" + d->instance());
         };
+        controller->onProblem = [this](const hid::HidProblem &p) { problems.push_back(p); };
         if (firstScan) {
             runPostedEvents();
         }
@@ -60,6 +61,7 @@ class ControllerFixture : public ::testing::Test {
     FakeHidOs fake;
     std::unique_ptr<hid::HidController> controller;
     std::vector<std::string> events;
+    std::vector<hid::HidProblem> problems;
 };
 
 } // namespace korvanel::test

@@ -81,11 +81,12 @@ TEST_F(Devices, DeviceWithoutAccessIsListedButGetsNoReaderAndNoWrites)
     // One line per device, however often it is made anew.
     controller->destroy(device);
     fake.notify();
-    EXPECT_EQ(fake.warnings(),
-              (Strings{"korvanel: cannot open /dev/hidraw0 for reading and writing: "
-                       "Permission denied",
-                       "korvanel: cannot open /dev/hidraw1 for reading and writing: "
-                       "Permission denied"}));
+    ASSERT_EQ(problems.size(), 2u);
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        EXPECT_EQ(problems[i].kind, hid::HidProblem::Kind::NoAccess);
+        EXPECT_EQ(problems[i].node, "/dev/hidraw" + std::to_string(i));
+        EXPECT_EQ(problems[i].error, EACCES);
+    }
 }
 
 TEST_F(Devices, WriteSendsExactlyTheGivenBytesWhateverTheReportLength)

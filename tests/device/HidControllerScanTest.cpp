@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "Tick.h"
 
 #include <QTimer>
 
@@ -21,7 +22,7 @@ TEST_F(Scan, FirstScanIsQueuedAndRunsBeforeTheFirstTick)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [this] { events.push_back("tick"); });
-    timer.start(50);
+    timer.start(korvanel::TickInterval);
     ASSERT_TRUE(waitFor([this] { return !events.empty() && events.back() == "tick"; }));
     EXPECT_EQ(events, (Strings{"+usb-1", "+usb-2", "tick"}));
 }

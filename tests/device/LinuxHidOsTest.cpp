@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(LinuxHidOs, OpenFailureNamesTheNodeAndTheReason)
+TEST(LinuxHidOs, OpenFailureGivesTheReason)
 {
     LinuxHidOs os;
     HidDeviceInfo info;
@@ -24,9 +25,7 @@ TEST(LinuxHidOs, OpenFailureNamesTheNodeAndTheReason)
     const HidOpenResult result = os.open(info);
     EXPECT_EQ(result.status, HidOpenResult::Status::Failed);
     EXPECT_EQ(result.handle, nullptr);
-    EXPECT_EQ(
-        result.error,
-        "cannot open /nonexistent/hidraw9 for reading and writing: No such file or directory");
+    EXPECT_EQ(result.error, ENOENT);
 }
 
 // A FIFO stands in for a hidraw node: one handle both writes and reads it.

@@ -78,9 +78,9 @@ Capabilities referenceParse(const std::uint8_t *data, std::size_t size)
         lengths[key.first] = std::max(lengths[key.first], length);
     }
     Capabilities caps;
-    caps.InputReportByteLength = lengths[0];
-    caps.OutputReportByteLength = lengths[1];
-    caps.FeatureReportByteLength = lengths[2];
+    caps.inputReportByteLength = lengths[0];
+    caps.outputReportByteLength = lengths[1];
+    caps.featureReportByteLength = lengths[2];
     caps.numbered = numbered;
     return caps;
 }
@@ -88,8 +88,8 @@ Capabilities referenceParse(const std::uint8_t *data, std::size_t size)
 void print(const char *what, const Capabilities &caps)
 {
     std::fprintf(stderr, "%s: input %u, output %u, feature %u, numbered %d\n", what,
-                 caps.InputReportByteLength, caps.OutputReportByteLength,
-                 caps.FeatureReportByteLength, caps.numbered);
+                 caps.inputReportByteLength, caps.outputReportByteLength,
+                 caps.featureReportByteLength, caps.numbered);
 }
 
 } // namespace

@@ -14,10 +14,12 @@
 
 namespace {
 
+using korvanel::TwPindle;
+
 // Counts what reaches the window for one key.
 class KeyCounter : public QObject {
   public:
-    explicit KeyCounter(int key) : m_key(key) {}
+    explicit KeyCounter(int key) : key_(key) {}
     int presses = 0;
     int releases = 0;
 
@@ -25,14 +27,14 @@ class KeyCounter : public QObject {
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-            if (static_cast<QKeyEvent *>(e)->key() == m_key)
+            if (static_cast<QKeyEvent *>(e)->key() == key_)
                 ++(e->type() == QEvent::KeyPress ? presses : releases);
         }
         return false;
     }
 
   private:
-    int m_key;
+    int key_;
 };
 
 bool xdotool(const QStringList &args)
@@ -43,7 +45,7 @@ bool xdotool(const QStringList &args)
 TEST(AutoRepeat, HeldArrowIsOnePressOneReleaseAndOneCommand)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "this test needs a real X server";
-    UseDetectableAutoRepeat();
+    korvanel::useDetectableAutoRepeat();
     korvanel::test::FakeHidOs hid;
     hid.plug("L", korvanel::LauncherVendorId, korvanel::LauncherProductId, 8, 8);
     TwPindle window({}, hid.share());

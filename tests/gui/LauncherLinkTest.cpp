@@ -13,6 +13,9 @@
 
 namespace {
 
+using korvanel::Shape;
+using korvanel::TwPindle;
+
 using korvanel::LauncherProductId;
 using korvanel::LauncherVendorId;
 using korvanel::test::waitFor;
@@ -29,6 +32,7 @@ class LauncherLinkTest : public testing::Test {
     void make(std::vector<std::string> args = {})
     {
         window = std::make_unique<TwPindle>(std::move(args), hid.share());
+        window->onProblem = [this](const korvanel::hid::HidProblem &p) { problems.push_back(p); };
     }
     void hotplug()
     {
@@ -52,6 +56,7 @@ class LauncherLinkTest : public testing::Test {
 
     korvanel::test::FakeHidOs hid;
     std::unique_ptr<TwPindle> window;
+    std::vector<korvanel::hid::HidProblem> problems;
 };
 
 using Writes = std::vector<std::string>;
@@ -199,8 +204,8 @@ TEST_F(LauncherLinkTest, NoAccessLauncherIsLitButNeverWritten)
     ASSERT_TRUE(waitFor([&] { return light() == lime; }));
     tickWith(0x01);
     EXPECT_TRUE(hid.writes().empty()) << "nothing reaches a launcher we may not open";
-    ASSERT_EQ(hid.warnings().size(), 1u) << "the user is told once";
-    EXPECT_NE(hid.warnings()[0].find("/dev/hidraw0"), std::string::npos) << hid.warnings()[0];
+    ASSERT_EQ(problems.size(), 1u) << "the user is told once";
+    EXPECT_EQ(problems[0].node, "/dev/hidraw0");
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 namespace {
 
+using korvanel::TwPindle;
+
 QImage grabClientArea(QWidget &w)
 {
     QScreen *screen = QGuiApplication::primaryScreen();

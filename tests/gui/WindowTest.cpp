@@ -10,6 +10,9 @@
 
 namespace {
 
+using korvanel::Shape;
+using korvanel::TwPindle;
+
 const QColor red(255, 0, 0);
 const QColor white(255, 255, 255);
 

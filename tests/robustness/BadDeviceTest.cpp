@@ -18,6 +18,8 @@
 
 namespace {
 
+using korvanel::TwPindle;
+
 using namespace korvanel;
 using namespace korvanel::test;
 
@@ -62,8 +64,10 @@ class VanishingOs : public hid::HidOs {
         return inner_->open(device); // reader threads open too
     }
 
-    void watch(std::function<void()> changed) override { inner_->watch(std::move(changed)); }
-    void warn(const std::string &line) override { inner_->warn(line); }
+    void watch(std::function<void()> changed, hid::ProblemHandler problem) override
+    {
+        inner_->watch(std::move(changed), std::move(problem));
+    }
 
   private:
     FakeHidOs &fake_;
@@ -80,6 +84,7 @@ class BadDevice : public testing::Test {
         auto os = std::make_unique<VanishingOs>(hid);
         vanishing = os.get();
         window = std::make_unique<TwPindle>(std::vector<std::string>{}, std::move(os));
+        window->onProblem = [this](const hid::HidProblem &p) { problems.push_back(p); };
         window->show();
     }
     void plug(const std::string &instance, std::vector<std::uint8_t> descriptor)
@@ -115,6 +120,7 @@ class BadDevice : public testing::Test {
     FakeHidOs hid;
     VanishingOs *vanishing = nullptr;
     std::unique_ptr<TwPindle> window;
+    std::vector<hid::HidProblem> problems;
 };
 
 // Input descriptors: the launcher's 8 bytes, and 4 KiB (Report Size 8, Report Count 4096).
@@ -163,7 +169,7 @@ TEST_P(ReportLengths, EveryLengthFrom0To4096IsTakenInOrder)
     EXPECT_EQ(window->Device->instance(), "L");
     window->StopByte0 = window->StopByte1 = 0;
     expectDriven("L", 9);
-    EXPECT_TRUE(hid.warnings().empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 std::vector<std::uint8_t> inputDescriptor(std::uint8_t countLow, std::uint8_t countHigh)
@@ -220,7 +226,7 @@ TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
     EXPECT_TRUE(press(QEvent::KeyRelease, Qt::Key_Space).empty());
     plugLauncher("L2");
     expectDriven("L2", 9);
-    EXPECT_TRUE(hid.warnings().empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)
@@ -240,7 +246,7 @@ TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)
         const std::string name = std::string("huge-") + row.name;
         plug(name, row.descriptor);
         ASSERT_EQ(statusLight(*window), Lime) << row.name;
-        ASSERT_EQ(window->Device->caps().OutputReportByteLength, 0xFFFF) << row.name;
+        ASSERT_EQ(window->Device->caps().outputReportByteLength, 0xFFFF) << row.name;
 
         std::vector<std::uint8_t> report(0x10000, 0);
         report[0] = 0x12;
@@ -258,7 +264,7 @@ TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)
     EXPECT_EQ(plugged, 2);
     plugLauncher("L");
     expectDriven("L", 9);
-    EXPECT_TRUE(hid.warnings().empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(BadDevice, LauncherVanishingWhileOpenedIsNeverDriven)
@@ -286,7 +292,7 @@ TEST_F(BadDevice, LauncherVanishingWhileOpenedIsNeverDriven)
     }
     plugLauncher("L");
     expectDriven("L", 9);
-    EXPECT_TRUE(hid.warnings().empty()) << "nothing to tell the user: the devices left";
+    EXPECT_TRUE(problems.empty()) << "nothing to tell the user: the devices left";
 }
 
 } // namespace

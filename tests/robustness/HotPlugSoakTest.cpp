@@ -16,6 +16,8 @@
 
 namespace {
 
+using korvanel::TwPindle;
+
 using namespace korvanel;
 using namespace korvanel::test;
 
@@ -143,6 +145,8 @@ class HotPlugSoak : public testing::Test {
 
 TEST_F(HotPlugSoak, ThousandCyclesKeepTheLinkRightAndLeakNothing)
 {
+    std::vector<hid::HidProblem> problems;
+    window.onProblem = [&](const hid::HidProblem &p) { problems.push_back(p); };
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
     // Qt starts some of its own machinery on first use: count after one whole cycle.
@@ -158,7 +162,7 @@ TEST_F(HotPlugSoak, ThousandCyclesKeepTheLinkRightAndLeakNothing)
 
     EXPECT_EQ(countEntries("/proc/self/fd"), fdsBefore);
     EXPECT_TRUE(threadsBackTo(threadsBefore)) << threadNames();
-    EXPECT_TRUE(hid.warnings().empty());
+    EXPECT_TRUE(problems.empty());
     EXPECT_EQ(hid.writes().size(), static_cast<std::size_t>(Cycles + 1));
 }
 

@@ -89,8 +89,10 @@ class SharedFake : public hid::HidOs {
     explicit SharedFake(FakeHidOs &fake) : fake_(fake) {}
     std::vector<HidDeviceInfo> enumerate() override { return fake_.enumerate(); }
     HidOpenResult open(const HidDeviceInfo &device) override { return fake_.open(device); }
-    void watch(std::function<void()> changed) override { fake_.watch(std::move(changed)); }
-    void warn(const std::string &line) override { fake_.warn(line); }
+    void watch(std::function<void()> changed, hid::ProblemHandler problem) override
+    {
+        fake_.watch(std::move(changed), std::move(problem));
+    }
 
   private:
     FakeHidOs &fake_;
@@ -225,12 +227,6 @@ std::vector<FakeHidOs::Write> FakeHidOs::writes() const
     return writes_;
 }
 
-std::vector<std::string> FakeHidOs::warnings() const
-{
-    std::lock_guard lock(mutex_);
-    return warnings_;
-}
-
 int FakeHidOs::openHandles(const std::string &instance) const
 {
     std::lock_guard lock(mutex_);
@@ -274,14 +270,13 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
     std::lock_guard lock(mutex_);
     HidOpenResult result;
     const auto device = find(info.instance);
-    const std::string what = "cannot open " + info.node + " for reading and writing: ";
     if (!device || !device->plugged) {
-        result.error = what + "No such file or directory";
+        result.error = ENOENT;
     } else if (device->openFails) {
-        result.error = what + "Input/output error";
+        result.error = EIO;
     } else if (device->denied) {
         result.status = HidOpenResult::Status::NoAccess;
-        result.error = what + "Permission denied";
+        result.error = EACCES;
     } else {
         result.status = HidOpenResult::Status::Opened;
         result.handle = std::make_unique<Handle>(*this, device);
@@ -289,16 +284,10 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
     return result;
 }
 
-void FakeHidOs::watch(std::function<void()> changed)
+void FakeHidOs::watch(std::function<void()> changed, hid::ProblemHandler)
 {
     std::lock_guard lock(mutex_);
     notify_ = std::move(changed);
-}
-
-void FakeHidOs::warn(const std::string &line)
-{
-    std::lock_guard lock(mutex_);
-    warnings_.push_back(line);
 }
 
 std::shared_ptr<FakeHidOs::Device> FakeHidOs::find(const std::string &instance) const

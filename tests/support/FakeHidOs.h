@@ -60,7 +60,6 @@ class FakeHidOs : public hid::HidOs {
     void notify();
 
     std::vector<Write> writes() const;
-    std::vector<std::string> warnings() const;
     int openHandles(const std::string &instance) const;
     std::size_t reportsRead(const std::string &instance) const;
     std::size_t failedReads(const std::string &instance) const;
@@ -71,8 +70,7 @@ class FakeHidOs : public hid::HidOs {
 
     std::vector<hid::HidDeviceInfo> enumerate() override;
     hid::HidOpenResult open(const hid::HidDeviceInfo &device) override;
-    void watch(std::function<void()> changed) override;
-    void warn(const std::string &line) override;
+    void watch(std::function<void()> changed, hid::ProblemHandler problem) override;
 
   private:
     struct Device;
@@ -87,7 +85,6 @@ class FakeHidOs : public hid::HidOs {
     std::condition_variable changed_;
     std::vector<std::shared_ptr<Device>> devices_;
     std::vector<Write> writes_;
-    std::vector<std::string> warnings_;
     std::function<void()> notify_;
     int nextNode_ = 0;
 };
