@@ -35,7 +35,9 @@ void printHistogram(const char *name, const std::vector<double> &values)
     std::printf("%s\n", name);
     for (int b = 0; b < Bins; ++b) {
         const int percent =
-            values.empty() ? 0 : static_cast<int>(100.0 * counts[b] / values.size());
+            values.empty()
+                ? 0
+                : static_cast<int>(100.0 * counts[b] / static_cast<double>(values.size()));
         if (b < Bins - 1)
             std::printf("  %2d-%2d ms %5d  %3d%% %s\n", b * 5, b * 5 + 5, counts[b], percent,
                         std::string(static_cast<std::size_t>(percent), '#').c_str());

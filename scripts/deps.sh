@@ -7,7 +7,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev libxcb-xkb-d
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
-               clang libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils)
+               clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils)
 fi
 
 missing=()

@@ -43,8 +43,10 @@ TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hi
         if (onProblem)
             onProblem(problem);
     };
-    HidCtrl->onDeviceData = [this](hid::HidDevice *dev, std::uint8_t id, const std::uint8_t *data,
-                                   std::uint16_t size) { HidCtrlDeviceData(dev, id, data, size); };
+    HidCtrl->onDeviceData = [this](hid::HidDevice *dev, std::uint8_t id, const std::uint8_t *bytes,
+                                   std::uint16_t count) {
+        HidCtrlDeviceData(dev, id, bytes, count);
+    };
 
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"WordTwice", {"500", "up", "up"}, {"L:01", "L:00"}, 500},
                     Case{"WordInTwoCases", {"500", "UP", "up"}, {"L:01", "L:00"}, 500},
                     Case{"OppositeDirections", {"500", "up", "down"}, {"L:03", "L:00"}, 500}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &p) { return std::string(p.param.name); });
 
 TEST_F(ScriptedRunTest, WithNoLauncherTheRunLastsItsTimeAndWritesNothing)
 {

@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"slow applies to what the stops left: up+left with left stop", 0x05, true, 0, 0x04,
              0x0D},
         Case{"stopped single direction leaves nothing to widen", 0x01, true, 0x40, 0, 0x00}),
-    [](const testing::TestParamInfo<Case> &info) {
+    [](const testing::TestParamInfo<Case> &testCase) {
         // The case's words as its test name: letters and digits, words joined by '_'.
         std::string name;
-        for (const char *p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char *c = testCase.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 

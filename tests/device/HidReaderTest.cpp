@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
             "UnnumberedTooLong", FakeHidOs::vendorDescriptor(2, 2), {7, 8, 9, 10}, 0, {7, 8}},
         ReportCase{"Numbered", NumberedInput, {0x02, 0xAA, 0xBB, 0xCC}, 2, {0xAA, 0xBB, 0xCC}},
         ReportCase{"NumberedIdOnly", NumberedInput, {0x02}, 2, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(Reader, RunsOnlyForAClaimedPluggedInDeviceWithAHandlerAndAccess)
 {

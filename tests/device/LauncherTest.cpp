@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{1, {0x00}}, ReportCase{2, {0x00, 0x15}},
                       // Longer than the 65 bytes the buffer was meant for: written whole.
                       ReportCase{200, longReport()}),
-    [](const auto &info) { return "Length" + std::to_string(info.param.length); });
+    [](const auto &p) { return "Length" + std::to_string(p.param.length); });
 
 TEST(EndStopBytes, AreTheFirstTwoPayloadBytesOfALongEnoughReport)
 {

@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptorCase{"NumberedReports", Numbered, {17, 8, 3, true}},
                       DescriptorCase{"PushPopAndLongItem", PushPop, {9, 0, 0, true}},
                       DescriptorCase{"OddBitCounts", OddBits, {3, 0, 2, false}}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto &p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, ReportDescriptor,
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"ReportIdZero", {0x85, 0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02}, Zero},
         DescriptorCase{
             "ReportIdBeyond255", {0x86, 0x00, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02}, Zero}),
-    [](const auto &info) { return info.param.name; });
+    [](const auto &p) { return p.param.name; });
 
 } // namespace
 } // namespace korvanel::hid

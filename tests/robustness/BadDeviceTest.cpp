@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ReportLengths,
     testing::Values(InputCase{"Launcher8", FakeHidOs::vendorDescriptor(8, 8), 8},
                     InputCase{"Claims4KiB", inputDescriptor(0x00, 0x10), 4096}),
-    [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InputCase> &p) { return std::string(p.param.name); });
 
 TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
 {

@@ -118,8 +118,8 @@ TEST(LauncherModel, MovesOnlyWhileTheLastCommandHoldsTheDirection)
 TEST(LauncherModel, CountsOneShotPerCommandWithFire)
 {
     LauncherModel model(smallRange());
-    for (std::uint8_t command : {0x10, 0x00, 0x14, 0x18, 0x04, 0x1F})
-        model.applyCommand(command);
+    for (const int command : {0x10, 0x00, 0x14, 0x18, 0x04, 0x1F})
+        model.applyCommand(static_cast<std::uint8_t>(command));
     EXPECT_EQ(model.shots(), 4);
 }
 
