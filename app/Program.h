@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace korvanel::hid {
+class HidOs;
+}
+
+namespace korvanel {
+
+// The whole program: the argument check, the start of Qt on a platform that cannot abort the
+// process, then the window or the argument-error box. `makeHidOs` gives the launcher link its
+// HID services once the application exists. Returns the process's exit status.
+int runProgram(int argc, char **argv,
+               const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs);
+
+} // namespace korvanel

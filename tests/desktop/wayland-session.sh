@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# korvanel as a native client of a real Wayland compositor: sway's headless backend, keys from
+# wtype's virtual keyboard, pixels from grim. sway refuses to run as root, so as root the test
+# makes an unprivileged user of its own; everything runs with a private 0700 XDG_RUNTIME_DIR.
+#
+#   - the window appears with app id "korvanel";
+#   - a held Up lights Up, without a flicker, for longer than the repeat delay, and releasing
+#     it clears it (pixels and the commands written to the launcher);
+#   - moving the keyboard focus to another window releases every control;
+#   - a scripted run ends on time; SIGTERM ends a run.
+#
+# Usage: wayland-session.sh KORVANEL KORVANEL_WITH_FAKE_LAUNCHER
+set -euo pipefail
+# sway's own key repeat: an input setting for keyboards would also replace the keymap wtype
+# gives its virtual keyboard, so the defaults stay.
+readonly repeat_delay_ms=600 hold_ms=3000
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.out "$work"/*.err "$work/sway.log"; do
+        [[ -f $f ]] && tail -n 30 "$f" | sed "s|^|  $(basename "$f"): |" >&2
+    done
+    exit 1
+}
+for tool in sway swaymsg wtype grim jq setpriv od; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; scripts/deps.sh --test installs it" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+chmod 0755 "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The user the session runs as: this one, or one made for the test when this is root.
+if [[ $(id -u) -eq 0 ]]; then
+    user=korvanel-wayland-test
+    id "$user" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+else
+    user=$(id -un)
+fi
+uid=$(id -u "$user")
+gid=$(id -g "$user")
+
+# The binaries and sanitizer settings must be readable by that user wherever the build is.
+mkdir -p "$work/bin"
+cp "$1" "$work/bin/korvanel"
+cp "$2" "$work/bin/korvanel-with-fake-launcher"
+chmod 0755 "$work/bin"/*
+install -d -m 0700 -o "$uid" -g "$gid" "$work/run" "$work/home"
+sanitizer_env=()
+for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    value=${!var:-}
+    if [[ $value == *suppressions=* ]]; then
+        file=${value##*suppressions=}
+        file=${file%%[: ]*}
+        cp "$file" "$work/$var.supp"
+        chmod 0644 "$work/$var.supp"
+        value=${value//$file/$work/$var.supp}
+    fi
+    [[ -n $value ]] && sanitizer_env+=("$var=$value")
+done
+
+cat >"$work/sway.config" <<EOF
+output HEADLESS-1 resolution 800x600 position 0 0
+xwayland disable
+EOF
+chmod 0644 "$work/sway.config"
+
+# user_command COMMAND...: sets `cmd` to run COMMAND in the session, as its user, with
+# nothing else of this environment.
+user_command() {
+    cmd=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+        "${sanitizer_env[@]}" ${wayland_display:+WAYLAND_DISPLAY=$wayland_display}
+        ${swaysock:+SWAYSOCK=$swaysock} "$@")
+    if [[ $(id -u) -eq 0 ]]; then
+        cmd=(setpriv --reuid="$uid" --regid="$gid" --clear-groups "${cmd[@]}")
+    fi
+}
+as_user() {
+    local cmd
+    user_command "$@"
+    "${cmd[@]}"
+}
+# start_as_user COMMAND... &: as as_user, but every step execs, so $! is COMMAND's own pid.
+start_as_user() {
+    local cmd
+    user_command "$@"
+    exec "${cmd[@]}"
+}
+
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+now_ms() { date +%s%3N; }
+
+wayland_display='' swaysock=''
+start_as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
+pids+=($!)
+session_up() { compgen -G "$work/run/wayland-*[0-9]" >/dev/null && compgen -G "$work/run/sway-ipc.*" >/dev/null; }
+wait_for 20 "sway to start" session_up
+wayland_display=$(basename "$(compgen -G "$work/run/wayland-*[0-9]" | head -n 1)")
+swaysock=$(compgen -G "$work/run/sway-ipc.*" | head -n 1)
+wait_for 20 "sway to answer" as_user swaymsg -t get_version >/dev/null
+
+# The korvanel windows sway manages: "con_id pid x y focused" of each, the content's origin.
+windows() {
+    as_user swaymsg -t get_tree | jq -r '.. | objects | select(.app_id? == "korvanel")
+        | "\(.id) \(.pid) \(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y) \(.focused)"'
+}
+window_of() { windows | awk -v pid="$1" '$2 == pid'; }
+has_window() { [[ -n $(window_of "$1") ]]; }
+is_focused() { [[ $(window_of "$1" | awk '{ print $5 }') == true ]]; }
+# pixel X Y: "R G B" on the screen.
+pixel() { as_user grim -g "$1,$2 1x1" -t ppm - | tail -c 3 | od -An -tu1 | xargs; }
+# The Up indicator's centre in the window with this pid.
+up_pixel() {
+    local x y
+    read -r _ _ x y _ < <(window_of "$1")
+    pixel $((x + 76 + 32)) $((y + 8 + 32))
+}
+up_is() { [[ $(up_pixel "$1") == "$2" ]]; }
+readonly red="255 0 0" white="255 255 255"
+# written FILE: the commands written to the fake launcher, in hex, one line.
+written() { awk '$1 == "write" { printf "%s%s", sep, $3; sep = " " }' "$1"; }
+written_is() { [[ $(written "$1") == "$2" ]]; }
+# write_time FILE N: the time of the Nth write, in ms after the program started.
+write_time() { awk -v n="$2" '$1 == "write" && ++i == n { print $2 }' "$1"; }
+launcher_opened() { grep -qx opened "$1"; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# --- app id, a held key, release ---------------------------------------------------------------
+start_as_user "$work/bin/korvanel-with-fake-launcher" >"$work/keys.out" 2>"$work/keys.err" &
+keys_pid=$!
+pids+=("$keys_pid")
+wait_for 20 "the window with app id korvanel" has_window "$keys_pid"
+wait_for 20 "the launcher to be claimed" launcher_opened "$work/keys.out"
+wait_for 20 "the window to have the keyboard" is_focused "$keys_pid"
+wait_for 20 "the window to be painted" up_is "$keys_pid" "$white"
+echo "ok: the window appears with app id korvanel"
+
+# The first key on a fresh virtual keyboard can be lost: a modifier goes first.
+start_as_user wtype -P Shift_L -p Shift_L -P Up -s "$hold_ms" -p Up &
+wtype_pid=$!
+pids+=("$wtype_pid")
+wait_for 10 "Up to be written" written_is "$work/keys.out" "01"
+pressed=$(now_ms)
+samples=0
+while ! ended "$wtype_pid" && (($(now_ms) - pressed < hold_ms - 300)); do
+    colour=$(up_pixel "$keys_pid")
+    ended "$wtype_pid" && break
+    [[ $colour == "$red" ]] || fail "Up shows '$colour' while held, $(($(now_ms) - pressed)) ms after it lit"
+    samples=$((samples + 1))
+    sleep 0.2
+done
+wait "$wtype_pid" || fail "wtype failed"
+((samples >= 5)) || fail "only $samples screenshots while Up was held; the test proves nothing"
+wait_for 10 "the stop after Up" written_is "$work/keys.out" "01 00"
+wait_for 10 "Up to be cleared" up_is "$keys_pid" "$white"
+held=$(($(write_time "$work/keys.out" 2) - $(write_time "$work/keys.out" 1)))
+((held > repeat_delay_ms && held >= hold_ms - 500)) ||
+    fail "Up was in force for $held ms of a $hold_ms ms hold"
+echo "ok: a held Up stays lit for $held ms (repeat delay $repeat_delay_ms ms, $samples screenshots red), releasing clears it"
+
+# --- focus moves away while keys are held ---------------------------------------------------------
+start_as_user wtype -P Shift_L -p Shift_L -P Up -P Left -P space -s 6000 -p space -p Left -p Up &
+wtype_pid=$!
+pids+=("$wtype_pid")
+# Up 0x01, Left 0x04 and Fire 0x10 together.
+wait_for 10 "Up, Left and Fire to be written" written_is "$work/keys.out" "01 00 15"
+wait_for 10 "Up to light again" up_is "$keys_pid" "$red"
+start_as_user "$work/bin/korvanel" 8000 >"$work/other.out" 2>"$work/other.err" &
+other_pid=$!
+pids+=("$other_pid")
+wait_for 20 "the other window to take the focus" is_focused "$other_pid"
+wait_for 10 "every control to be released" written_is "$work/keys.out" "01 00 15 00"
+ended "$wtype_pid" && fail "the keys were let go before the focus moved; the test proves nothing"
+wait_for 10 "Up to be cleared" up_is "$keys_pid" "$white"
+wait "$wtype_pid" || fail "wtype failed"
+echo "ok: moving the focus to another window releases every control while the keys are held"
+
+# --- SIGTERM -------------------------------------------------------------------------------------
+kill -TERM "$keys_pid"
+wait_for 10 "SIGTERM to end korvanel" ended "$keys_pid"
+status=0
+wait "$keys_pid" || status=$?
+written_is "$work/keys.out" "01 00 15 00 00" ||
+    fail "after SIGTERM the launcher saw $(written "$work/keys.out"), expected a final stop"
+echo "ok: SIGTERM ends the run (status $status), the launcher is stopped"
+kill -TERM "$other_pid" 2>/dev/null || true
+wait "$other_pid" 2>/dev/null || true
+
+# --- a scripted run ends on time ------------------------------------------------------------------
+start=$(now_ms)
+start_as_user "$work/bin/korvanel" 2000 up >"$work/scripted.out" 2>"$work/scripted.err" &
+scripted_pid=$!
+pids+=("$scripted_pid")
+wait_for 10 "the scripted run's window" has_window "$scripted_pid"
+status=0
+wait "$scripted_pid" || status=$?
+elapsed=$(($(now_ms) - start))
+[[ $status -eq 0 ]] || fail "scripted run: exit status $status"
+[[ ! -s $work/scripted.err ]] || fail "scripted run printed: $(cat "$work/scripted.err")"
+((elapsed >= 2000 && elapsed < 5000)) || fail "a 2000 ms scripted run took $elapsed ms"
+echo "ok: a 2000 ms scripted run on Wayland ends after $elapsed ms, exit 0"
