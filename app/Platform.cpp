@@ -1,6 +1,6 @@
 #include "Platform.h"
 
-#include "ArgumentCheck.h"
+#include "ExitStatus.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -15,9 +15,6 @@
 namespace korvanel {
 
 namespace {
-
-// Placeholder until the exit statuses have one home.
-constexpr int NoDisplayExitCode = 11;
 
 const QString HowToRunScripted = QStringLiteral(
     "to drive the launcher without a window, give a duration in milliseconds and commands, "
@@ -171,11 +168,11 @@ PlatformVerdict judgePlatform(RunKind kind, const QString &requested, const QStr
     case RunKind::ArgumentError:
         // The argument error is the line; a box nobody can see would wait for ever.
         verdict.goOn = !platformName.isEmpty();
-        verdict.exitStatus = ArgumentErrorExitCode;
+        verdict.exitStatus = ExitArgumentError;
         break;
     case RunKind::Scripted:
         verdict.goOn = !platformName.isEmpty();
-        verdict.exitStatus = NoDisplayExitCode;
+        verdict.exitStatus = ExitNoDisplay;
         if (failed && verdict.goOn)
             verdict.line = QStringLiteral("korvanel: cannot show the window: %1; running the "
                                           "script without it")
@@ -186,7 +183,7 @@ PlatformVerdict judgePlatform(RunKind kind, const QString &requested, const QStr
         break;
     case RunKind::Interactive:
         verdict.goOn = false;
-        verdict.exitStatus = NoDisplayExitCode;
+        verdict.exitStatus = ExitNoDisplay;
         if (requested.isEmpty())
             verdict.line = QStringLiteral("korvanel: no display to show the window on (DISPLAY "
                                           "and WAYLAND_DISPLAY are not set); %1")

@@ -2,6 +2,7 @@
 
 #include "ArgumentCheck.h"
 #include "ErrorBox.h"
+#include "ExitStatus.h"
 #include "HidOs.h"
 #include "Platform.h"
 #include "RunWindow.h"
@@ -14,7 +15,7 @@ namespace korvanel {
 
 int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
-    const std::vector<std::string> args = ProgramArguments(argc, argv);
+    const std::vector<std::string> args = programArguments(argc, argv);
     const auto error = CheckArguments(args);
     if (error)
         std::fprintf(stderr, "%s\n", error->c_str());
@@ -28,10 +29,10 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
     if (error) {
         // A box nobody can see would wait for ever.
         if (platform.onScreen())
-            ShowArgumentError(QString::fromStdString(*error));
-        return ArgumentErrorExitCode;
+            showArgumentError(QString::fromStdString(*error));
+        return ExitArgumentError;
     }
-    return RunWindow(args, makeHidOs());
+    return runWindow(args, makeHidOs());
 }
 
 } // namespace korvanel

@@ -3,11 +3,13 @@
 # Only packages that are missing are installed; apt-get runs as root or through sudo.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev libxcb-xkb-dev)
+# qt6-wayland: the window is a native client in a Wayland session.
+packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev libxcb-xkb-dev qt6-wayland)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
-               clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils)
+               clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils
+               metacity xfwm4 xfconf dbus-daemon x11-utils sway wtype grim jq passwd)
 fi
 
 missing=()

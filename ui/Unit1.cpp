@@ -6,6 +6,7 @@
 #include "Launcher.h"
 #include "ScriptedSetup.h"
 #include "Tick.h"
+#include "WindowManagerHints.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hi
 {
     setupUi(this);
     setFixedSize(size());
+    // A title bar with the caption only, but the window must still close and minimise
+    // under every window manager; Qt's flags cannot say both.
+    allowMoveMinimiseClose(*this);
 
     // The controller queues its first scan now, so it runs before the first tick.
     HidCtrl = new hid::HidController(std::move(hidOs), this);

@@ -1,7 +1,7 @@
 // Choosing the display and judging what Qt could start on: the cases a process test cannot
 // set up (a Wayland session whose X fallback works) next to the common ones.
 #include "Platform.h"
-#include "ArgumentCheck.h"
+#include "ExitStatus.h"
 
 #include <QMap>
 
@@ -82,8 +82,8 @@ TEST(Platform, TheFailureReasonKeepsWhatSaysWhyAndDropsQtsFollowUps)
 
 TEST(Platform, TheVerdictFollowsTheRunKindAndWhetherTheDisplayCameUp)
 {
-    constexpr int NoDisplay = 11;
-    const int ArgumentError = korvanel::ArgumentErrorExitCode;
+    constexpr int NoDisplay = korvanel::ExitNoDisplay;
+    constexpr int ArgumentError = korvanel::ExitArgumentError;
     struct Row {
         RunKind kind;
         const char *requested;

@@ -2,6 +2,7 @@
 // session, a dead compositor or a half-installed Qt leave it: it never aborts, prints one
 // line, and ends with the status its run kind calls for.
 #include "ArgumentCheck.h"
+#include "ExitStatus.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int NoDisplayStatus = 11;
 
 struct Outcome {
     bool crashed = false;
@@ -139,7 +138,7 @@ TEST_F(DisplayCases, ArgumentErrorsExitTenWithTheirOneLine)
             const Outcome outcome = run(display, row.args);
             const std::string what = describe(display, row.args);
             EXPECT_FALSE(outcome.crashed) << what;
-            EXPECT_EQ(outcome.status, korvanel::ArgumentErrorExitCode) << what;
+            EXPECT_EQ(outcome.status, korvanel::ExitArgumentError) << what;
             EXPECT_EQ(outcome.lines, QStringList{row.line}) << what;
         }
     }
@@ -169,7 +168,7 @@ TEST_F(DisplayCases, InteractiveRunsWithoutAUsableDisplayEndAtOnceSayingHowToRun
         const Outcome outcome = run(row.display, row.args);
         const std::string what = describe(row.display, row.args);
         EXPECT_FALSE(outcome.crashed) << what;
-        EXPECT_EQ(outcome.status, NoDisplayStatus) << what;
+        EXPECT_EQ(outcome.status, korvanel::ExitNoDisplay) << what;
         ASSERT_EQ(outcome.lines.size(), 1)
             << what << ": " << outcome.lines.join('\n').toStdString();
         const QString &line = outcome.lines.front();
@@ -217,7 +216,7 @@ TEST_F(DisplayCases, AScriptedRunWithNoPlatformAtAllEndsWithOneLineInsteadOfAbor
 {
     const Outcome outcome = run(NoPlugins, {"300", "up"});
     EXPECT_FALSE(outcome.crashed);
-    EXPECT_EQ(outcome.status, NoDisplayStatus);
+    EXPECT_EQ(outcome.status, korvanel::ExitNoDisplay);
     ASSERT_EQ(outcome.lines.size(), 1) << outcome.lines.join('\n').toStdString();
     EXPECT_TRUE(outcome.lines.front().contains("\"offscreen\""))
         << outcome.lines.front().toStdString();

@@ -134,11 +134,14 @@ up_pixel() {
 }
 up_is() { [[ $(up_pixel "$1") == "$2" ]]; }
 readonly red="255 0 0" white="255 255 255"
-# written FILE: the commands written to the fake launcher, in hex, one line.
-written() { awk '$1 == "write" { printf "%s%s", sep, $3; sep = " " }' "$1"; }
+# written FILE: the commands written to the fake launcher after the first $skip, in hex, one
+# line.
+skip=0
+written() { awk -v skip="$skip" '$1 == "write" && ++i > skip { printf "%s%s", sep, $3; sep = " " }' "$1"; }
 written_is() { [[ $(written "$1") == "$2" ]]; }
-# write_time FILE N: the time of the Nth write, in ms after the program started.
-write_time() { awk -v n="$2" '$1 == "write" && ++i == n { print $2 }' "$1"; }
+write_count() { grep -c '^write ' "$1" || true; }
+# write_time FILE N: the time of the Nth write after the first $skip, in ms after the start.
+write_time() { awk -v n="$(($2 + skip))" '$1 == "write" && ++i == n { print $2 }' "$1"; }
 launcher_opened() { grep -qx opened "$1"; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -152,31 +155,47 @@ wait_for 20 "the window to have the keyboard" is_focused "$keys_pid"
 wait_for 20 "the window to be painted" up_is "$keys_pid" "$white"
 echo "ok: the window appears with app id korvanel"
 
+# Keys count only once Qt has taken the keyboard, a moment after sway gives it, and the first
+# key on a fresh virtual keyboard can be lost: tap Up (longer than a tick) until the launcher
+# sees it come and go, then count from there.
+tapped() {
+    as_user wtype -P Shift_L -p Shift_L -s 200 -P Up -s 150 -p Up
+    sleep 0.2
+    [[ $(written "$work/keys.out") == *"01 00" ]]
+}
+wait_for 20 "a tap of Up to reach the window" tapped
+skip=$(write_count "$work/keys.out")
+
 # The first key on a fresh virtual keyboard can be lost: a modifier goes first.
-start_as_user wtype -P Shift_L -p Shift_L -P Up -s "$hold_ms" -p Up &
+start_as_user wtype -P Shift_L -p Shift_L -s 200 -P Up -s "$hold_ms" -p Up &
 wtype_pid=$!
 pids+=("$wtype_pid")
 wait_for 10 "Up to be written" written_is "$work/keys.out" "01"
 pressed=$(now_ms)
-samples=0
-while ! ended "$wtype_pid" && (($(now_ms) - pressed < hold_ms - 300)); do
-    colour=$(up_pixel "$keys_pid")
+# The window stays where it is: only the screenshots are repeated, as often as they come.
+read -r _ _ window_x window_y _ < <(window_of "$keys_pid")
+samples=0 late_samples=0
+while ! ended "$wtype_pid"; do
+    colour=$(pixel $((window_x + 76 + 32)) $((window_y + 8 + 32)))
+    since=$(($(now_ms) - pressed))
     ended "$wtype_pid" && break
-    [[ $colour == "$red" ]] || fail "Up shows '$colour' while held, $(($(now_ms) - pressed)) ms after it lit"
+    [[ $colour == "$red" ]] || fail "Up shows '$colour' while held, $since ms after it lit"
     samples=$((samples + 1))
-    sleep 0.2
+    ((since > repeat_delay_ms + 200)) && late_samples=$((late_samples + 1))
+    sleep 0.05
 done
 wait "$wtype_pid" || fail "wtype failed"
-((samples >= 5)) || fail "only $samples screenshots while Up was held; the test proves nothing"
+((late_samples >= 2)) ||
+    fail "only $late_samples screenshots past the repeat delay while Up was held; the test proves nothing"
 wait_for 10 "the stop after Up" written_is "$work/keys.out" "01 00"
 wait_for 10 "Up to be cleared" up_is "$keys_pid" "$white"
 held=$(($(write_time "$work/keys.out" 2) - $(write_time "$work/keys.out" 1)))
 ((held > repeat_delay_ms && held >= hold_ms - 500)) ||
     fail "Up was in force for $held ms of a $hold_ms ms hold"
-echo "ok: a held Up stays lit for $held ms (repeat delay $repeat_delay_ms ms, $samples screenshots red), releasing clears it"
+echo "ok: a held Up stays lit for $held ms (repeat delay $repeat_delay_ms ms; $samples screenshots red, $late_samples past the delay), releasing clears it"
 
 # --- focus moves away while keys are held ---------------------------------------------------------
-start_as_user wtype -P Shift_L -p Shift_L -P Up -P Left -P space -s 6000 -p space -p Left -p Up &
+start_as_user wtype -P Shift_L -p Shift_L -s 200 -P Up -P Left -P space -s 6000 -p space -p Left -p Up &
 wtype_pid=$!
 pids+=("$wtype_pid")
 # Up 0x01, Left 0x04 and Fire 0x10 together.
