@@ -219,11 +219,11 @@ Platform::~Platform() = default;
 
 void Platform::start(RunKind kind, const QString &requested)
 {
-    // Whatever was asked for, the offscreen platform comes last, so Qt never gives up.
+    // Whatever was asked for, the offscreen platform comes last for Qt to fall back on.
     const QString platforms = requested.isEmpty() ? QStringLiteral("offscreen")
                                                   : requested + QStringLiteral(";offscreen");
     qputenv("QT_QPA_PLATFORM", platforms.toLocal8Bit());
-    // The Wayland app id and the X class, matching the desktop entry.
+    // The Wayland app id: the desktop entry korvanel.desktop, whatever the binary is called.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvanel"));
 
     QString printed;
