@@ -63,6 +63,8 @@ for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         chmod 0644 "$work/$var.supp"
         value=${value//$file/$work/$var.supp}
     fi
+    # The list of suppressions used would read as output of the program.
+    [[ $var == LSAN_OPTIONS && -n $value ]] && value+=:print_suppressions=0
     [[ -n $value ]] && sanitizer_env+=("$var=$value")
 done
 
