@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs what korvanel needs to build (and, with --test, to run every test) on Debian 12.
 # Only packages that are missing are installed; apt-get runs as root or through sudo.
+# --print-build prints the packages a build needs, one a line, and installs nothing: the
+# README's install commands must name each of them (a packaging test checks).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev libxcb-xkb-dev)
+if [[ "${1:-}" == "--print-build" ]]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
-               clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils)
+               clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils
+               lintian devscripts appstream bash-completion git)
 fi
 
 missing=()
