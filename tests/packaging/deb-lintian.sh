@@ -1,15 +1,15 @@
 #!/bin/bash
 # lintian at its strictest finds no error, warning or info in the .deb (pedantic remarks and
-# experimental tags are shown, not failed on). The overrides the package carries, each with
-# its reason in packaging/deb/lintian-overrides, are shown too; one that no longer matches
-# is reported by lintian and fails the test.
+# experimental tags are shown, not failed on). The package's overrides, each with its reason,
+# are in packaging/deb/lintian-overrides; one that no longer matches is reported by lintian
+# (unused-override) and fails the test.
 source "$(dirname "$0")/lib.sh"
 
 deb=$(echo "$DEB_DIR"/*.deb)
 # lintian's warning about running as root goes to stderr, its tags to stdout.
 status=0
-out=$(lintian -EvIL +pedantic --show-overrides --no-cfg --fail-on error,warning,info "$deb" \
-    2>"$DEB_DIR/lintian.err") ||
+# (--show-overrides would count the overridden tags as failures.)
+out=$(lintian -EvIL +pedantic --no-cfg --fail-on error,warning,info "$deb" 2>"$DEB_DIR/lintian.err") ||
     status=$?
 [ -z "$out" ] || echo "$out"
 tags=$(grep -E '^[EWI]: ' <<<"$out" || true)
