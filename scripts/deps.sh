@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs what korvanel needs to build (and, with --test, to run every test) on Debian 12.
 # Only packages that are missing are installed; apt-get runs as root or through sudo.
+# --print-build prints the packages a build needs, one a line, and installs nothing: the
+# README's install commands must name each of them (a packaging test checks).
 set -euo pipefail
 
 # qt6-wayland: the window is a native client in a Wayland session.
 packages=(build-essential cmake pkg-config qt6-base-dev libudev-dev libxcb-xkb-dev qt6-wayland)
+if [[ "${1:-}" == "--print-build" ]]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
                clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils
-               metacity xfwm4 xfconf dbus-daemon x11-utils sway wtype grim jq passwd)
+               metacity xfwm4 xfconf dbus-daemon x11-utils sway wtype grim jq passwd
+               lintian devscripts appstream bash-completion git)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #!/bin/bash
-# The .deb's control fields, its files and its postinst, without installing it.
+# The .deb's control fields, its files, Debian's changelog and copyright file, and its
+# maintainer scripts, without installing it.
 source "$(dirname "$0")/lib.sh"
 
 deb=$(echo "$DEB_DIR"/*.deb)
@@ -15,39 +16,79 @@ depends=$(field Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libudev1 libc6; do
     grep -qE "(^|, )$library \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-[ "$(field Recommends)" = udev ] || fail "Recommends: $(field Recommends)"
-[ "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Recommends)" = "udev, qt6-wayland" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Maintainer)" = "$MAINTAINER" ] || fail "Maintainer: $(field Maintainer), configured $MAINTAINER"
 
 dpkg-deb -x "$deb" "$work/root"
-expect_tree "$work/root" /usr
+expect_tree "$work/root" /usr deb
+expect_documents "$work/root" /usr
 owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
 [ "$owners" = root/root ] || fail "files owned by $owners"
 
-# The postinst, as packed, against a udevadm that logs its calls: "ARGUMENT|UDEVADM|RELOADS"
-# (RELOADS: whether it asks udev to reload the rules and apply them to hidraw nodes).
+# Debian's changelog: the project's CHANGELOG.md, its latest entry this version, signed by
+# the maintainer.
+doc=$work/root/usr/share/doc/korvanel
+zcat "$doc/changelog.gz" >"$work/changelog" || fail "changelog.gz is not gzip-compressed"
+for name in Version Maintainer; do
+    want=$VERSION
+    [ $name = Version ] || want=$MAINTAINER
+    got=$(dpkg-parsechangelog -l "$work/changelog" -S $name 2>&1) || fail "dpkg-parsechangelog: $got"
+    [ "$got" = "$want" ] || fail "the changelog's $name is '$got', expected '$want'"
+done
+while read -r item; do
+    grep -qF -- "$item" "$work/changelog" || fail "the changelog lacks CHANGELOG.md's '$item'"
+done < <(awk -v v="$VERSION" '/^## \[/ { inside = index($0, "## [" v "]") == 1 }
+                            inside && /^- / { sub(/^- /, ""); gsub(/`/, ""); print substr($0, 1, 30) }' \
+    "$SOURCE_DIR/CHANGELOG.md")
+head -n1 "$doc/copyright" | grep -q '^Format: .*copyright-format/1.0/$' ||
+    fail "the copyright file is not in the machine-readable format: $(head -n1 "$doc/copyright")"
+
+# The maintainer scripts, as packed, against a fake udevadm that logs its calls:
+# "SCRIPT|ARGUMENT|UDEVADM|CALLS". UDEVADM: "running" (udevd answers), "stopped" (udevd does
+# not run: ping fails, saying so), "failing" (udevd answers, yet reloading fails), "none".
+# CALLS: none, ping (asked only whether udevd runs), or reload (then reloaded the rules and
+# applied them to hidraw nodes).
 dpkg-deb -e "$deb" "$work/control"
-postinst=$work/control/postinst
-[ -x "$postinst" ] || fail "no executable postinst in the package"
-mkdir "$work/ok" "$work/failing" "$work/none"
-printf '#!/bin/sh\necho "$*" >>"%s/calls"\n' "$work" >"$work/ok/udevadm"
-printf '#!/bin/sh\necho "$*" >>"%s/calls"\nexit 1\n' "$work" >"$work/failing/udevadm"
-chmod +x "$work/ok/udevadm" "$work/failing/udevadm"
-reload="control --reload-rules
+mkdir "$work/running" "$work/stopped" "$work/failing" "$work/none"
+fake() {
+    printf '#!/bin/sh\necho "$*" >>"%s/calls"\n%s\n' "$work" "$2" >"$work/$1/udevadm"
+    chmod +x "$work/$1/udevadm"
+}
+fake running 'exit 0'
+fake stopped '[ "$2" != --ping ] || { echo "Failed to send a ping message" >&2; exit 1; }'
+fake failing '[ "$2" = --ping ] || { echo "Failed to reload" >&2; exit 1; }'
+ping="control --ping --timeout=10"
+reload="$ping
+control --reload-rules
 trigger --subsystem-match=hidraw --action=change"
-while IFS='|' read -r argument udevadm reloads; do
+while IFS='|' read -r script argument udevadm calls; do
+    [ -x "$work/control/$script" ] || fail "no executable $script in the package"
     rm -f "$work/calls"
     status=0
-    PATH=$work/$udevadm "$postinst" "$argument" || status=$?
-    [ $status = 0 ] || fail "postinst $argument with udevadm $udevadm: exit $status"
+    said=$(PATH=$work/$udevadm "$work/control/$script" "$argument" 2>&1) || status=$?
+    [ $status = 0 ] || fail "$script $argument with udevadm $udevadm: exit $status"
     actual=$(cat "$work/calls" 2>/dev/null || true)
-    expected=""
-    [ "$reloads" = no ] || expected=$reload
+    case $calls in
+    none) expected="" ;;
+    ping) expected=$ping ;;
+    reload) expected=$reload ;;
+    esac
     [ "$actual" = "$expected" ] ||
-        fail "postinst $argument with udevadm $udevadm called: '$actual', expected '$expected'"
+        fail "$script $argument with udevadm $udevadm called: '$actual', expected '$expected'"
+    # Only a udevd that answers and then fails is worth a word.
+    [ "$udevadm" = failing ] || [ -z "$said" ] ||
+        fail "$script $argument with udevadm $udevadm said: $said"
 done <<'EOF_CASES'
-configure|ok|yes
-configure|failing|yes
-configure|none|no
-abort-upgrade|ok|no
+postinst|configure|running|reload
+postinst|configure|stopped|ping
+postinst|configure|failing|reload
+postinst|configure|none|none
+postinst|abort-upgrade|running|none
+postrm|remove|running|reload
+postrm|remove|stopped|ping
+postrm|remove|failing|reload
+postrm|remove|none|none
+postrm|purge|running|none
+postrm|upgrade|running|none
 EOF_CASES
-echo "ok: $(basename "$deb"): fields, files and postinst"
+echo "ok: $(basename "$deb"): fields, files, changelog, copyright and maintainer scripts"

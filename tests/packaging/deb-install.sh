@@ -10,10 +10,15 @@ if dpkg-query -W -f='${Status}' korvanel 2>/dev/null | grep -q ' installed$'; th
 fi
 
 deb=$(echo "$DEB_DIR"/*.deb)
+# Whether a fresh bash with bash-completion's defaults finds a completion for korvanel.
+completes() {
+    env -i PATH=/usr/bin:/bin HOME=/nonexistent bash --norc --noprofile -c \
+        'source /usr/share/bash-completion/bash_completion && __load_completion korvanel'
+}
 installed=no
 remove() {
     if [ $installed = yes ]; then
-        dpkg -r korvanel >/dev/null 2>&1 || true
+        dpkg -P korvanel >/dev/null 2>&1 || true
     fi
 }
 trap remove EXIT
@@ -21,21 +26,29 @@ trap remove EXIT
 # udevd may not run here: the postinst must not fail for it.
 out=$(dpkg -i "$deb" 2>&1) || fail "dpkg -i failed: $out"
 installed=yes
+! grep -qiE 'udev|fail' <<<"$out" || fail "dpkg -i alarms: $out"
 
 while read -r mode path; do
     [ "$(stat -c %a "$path" 2>/dev/null)" = "$mode" ] || fail "$path missing or not mode $mode"
-done < <(manifest /usr)
+done < <(manifest /usr deb)
 expect_documents / /usr
 hash -r
 [ "$(command -v korvanel)" = /usr/bin/korvanel ] || fail "korvanel on PATH: '$(command -v korvanel)'"
 expect_runs korvanel
 page=$(man -w korvanel) || fail "man does not find korvanel(1)"
-[ "$page" = /usr/share/man/man1/korvanel.1 ] || fail "man finds korvanel(1) at $page"
+[ "$page" = /usr/share/man/man1/korvanel.1.gz ] || fail "man finds korvanel(1) at $page"
+completes || fail "bash-completion does not find korvanel's completion"
 
 out=$(dpkg -r korvanel 2>&1) || fail "dpkg -r failed: $out"
 installed=no
+! grep -qiE 'udev|fail' <<<"$out" || fail "dpkg -r alarms: $out"
 while read -r _ path; do
     [ ! -e "$path" ] || fail "$path is still there after dpkg -r"
-done < <(manifest /usr)
+done < <(manifest /usr deb)
 ! command -v korvanel >/dev/null || fail "korvanel is still on PATH after dpkg -r"
-echo "ok: dpkg -i, korvanel from PATH, dpkg -r"
+! completes || fail "bash-completion still completes korvanel after dpkg -r"
+# The postrm keeps the package known until it is purged; then nothing is left of it.
+out=$(dpkg -P korvanel 2>&1) || fail "dpkg -P failed: $out"
+status=$(dpkg-query -W -f='${db:Status-Abbrev}' korvanel 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = "un " ] || fail "dpkg still knows korvanel after dpkg -P: '$status'"
+echo "ok: dpkg -i, korvanel from PATH, dpkg -r, dpkg -P"

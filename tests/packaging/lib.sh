@@ -2,7 +2,8 @@
 # Shared by the packaging tests. Sourced, not run.
 #
 # Environment (set by CMakeLists.txt): BUILD_DIR (the build tree), SOURCE_DIR, VERSION (the
-# project version), UDEV_DIR (where the rule's rules.d is installed).
+# project version), UDEV_DIR (where the rule's rules.d is installed), COMPLETION_DIR (bash
+# completion's folder, relative to the prefix or absolute), DEB_DIR (where the .deb is made).
 
 set -euo pipefail
 
@@ -11,24 +12,34 @@ fail() {
     exit 1
 }
 
-# Every file korvanel installs, as "MODE PATH", for the install prefix $1.
+# Every file korvanel installs, as "MODE PATH", for the install prefix $1; with "deb" as $2,
+# also the files only the package has.
 manifest() {
-    local prefix=$1
+    local prefix=$1 completions=$COMPLETION_DIR
+    [[ $completions == /* ]] || completions=$prefix/$completions
     cat <<EOF
 755 $prefix/bin/korvanel
 644 $prefix/share/applications/korvanel.desktop
 644 $prefix/share/icons/hicolor/scalable/apps/korvanel.svg
-644 $prefix/share/man/man1/korvanel.1
+644 $prefix/share/man/man1/korvanel.1.gz
+644 $prefix/share/metainfo/io.github.korvanel.korvanel.metainfo.xml
+644 $completions/korvanel
 644 $prefix/share/doc/korvanel/README.md
 644 $prefix/share/doc/korvanel/CHANGELOG.md
 644 $UDEV_DIR/rules.d/70-korvanel.rules
 EOF
+    if [ "${2:-}" = deb ]; then
+        echo "644 $prefix/share/doc/korvanel/changelog.gz"
+        echo "644 $prefix/share/doc/korvanel/copyright"
+        echo "644 $prefix/share/lintian/overrides/korvanel"
+    fi
 }
 
-# expect_tree ROOT PREFIX: the files under ROOT are the manifest's, no more, with its modes.
+# expect_tree ROOT PREFIX [deb]: the files under ROOT are the manifest's, no more, with its
+# modes.
 expect_tree() {
     local root=$1 prefix=$2 expected actual
-    expected=$(manifest "$prefix" | sort -k2)
+    expected=$(manifest "$prefix" "${3:-}" | sort -k2)
     actual=$(cd "$root" && find . -type f -printf '%m /%P\n' | sort -k2)
     [ "$expected" = "$actual" ] || fail "installed files differ from the manifest:
 $(diff <(echo "$expected") <(echo "$actual"))"
@@ -87,12 +98,13 @@ expect_documents() {
     [ "$(xmllint --xpath 'name(/*)' "$share/icons/hicolor/scalable/apps/korvanel.svg")" = svg ] ||
         fail "the icon is not an SVG document"
 
-    local page=$share/man/man1/korvanel.1
-    out=$(groff -man -Tascii -ww -z "$page" 2>&1)
+    local page=$share/man/man1/korvanel.1.gz
+    gzip -t "$page" 2>/dev/null || fail "the manual page is not gzip-compressed"
+    out=$(zcat "$page" | groff -man -Tascii -ww -z 2>&1)
     [ -z "$out" ] || fail "groff warns about the manual page: $out"
     # One long line per paragraph and no overstriking, so texts can be searched whole.
     local text
-    text=$(groff -man -Tascii -P-c -rLL=400n "$page" 2>/dev/null | sed 's/.\x08//g')
+    text=$(zcat "$page" | groff -man -Tascii -P-c -rLL=400n 2>/dev/null | sed 's/.\x08//g')
     local want code line
     for want in "korvanel $VERSION" "$UDEV_DIR/rules.d/70-korvanel.rules" "QT_QPA_PLATFORM"; do
         grep -qF -- "$want" <<<"$text" || fail "the manual page lacks '$want'"
@@ -104,4 +116,39 @@ expect_documents() {
 
     grep -q "^## \[$VERSION\]" "$share/doc/korvanel/CHANGELOG.md" ||
         fail "CHANGELOG.md has no entry for $VERSION"
+
+    expect_metainfo "$share/metainfo/io.github.korvanel.korvanel.metainfo.xml" "$share/applications"
+}
+
+# expect_metainfo FILE APPLICATIONS: the AppStream metainfo is valid with no remark at all,
+# launches a desktop entry in the folder APPLICATIONS, names the launcher the udev rule
+# matches, and releases this version on the day CHANGELOG.md gives.
+expect_metainfo() {
+    local file=$1 applications=$2 out
+    out=$(appstreamcli validate --no-net --pedantic "$file" 2>&1) ||
+        fail "appstreamcli validate: $out"
+    ! grep -q '^[EWIP]:' <<<"$out" || fail "appstreamcli validate has remarks: $out"
+    value() { xmllint --xpath "string($1)" "$file"; }
+
+    local desktop
+    desktop=$(value '/component/launchable[@type="desktop-id"]')
+    [ -f "$applications/$desktop" ] || fail "the metainfo launches '$desktop', which is not installed"
+
+    # The rule matches the HID parent "BUS:VENDOR:PRODUCT.INSTANCE"; USB ids are upper case.
+    local vendor product
+    read -r vendor product < <(sed -n \
+        's/.*KERNELS=="\*:\([0-9A-Fa-f]\{4\}\):\([0-9A-Fa-f]\{4\}\)\.\*".*/\1 \2/p' \
+        "$SOURCE_DIR/packaging/udev/70-korvanel.rules") || true
+    [ -n "${product:-}" ] || fail "no vendor and product ids found in the udev rule"
+    local modalias
+    modalias=$(value '/component/provides/modalias')
+    [ "$modalias" = "usb:v${vendor^^}p${product^^}d*" ] ||
+        fail "the metainfo provides modalias '$modalias', the rule matches $vendor:$product"
+
+    local day
+    day=$(sed -n "s/^## \[$VERSION\] - \([0-9-]*\)$/\1/p" "$SOURCE_DIR/CHANGELOG.md")
+    [ "$(value '/component/releases/release[1]/@version')" = "$VERSION" ] ||
+        fail "the metainfo's latest release is not $VERSION"
+    [ "$(value '/component/releases/release[1]/@date')" = "$day" ] ||
+        fail "the metainfo dates $VERSION '$(value '/component/releases/release[1]/@date')', CHANGELOG.md '$day'"
 }

@@ -28,6 +28,26 @@ expect_access() {
 }
 tags() { udevadm info --query=property --name="$1" | grep '^TAGS=' || echo "no tags"; }
 
+# The guest shares this machine's root, so korvanel installed here (as a package or from
+# source) has its rule in udev's folders already. Each such file is covered with an empty one
+# for this guest, so the test starts from no rule whether or not korvanel is installed. The
+# rule under test goes in under a name of its own, which no file in /etc can mask.
+step "korvanel's rules installed on this machine hidden from udev"
+declare -A hidden=()
+for dir in /etc/udev/rules.d /usr/local/lib/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d; do
+    for file in "$dir"/*.rules; do
+        [ -f "$file" ] || continue
+        file=$(realpath "$file")
+        [ -z "${hidden[$file]:-}" ] || continue
+        if [[ $file == *korvanel* ]] || { grep -q 1941 "$file" && grep -q 8021 "$file"; }; then
+            mount --bind /dev/null "$file" || fail "cannot hide $file"
+            hidden[$file]=1
+            echo "hidden: $file"
+        fi
+    done
+done
+udevadm control --reload-rules || fail "udev did not reload its rules"
+
 # What logind records for the seat: uaccess gives the active user of seat0 an ACL.
 step "user $user ($uid) active at seat0"
 mkdir -p /run/systemd/seats
@@ -43,7 +63,7 @@ expect_access "$other" no
 
 step "the rule installed, the postinst run"
 mkdir -p /run/udev/rules.d
-cp "$RULE" /run/udev/rules.d/
+cp "$RULE" /run/udev/rules.d/70-korvanel-under-test.rules
 sh "$POSTINST" configure || fail "postinst exited with $?"
 udevadm settle --timeout=10 || fail "udev did not settle"
 expect_access "$early" yes
