@@ -33,19 +33,21 @@ tags() { udevadm info --query=property --name="$1" | grep '^TAGS=' || echo "no t
 # for this guest, so the test starts from no rule whether or not korvanel is installed. The
 # rule under test goes in under a name of its own, which no file in /etc can mask.
 step "korvanel's rules installed on this machine hidden from udev"
-declare -A hidden=()
+dirs=()
 for dir in /etc/udev/rules.d /usr/local/lib/udev/rules.d /usr/lib/udev/rules.d /lib/udev/rules.d; do
-    for file in "$dir"/*.rules; do
-        [ -f "$file" ] || continue
-        file=$(realpath "$file")
-        [ -z "${hidden[$file]:-}" ] || continue
-        if [[ $file == *korvanel* ]] || { grep -q 1941 "$file" && grep -q 8021 "$file"; }; then
-            mount --bind /dev/null "$file" || fail "cannot hide $file"
-            hidden[$file]=1
-            echo "hidden: $file"
-        fi
-    done
+    [ -d "$dir" ] || continue
+    dir=$(realpath "$dir") # /lib may be /usr/lib
+    [[ " ${dirs[*]} " == *" $dir "* ]] || dirs+=("$dir")
 done
+# A few greps over all the files: each process started is slow in the guest.
+mapfile -t rules < <(find "${dirs[@]}" -maxdepth 1 -type f -name '*.rules')
+while IFS= read -r file; do
+    mount --bind /dev/null "$file" || fail "cannot hide $file"
+    echo "hidden: $file"
+done < <({
+    printf '%s\n' "${rules[@]}" | grep korvanel
+    grep -l 1941 "${rules[@]}" | xargs -r grep -l 8021
+} | sort -u)
 udevadm control --reload-rules || fail "udev did not reload its rules"
 
 # What logind records for the seat: uaccess gives the active user of seat0 an ACL.
