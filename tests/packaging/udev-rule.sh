@@ -39,15 +39,17 @@ for dir in /etc/udev/rules.d /usr/local/lib/udev/rules.d /usr/lib/udev/rules.d /
     dir=$(realpath "$dir") # /lib may be /usr/lib
     [[ " ${dirs[*]} " == *" $dir "* ]] || dirs+=("$dir")
 done
-# A few greps over all the files: each process started is slow in the guest.
-mapfile -t rules < <(find "${dirs[@]}" -maxdepth 1 -type f -name '*.rules')
-while IFS= read -r file; do
-    mount --bind /dev/null "$file" || fail "cannot hide $file"
-    echo "hidden: $file"
-done < <({
+# A few greps over all the files: each process started is slow in the guest. (No process
+# substitution: the guest's /dev has no /dev/fd.)
+mapfile -t rules <<<"$(find "${dirs[@]}" -maxdepth 1 -type f -name '*.rules')"
+hide=$({
     printf '%s\n' "${rules[@]}" | grep korvanel
     grep -l 1941 "${rules[@]}" | xargs -r grep -l 8021
-} | sort -u)
+} | sort -u) || true
+for file in $hide; do
+    mount --bind /dev/null "$file" || fail "cannot hide $file"
+    echo "hidden: $file"
+done
 udevadm control --reload-rules || fail "udev did not reload its rules"
 
 # What logind records for the seat: uaccess gives the active user of seat0 an ACL.
