@@ -3,12 +3,12 @@
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "Launcher.h"
+#include "Messages.h"
 #include "ReportDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace korvanel {
 
@@ -45,45 +45,32 @@ std::string hex4(std::uint16_t value)
     return text;
 }
 
-std::string holderText(const LauncherState &state)
-{
-    if (state.holderPid <= 0)
-        return "another process";
-    std::string text = "process " + std::to_string(state.holderPid);
-    if (!state.holderName.empty())
-        text += " (" + state.holderName + ")";
-    return text;
-}
-
-// The verdict after the node and IDs, then the lines that say what to do.
-std::string verdict(const LauncherState &state)
+// What to do about a launcher that cannot be driven: lines indented under its own.
+std::string advice(const LauncherState &state)
 {
     switch (state.drivability) {
-    case Drivability::Drivable:
-        return "can be driven\n";
     case Drivability::NoAccess:
-        return "cannot be driven: you may not open it for reading and writing (" +
-               std::string(std::strerror(state.error)) +
-               ")\n"
-               "  Install korvanel's udev rule, 70-korvanel.rules (the package and cmake "
-               "--install\n"
+        return "  Install korvanel's udev rule, 70-korvanel.rules (the package and cmake --install\n"
                "  put it in place), then apply it:\n"
                "    sudo udevadm control --reload-rules\n"
                "    sudo udevadm trigger --subsystem-match=hidraw\n"
                "  or unplug the launcher and plug it in again. The rule is for the user at the\n"
                "  machine itself; for other users see the README.\n";
     case Drivability::InUse:
-        return "cannot be driven: in use by " + holderText(state) +
-               "\n"
-               "  End that program to drive the launcher.\n";
+        return "  End that program to drive the launcher from here.\n";
+    case Drivability::Drivable:
     case Drivability::NoOutputReport:
-        return "cannot be driven: it has the launcher's IDs but no output report, so it cannot\n"
-               "  take commands\n";
     case Drivability::Failed:
         break;
     }
-    return "cannot be driven: its node cannot be opened (" +
-           std::string(std::strerror(state.error)) + ")\n";
+    return {};
+}
+
+std::string verdict(const LauncherState &state)
+{
+    if (state.drivability == Drivability::Drivable)
+        return "can be driven\n";
+    return "cannot be driven: " + whyNotDrivable(state) + "\n" + advice(state);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "ExitStatus.h"
-#include "LauncherHidOs.h"
+#include "HidOs.h"
 #include "LauncherList.h"
 
 #include <cstdio>
@@ -55,7 +55,8 @@ std::string versionText()
     return "korvanel " KORVANEL_VERSION "\n";
 }
 
-std::optional<int> answerRequest(const std::vector<std::string> &args)
+std::optional<int> answerRequest(const std::vector<std::string> &args,
+                                 const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
     std::string text;
     int status = ExitDone;
@@ -69,7 +70,7 @@ std::optional<int> answerRequest(const std::vector<std::string> &args)
         text = versionText();
         break;
     case Request::List: {
-        const auto os = launcherHidOs();
+        const std::unique_ptr<hid::HidOs> os = makeHidOs();
         const std::vector<ListedLauncher> launchers = listLaunchers(*os, hid::probeNode);
         text = launcherListText(launchers);
         status = launcherListStatus(launchers);

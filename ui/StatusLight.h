@@ -6,9 +6,9 @@
 
 #include <optional>
 
-class Shape;
-
 namespace korvanel {
+
+class Shape;
 
 namespace hid {
 class HidDevice;

@@ -23,6 +23,22 @@ namespace {
 
 using hid::NodeProbe;
 
+NodeProbe refused(int error)
+{
+    NodeProbe probe;
+    probe.accessError = error;
+    return probe;
+}
+
+NodeProbe held(int pid, std::string name)
+{
+    NodeProbe probe;
+    probe.locked = true;
+    probe.holderPid = pid;
+    probe.holderName = std::move(name);
+    return probe;
+}
+
 class LauncherListTest : public testing::Test {
   protected:
     std::vector<ListedLauncher> list()
@@ -62,46 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
     Launchers, LauncherListTable,
     testing::Values(
         Case{"Usable", 8, {}, "can be driven\n", "", true},
-        Case{"PermissionDenied",
-             8,
-             {EACCES},
+        Case{"PermissionDenied", 8, refused(EACCES),
              "cannot be driven: you may not open it for "
              "reading and writing (Permission denied)",
-             "sudo udevadm trigger",
-             false},
-        Case{"NotPermitted",
-             8,
-             {EPERM},
-             "cannot be driven: you may not open it",
-             "70-korvanel.rules",
-             false},
-        Case{"HeldByKorvanel",
-             8,
-             {0, true, 4242, "korvanel"},
+             "sudo udevadm trigger", false},
+        Case{"NotPermitted", 8, refused(EPERM), "cannot be driven: you may not open it",
+             "70-korvanel.rules", false},
+        Case{"HeldByKorvanel", 8, held(4242, "korvanel"),
              "cannot be driven: in use by process 4242 (korvanel)\n",
-             "End that program",
-             false},
-        Case{"HeldByOpenFileLock",
-             8,
-             {0, true, 0, ""},
-             "cannot be driven: in use by another process\n",
-             "End that program",
-             false},
-        Case{"NodeGone",
-             8,
-             {ENOENT},
+             "End that program to drive the launcher", false},
+        Case{"HeldByOpenFileLock", 8, held(0, ""), "cannot be driven: in use by another process\n",
+             "End that program to drive the launcher", false},
+        Case{"NodeGone", 8, refused(ENOENT),
              "cannot be driven: its node cannot be opened (No such "
              "file or directory)",
-             "",
-             false},
+             "", false},
         // A device that cannot take commands is no launcher, whatever else stands in the way.
-        Case{"NoOutputReport",
-             0,
-             {EACCES, true, 7, "x"},
+        Case{"NoOutputReport", 0,
+             [] {
+                 NodeProbe probe = held(7, "x");
+                 probe.accessError = EACCES;
+                 return probe;
+             }(),
              "cannot be driven: it has the "
              "launcher's IDs but no output report",
-             "",
-             false}),
+             "", false}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
@@ -109,7 +110,7 @@ TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
     hid.plug("denied", LauncherVendorId, LauncherProductId, 8, 8);
     hid.plug("keyboard", 0x046d, 0xc31c, 8, 1);
     hid.plug("usable", LauncherVendorId, LauncherProductId, 8, 8);
-    probes["/dev/hidraw0"] = {EACCES};
+    probes["/dev/hidraw0"] = refused(EACCES);
     const auto launchers = list();
     const std::string text = launcherListText(launchers);
     ASSERT_EQ(launchers.size(), 2u) << "only launchers are listed:\n" << text;

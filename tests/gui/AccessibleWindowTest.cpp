@@ -1,10 +1,8 @@
 // What a screen reader and a user pointing at the window learn from it, and that saying it
 // changed nothing on screen. Runs on a real X server: the pixels are the screen's.
 #include "FakeHidOs.h"
-#include "Launcher.h"
 #include "Shape.h"
 #include "Unit1.h"
-#include "WaitFor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <vector>
 
-using korvanel::test::waitFor;
+namespace korvanel {
+namespace {
 
 QString accessible(QWidget *widget, QAccessible::Text what)
 {
@@ -27,7 +26,7 @@ QString accessible(QWidget *widget, QAccessible::Text what)
 
 TEST(AccessibleWindow, EveryIndicatorAndTheLightSayWhatTheyAre)
 {
-    korvanel::test::FakeHidOs hid;
+    test::FakeHidOs hid;
     TwPindle window({}, hid.share());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -63,13 +62,24 @@ TEST(AccessibleWindow, PixelsAreThoseOfTheCommittedScreenshot)
     const QImage expected = QImage(KORVANEL_WINDOW_PNG).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << KORVANEL_WINDOW_PNG;
 
-    korvanel::test::FakeHidOs hid;
+    test::FakeHidOs hid;
     TwPindle window({"3000", "slow", "up"}, hid.share());
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Timer1Timer();
 
+    // Colours only: the file's colour space and the screen's are not what is compared.
+    const auto differingPixels = [&expected](const QImage &shot) {
+        std::vector<QPoint> differing;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (shot.pixel(x, y) != expected.pixel(x, y))
+                    differing.emplace_back(x, y);
+            }
+        }
+        return differing;
+    };
     QImage shot;
     const auto same = [&] {
         QScreen *screen = QGuiApplication::primaryScreen();
@@ -78,19 +88,15 @@ TEST(AccessibleWindow, PixelsAreThoseOfTheCommittedScreenshot)
                                 window.height())
                    .toImage()
                    .convertToFormat(QImage::Format_RGB32);
-        return shot == expected;
+        return shot.size() == expected.size() && differingPixels(shot).empty();
     };
+    // The screen catches up with the widgets at the next paint; poll with a deadline.
     EXPECT_TRUE(QTest::qWaitFor(same, 5000));
     ASSERT_EQ(shot.size(), expected.size());
-    int differing = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if (shot.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
-                first = QPoint(x, y);
-        }
-    }
-    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    const std::vector<QPoint> differing = differingPixels(shot);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " pixels differ, the first at "
+                                   << differing.front().x() << "," << differing.front().y();
 }
 
 } // namespace
+} // namespace korvanel
