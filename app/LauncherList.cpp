@@ -50,7 +50,8 @@ std::string advice(const LauncherState &state)
 {
     switch (state.drivability) {
     case Drivability::NoAccess:
-        return "  Install korvanel's udev rule, 70-korvanel.rules (the package and cmake --install\n"
+        return "  Install korvanel's udev rule, 70-korvanel.rules (the package and cmake "
+               "--install\n"
                "  put it in place), then apply it:\n"
                "    sudo udevadm control --reload-rules\n"
                "    sudo udevadm trigger --subsystem-match=hidraw\n"
