@@ -59,6 +59,11 @@ struct Case {
     bool drivable;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LauncherListTable : public LauncherListTest, public testing::WithParamInterface<Case> {};
 
 TEST_P(LauncherListTable, SaysWhetherItCanBeDrivenAndWhatToDo)
@@ -103,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
              "cannot be driven: it has the "
              "launcher's IDs but no output report",
              "", false}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
 
 TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
 {

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     plugLauncherInto(hid, "usable");
                 },
                 0, ""}),
-    [](const testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EndCase> &row) { return std::string(row.param.name); });
 
 TEST_F(ScriptedRunTest, SignalsEndTheRunWithAStop)
 {

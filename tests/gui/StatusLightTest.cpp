@@ -46,6 +46,11 @@ struct Case {
     std::vector<const char *> says; // in the tooltip and the description
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StatusLightTable : public testing::TestWithParam<Case> {};
 
 TEST_P(StatusLightTable, ShowsTheStateOfTheLauncherAndWhy)
@@ -87,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
              Red,
              "Launcher: cannot drive",
              {"/dev/hidraw0", "no output report"}}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
 
 TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
 {
