@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,44 @@ std::string problemText(const hid::HidProblem &problem)
                ": " + reason(problem.error);
     }
     return Prefix + "unknown problem with " + problem.node;
+}
+
+std::string whyNotDrivable(const LauncherState &state)
+{
+    switch (state.drivability) {
+    case Drivability::Drivable:
+        return "it can be driven";
+    case Drivability::NoAccess:
+        return "you may not open it for reading and writing (" +
+               reason(state.error != 0 ? state.error : EACCES) + ")";
+    case Drivability::InUse:
+        if (state.holderPid <= 0)
+            return "in use by another process";
+        return "in use by process " + std::to_string(state.holderPid) +
+               (state.holderName.empty() ? std::string() : " (" + state.holderName + ")");
+    case Drivability::NoOutputReport:
+        return "it has the launcher's IDs but no output report, so it cannot take commands";
+    case Drivability::Failed:
+        break;
+    }
+    return "its node cannot be opened" +
+           (state.error != 0 ? " (" + reason(state.error) + ")" : std::string());
+}
+
+std::string undrivenRunText(const LauncherState &last)
+{
+    return Prefix + "no launcher could be driven: " + last.node + ": " + whyNotDrivable(last) +
+           "; korvanel --list says what to do";
+}
+
+std::string noLauncherSeenText()
+{
+    return Prefix + "no launcher was seen during the run";
+}
+
+std::string waitingForLauncherText()
+{
+    return Prefix + "no launcher found; korvanel takes one as soon as it is plugged in";
 }
 
 void sayOnStderr(const std::string &line)

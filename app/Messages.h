@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HidOs.h"
+#include "LauncherState.h"
 
 #include <string>
 
@@ -8,6 +9,19 @@ namespace korvanel {
 
 // The line that tells the user about a problem of the HID system, without its end.
 std::string problemText(const hid::HidProblem &problem);
+
+// Why a launcher cannot be driven, in the words that follow its node.
+std::string whyNotDrivable(const LauncherState &state);
+
+// The last line of a scripted run during which launchers were present but none could be
+// driven; `last` is the latest of them.
+std::string undrivenRunText(const LauncherState &last);
+
+// The last line of a scripted run that saw no launcher at all.
+std::string noLauncherSeenText();
+
+// The line of an interactive run from a terminal that starts with no launcher.
+std::string waitingForLauncherText();
 
 // Prints a line on standard error.
 void sayOnStderr(const std::string &line);

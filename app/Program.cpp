@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
+#include "Options.h"
 #include "Platform.h"
 #include "RunWindow.h"
 
@@ -16,6 +17,10 @@ namespace korvanel {
 int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
     const std::vector<std::string> args = programArguments(argc, argv);
+    // Help, the version and the device list answer on standard output before the argument
+    // check, with no window whatever the display.
+    if (const std::optional<int> status = answerRequest(args, makeHidOs))
+        return *status;
     const auto error = CheckArguments(args);
     if (error)
         std::fprintf(stderr, "%s\n", error->c_str());

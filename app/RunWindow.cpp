@@ -1,6 +1,7 @@
 #include "RunWindow.h"
 
 #include "DetectableAutoRepeat.h"
+#include "ExitStatus.h"
 #include "HidOs.h"
 #include "Messages.h"
 #include "SignalCatcher.h"
@@ -9,8 +10,27 @@
 #include <QApplication>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace korvanel {
+
+namespace {
+
+// A scripted run that drove nothing says so last: a failure when launchers were there but
+// none could be driven, a note when none came at all (one may come late: that is no fault).
+int scriptedRunStatus(const StatusLight &light)
+{
+    if (light.launcherDriven())
+        return ExitDone;
+    if (const std::optional<LauncherState> &last = light.lastUndrivable()) {
+        sayOnStderr(undrivenRunText(*last));
+        return ExitNoDrivableLauncher;
+    }
+    sayOnStderr(noLauncherSeenText());
+    return ExitDone;
+}
+
+} // namespace
 
 int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs)
 {
@@ -18,13 +38,27 @@ int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> 
     TwPindle window(args, std::move(hidOs));
     window.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
     wPindle = &window;
+    const bool scripted = !args.empty();
+    // Queued behind the controller's first scan, so it knows what that scan found. Said only
+    // to a terminal: started from a menu, the light says the same.
+    if (!scripted && ::isatty(STDERR_FILENO) == 1) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&window] {
+                if (!window.statusLight().launcherSeen())
+                    sayOnStderr(waitingForLauncherText());
+            },
+            Qt::QueuedConnection);
+    }
     // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
     // the launcher first. Closing an already closed window changes nothing.
     SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&signalCatcher, &SignalCatcher::caught, &window, &QWidget::close);
     window.show();
-    const int status = QApplication::exec();
+    int status = QApplication::exec();
     wPindle = nullptr;
+    if (scripted && status == ExitDone)
+        status = scriptedRunStatus(window.statusLight());
     return status;
 }
 

@@ -20,7 +20,6 @@ TwPindle *wPindle = nullptr;
 namespace {
 const QColor clRed(255, 0, 0);
 const QColor clWhite(255, 255, 255);
-const QColor clLime(0, 255, 0);
 
 bool isLauncher(const hid::HidDevice *dev)
 {
@@ -38,6 +37,7 @@ TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hi
     // A title bar with the caption only, but the window must still close and minimise
     // under every window manager; Qt's flags cannot say both.
     allowMoveMinimiseClose(*this);
+    light_ = std::make_unique<StatusLight>(shpHere);
 
     // The controller queues its first scan now, so it runs before the first tick.
     HidCtrl = new hid::HidController(std::move(hidOs), this);
@@ -99,7 +99,8 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
         return;
     Device = claimed;
     Device->setOnDeviceData(HidCtrl->onDeviceData);
-    shpHere->setBrushColor(clLime);
+    // Lime only for a launcher that takes commands; red, with the reason, for any other.
+    light_->showLauncher(launcherStateOf(*Device));
 }
 
 void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
@@ -114,7 +115,7 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     }
     HidCtrl->destroy(Device);
     Device = nullptr;
-    shpHere->setBrushColor(clRed);
+    light_->showNoLauncher();
 }
 
 void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std::uint8_t *Data,

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "ControlState.h"
 #include "HidOs.h"
+#include "StatusLight.h"
 #include "ui_Unit1.h"
 
 #include <QWidget>
@@ -50,6 +51,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // The driven launcher, or none.
     hid::HidDevice *Device = nullptr;
 
+    // What the status light shows, and what it has seen of launchers during the run.
+    const StatusLight &statusLight() const { return *light_; }
+
   protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -63,6 +67,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void releaseAllControls();
 
     QTimer *Timer1 = nullptr;
+    std::unique_ptr<StatusLight> light_;
 
     // Key handler bindings; a scripted run unbinds both.
     void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;

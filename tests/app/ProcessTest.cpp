@@ -12,6 +12,7 @@ namespace {
 
 struct Outcome {
     int exitCode = -1;
+    QString stdoutText;
     QString stderrText;
     qint64 elapsedMs = 0;
 };
@@ -36,8 +37,45 @@ Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000)
         return run;
     }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.stdoutText = QString::fromLocal8Bit(p.readAllStandardOutput());
     run.stderrText = QString::fromLocal8Bit(p.readAllStandardError());
     return run;
+}
+
+// Asked for help or the version, korvanel answers on standard output and runs nothing. Only
+// the first argument counts; after it, the argument check is as it always was.
+TEST(Process, HelpAndVersionAnswerOnStandardOutput)
+{
+    const QString usage = "Usage: korvanel ";
+    const QString version = "korvanel " KORVANEL_VERSION "\n";
+    struct Row {
+        QStringList args;
+        int exitCode;
+        QString stdoutStart;
+        const char *stderrText;
+    };
+    for (const Row &row :
+         {Row{{"--help"}, 0, usage, ""}, Row{{"-h"}, 0, usage, ""},
+          Row{{"", "--help"}, 0, usage, ""}, Row{{"-h", "jump"}, 0, usage, ""},
+          Row{{"--version"}, 0, version, ""}, Row{{"-V"}, 0, version, ""},
+          Row{{"--HELP"}, korvanel::ExitArgumentError, "", korvanel::NotNumericText},
+          Row{{"help"}, korvanel::ExitArgumentError, "", korvanel::NotNumericText},
+          Row{{"3000", "--help"}, korvanel::ExitArgumentError, "", korvanel::BadCommandText}}) {
+        const Outcome run = RunKorvanel(row.args);
+        const std::string what = row.args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, row.exitCode) << what;
+        if (row.stdoutStart.isEmpty()) {
+            EXPECT_EQ(run.stdoutText, "") << what;
+        } else {
+            EXPECT_TRUE(run.stdoutText.startsWith(row.stdoutStart))
+                << what << ": " << run.stdoutText.toStdString();
+        }
+        const QString expectedStderr = *row.stderrText ? QString(row.stderrText) + "\n" : "";
+        EXPECT_EQ(run.stderrText, expectedStderr) << what;
+        EXPECT_LT(run.elapsedMs, 5000) << what;
+    }
+    // The version is the whole answer: one line.
+    EXPECT_EQ(RunKorvanel({"--version"}).stdoutText, version);
 }
 
 TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -92,6 +93,79 @@ TEST_F(ScriptedRunTest, LauncherArrivingLateGetsOnlyTheFinalStop)
     EXPECT_EQ(run({"700", "left"}), 0);
     EXPECT_EQ(writes(), (Writes{"late:00"}));
 }
+
+struct EndCase {
+    const char *name;
+    std::function<void(korvanel::test::FakeHidOs &)> setUp; // before the run starts
+    int status;
+    const char *lastLine; // the end of standard error; "" for no line about the run's end
+};
+
+void PrintTo(const EndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RunEndTable : public ScriptedRunTest, public testing::WithParamInterface<EndCase> {};
+
+// A run that drove nothing says so last; it fails only when a launcher was there.
+TEST_P(RunEndTable, ARunThatDroveNothingSaysWhyAtTheEnd)
+{
+    const EndCase &c = GetParam();
+    c.setUp(hid);
+    testing::internal::CaptureStderr();
+    const int status = run({"300", "up"});
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    if (*c.lastLine) {
+        const std::string expected = std::string(c.lastLine) + "\n";
+        ASSERT_GE(stderrText.size(), expected.size()) << stderrText;
+        EXPECT_EQ(stderrText.substr(stderrText.size() - expected.size()), expected);
+    } else {
+        EXPECT_EQ(stderrText.find("no launcher"), std::string::npos) << stderrText;
+    }
+}
+
+void plugLauncherInto(korvanel::test::FakeHidOs &hid, const std::string &instance,
+                      std::uint8_t outputBytes = 8)
+{
+    hid.plug(instance, LauncherVendorId, LauncherProductId, 8, outputBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunEndTable,
+    testing::Values(
+        EndCase{"Driven", [](auto &hid) { plugLauncherInto(hid, "L"); }, 0, ""},
+        EndCase{"NoLauncher", [](auto &) {}, 0, "korvanel: no launcher was seen during the run"},
+        EndCase{"NoAccess",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "L");
+                    hid.denyAccess("L");
+                },
+                12,
+                "korvanel: no launcher could be driven: /dev/hidraw0: you may not open it for "
+                "reading and writing (Permission denied); korvanel --list says what to do"},
+        EndCase{"InUse",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "L");
+                    hid.holdElsewhere("L", 4242);
+                },
+                12,
+                "korvanel: no launcher could be driven: /dev/hidraw0: in use by process 4242; "
+                "korvanel --list says what to do"},
+        EndCase{"NoOutputReport", [](auto &hid) { plugLauncherInto(hid, "L", 0); }, 12,
+                "korvanel: no launcher could be driven: /dev/hidraw0: it has the launcher's IDs "
+                "but no output report, so it cannot take commands; korvanel --list says what to "
+                "do"},
+        // One launcher driven is a run carried out, whatever else was there.
+        EndCase{"OneOfTwoDriven",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "denied");
+                    hid.denyAccess("denied");
+                    plugLauncherInto(hid, "usable");
+                },
+                0, ""}),
+    [](const testing::TestParamInfo<EndCase> &row) { return std::string(row.param.name); });
 
 TEST_F(ScriptedRunTest, SignalsEndTheRunWithAStop)
 {

@@ -200,15 +200,18 @@ TEST_F(DisplayCases, ScriptedRunsGoOnWithoutAWindowAfterOneLineSayingWhy)
         EXPECT_FALSE(outcome.crashed) << what;
         EXPECT_EQ(outcome.status, 0) << what;
         EXPECT_GE(outcome.elapsedMs, 300) << what;
+        // No launcher is plugged in here: the run says so last, after any line on the display.
+        ASSERT_FALSE(outcome.lines.isEmpty()) << what;
+        EXPECT_EQ(outcome.lines.back(), "korvanel: no launcher was seen during the run") << what;
+        const QStringList displayLines = outcome.lines.mid(0, outcome.lines.size() - 1);
         if (!row.why) {
-            EXPECT_EQ(outcome.lines, QStringList()) << what;
+            EXPECT_EQ(displayLines, QStringList()) << what;
             continue;
         }
-        ASSERT_EQ(outcome.lines.size(), 1)
-            << what << ": " << outcome.lines.join('\n').toStdString();
-        EXPECT_TRUE(outcome.lines.front().contains(row.why))
-            << what << ": " << outcome.lines.front().toStdString();
-        EXPECT_TRUE(outcome.lines.front().contains("without it")) << what;
+        ASSERT_EQ(displayLines.size(), 1) << what << ": " << displayLines.join('\n').toStdString();
+        EXPECT_TRUE(displayLines.front().contains(row.why))
+            << what << ": " << displayLines.front().toStdString();
+        EXPECT_TRUE(displayLines.front().contains("without it")) << what;
     }
 }
 

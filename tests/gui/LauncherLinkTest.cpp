@@ -196,12 +196,13 @@ TEST_F(LauncherLinkTest, ClosingStopsTheLauncherThenReleasesIt)
     EXPECT_EQ(writes().size(), 2u) << "nothing more goes to a released launcher";
 }
 
-TEST_F(LauncherLinkTest, NoAccessLauncherIsLitButNeverWritten)
+TEST_F(LauncherLinkTest, NoAccessLauncherStaysRedAndIsNeverWritten)
 {
     plugLauncher("L1");
     hid.denyAccess("L1");
     make();
-    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    ASSERT_TRUE(waitFor([&] { return window->Device != nullptr; }));
+    EXPECT_EQ(light(), red) << "a launcher we may not write to is not lit";
     tickWith(0x01);
     EXPECT_TRUE(hid.writes().empty()) << "nothing reaches a launcher we may not open";
     ASSERT_EQ(problems.size(), 1u) << "the user is told once";

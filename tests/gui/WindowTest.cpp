@@ -72,7 +72,7 @@ TEST_F(WindowTest, LayoutMatchesTheForm)
         EXPECT_EQ(s->geometry(), row.geometry) << row.name;
         EXPECT_EQ(s->circle(), row.circle) << row.name;
         EXPECT_EQ(s->focusPolicy(), Qt::NoFocus) << row.name;
-        EXPECT_TRUE(s->toolTip().isEmpty()) << row.name;
+        EXPECT_FALSE(s->toolTip().isEmpty()) << row.name << ": pointing at it says what it is";
     }
     EXPECT_EQ(lights(), "WWWWW");
     EXPECT_EQ(shape("shpHere")->brushColor(), red);

@@ -15,6 +15,8 @@ struct FakeHidOs::Device {
     HidDeviceInfo info;
     bool plugged = true;
     bool denied = false;
+    bool heldElsewhere = false;
+    int holderPid = 0;
     bool openFails = false;
     int readFailures = 0;
     int writeError = 0;
@@ -177,6 +179,14 @@ void FakeHidOs::denyAccess(const std::string &instance, bool denied)
     existing(instance)->denied = denied;
 }
 
+void FakeHidOs::holdElsewhere(const std::string &instance, int holderPid, bool held)
+{
+    std::lock_guard lock(mutex_);
+    const auto device = existing(instance);
+    device->heldElsewhere = held;
+    device->holderPid = held ? holderPid : 0;
+}
+
 void FakeHidOs::failOpen(const std::string &instance, bool fails)
 {
     std::lock_guard lock(mutex_);
@@ -277,6 +287,9 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
     } else if (device->denied) {
         result.status = HidOpenResult::Status::NoAccess;
         result.error = EACCES;
+    } else if (device->heldElsewhere) {
+        result.status = HidOpenResult::Status::InUse;
+        result.holderPid = device->holderPid;
     } else {
         result.status = HidOpenResult::Status::Opened;
         result.handle = std::make_unique<Handle>(*this, device);

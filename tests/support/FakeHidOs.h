@@ -48,6 +48,9 @@ class FakeHidOs : public hid::HidOs {
     void unplug(const std::string &instance);
     // Opening fails with EACCES (listed, but no access).
     void denyAccess(const std::string &instance, bool denied = true);
+    // Another process holds the device for itself: opening gives InUse naming `holderPid`
+    // (0 for unknown); 0 with `held` false lets it go.
+    void holdElsewhere(const std::string &instance, int holderPid, bool held = true);
     // Opening fails with EIO (cannot be opened at all).
     void failOpen(const std::string &instance, bool fails = true);
     // The next `count` reads fail with EIO.

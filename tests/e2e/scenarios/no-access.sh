@@ -1,6 +1,7 @@
 #!/bin/bash
 # The launcher's node may not be read or written by the user running korvanel: korvanel says
-# so in one line on stderr, does not crash, runs its time and writes nothing.
+# so on stderr, runs its time, writes nothing, and ends with status 12 after a line saying
+# that no launcher could be driven.
 source "$(dirname "$0")/lib.sh"
 
 start_launcher launcher "${roomy[@]}"
@@ -17,8 +18,11 @@ korvanel_as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups
 
 step "korvanel 1500 up as $user"
 run_korvanel 60 1500 up
-expect_status 0
+expect_status 12
 expect_lines "output reports" "" "$(outputs launcher)"
-[ "$(wc -l <"$work/korvanel.stderr")" = 1 ] || fail "expected one line on stderr"
-grep -q "$node" "$work/korvanel.stderr" || fail "the diagnostic does not name $node"
+[ "$(wc -l <"$work/korvanel.stderr")" = 2 ] || fail "expected two lines on stderr"
+head -n 1 "$work/korvanel.stderr" | grep -q "cannot open $node" ||
+    fail "the first line does not name $node"
+tail -n 1 "$work/korvanel.stderr" | grep -q "no launcher could be driven: $node" ||
+    fail "the last line does not say the run drove nothing"
 step "passed: $(cat "$work/korvanel.stderr")"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "LauncherState.h"
+#include "LinuxNodeProbe.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvanel {
+
+namespace hid {
+class HidOs;
+}
+
+// One launcher the system shows, and whether the program could drive it.
+struct ListedLauncher {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    LauncherState state;
+};
+
+// Looks at a node without opening it (hid::probeNode on Linux).
+using NodeProber = std::function<hid::NodeProbe(const std::string &node)>;
+
+// Every launcher `os` lists, judged from its report descriptor and what `probe` finds on its
+// node. Opens nothing and sends nothing.
+std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe);
+
+// The list as printed on standard output: a line a launcher, each one that cannot be driven
+// followed by what to do about it.
+std::string launcherListText(const std::vector<ListedLauncher> &launchers);
+
+// ExitDone when at least one launcher can be driven, else ExitNoDrivableLauncher, so a script
+// can ask before it runs.
+int launcherListStatus(const std::vector<ListedLauncher> &launchers);
+
+} // namespace korvanel

@@ -1,0 +1,85 @@
+#include "Options.h"
+
+#include "ExitStatus.h"
+#include "HidOs.h"
+#include "LauncherList.h"
+
+#include <cstdio>
+
+namespace korvanel {
+
+Request requestOf(const std::vector<std::string> &args)
+{
+    if (args.empty())
+        return Request::Run;
+    const std::string &first = args.front();
+    if (first == "--help" || first == "-h")
+        return Request::Help;
+    if (first == "--version" || first == "-V")
+        return Request::Version;
+    if (first == "--list")
+        return Request::List;
+    return Request::Run;
+}
+
+std::string helpText()
+{
+    return "Usage: korvanel                         a window; the keyboard drives the launcher\n"
+           "       korvanel MILLISECONDS [WORD...]  hold the WORDs' controls, then stop and exit\n"
+           "       korvanel --list                  the launchers present, and whether korvanel\n"
+           "                                        can drive them\n"
+           "       korvanel --help | -h             this text\n"
+           "       korvanel --version | -V          the version\n"
+           "\n"
+           "Drives a USB HID launcher (USB ID 1941:8021): turns, tilts and fires it.\n"
+           "\n"
+           "Keys, while the window has the keyboard: arrow keys move, Space fires, Ctrl slows.\n"
+           "Close the window with Alt+F4.\n"
+           "WORDs: up down left right fire slow, in any letter case. MILLISECONDS may be\n"
+           "decimal or hexadecimal ($2A, 0x2a); zero or less ends the run at the first tick.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    the run was carried out or the window closed; --list: a launcher can be driven\n"
+           "  1    the display went away\n"
+           "  10   an argument was not acceptable\n"
+           "  11   no display for the window\n"
+           "  12   a launcher was present but could not be driven during a scripted run;\n"
+           "       --list: no launcher can be driven\n"
+           "  128+n  ended by signal n, after stopping the launcher\n"
+           "\n"
+           "See korvanel(1).\n";
+}
+
+std::string versionText()
+{
+    return "korvanel " KORVANEL_VERSION "\n";
+}
+
+std::optional<int> answerRequest(const std::vector<std::string> &args,
+                                 const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
+{
+    std::string text;
+    int status = ExitDone;
+    switch (requestOf(args)) {
+    case Request::Run:
+        return std::nullopt;
+    case Request::Help:
+        text = helpText();
+        break;
+    case Request::Version:
+        text = versionText();
+        break;
+    case Request::List: {
+        const std::unique_ptr<hid::HidOs> os = makeHidOs();
+        const std::vector<ListedLauncher> launchers = listLaunchers(*os, hid::probeNode);
+        text = launcherListText(launchers);
+        status = launcherListStatus(launchers);
+        break;
+    }
+    }
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace korvanel

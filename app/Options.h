@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvanel {
+
+namespace hid {
+class HidOs;
+}
+
+// What the first argument asks for, looked at before the argument check: a run, or one of
+// the options that answer on standard output and run nothing.
+enum class Request { Run, Help, Version, List };
+
+Request requestOf(const std::vector<std::string> &args);
+
+std::string helpText();
+std::string versionText();
+
+// Answers a request other than a run on standard output and gives the exit status; nothing
+// for a run. Creates no window, shows no box, opens no device for writing; `makeHidOs` gives
+// what --list finds launchers through.
+std::optional<int> answerRequest(const std::vector<std::string> &args,
+                                 const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs);
+
+} // namespace korvanel

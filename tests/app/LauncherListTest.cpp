@@ -1,0 +1,200 @@
+// The device list: what it says of each launcher, its status, and how it finds who holds one.
+#include "LauncherList.h"
+#include "ExitStatus.h"
+#include "FakeHidOs.h"
+#include "Launcher.h"
+#include "LinuxNodeProbe.h"
+
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <map>
+
+namespace korvanel {
+namespace {
+
+using hid::NodeProbe;
+
+NodeProbe refused(int error)
+{
+    NodeProbe probe;
+    probe.accessError = error;
+    return probe;
+}
+
+NodeProbe held(int pid, std::string name)
+{
+    NodeProbe probe;
+    probe.locked = true;
+    probe.holderPid = pid;
+    probe.holderName = std::move(name);
+    return probe;
+}
+
+class LauncherListTest : public testing::Test {
+  protected:
+    std::vector<ListedLauncher> list()
+    {
+        return listLaunchers(hid, [this](const std::string &node) { return probes[node]; });
+    }
+
+    test::FakeHidOs hid;
+    std::map<std::string, NodeProbe> probes; // by node; a node not named here is all clear
+};
+
+struct Case {
+    const char *name;
+    std::uint8_t outputBytes;
+    NodeProbe probe;
+    const char *verdict; // what follows the node and the IDs
+    const char *advice;  // a line of what to do, or "" for none
+    bool drivable;
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LauncherListTable : public LauncherListTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(LauncherListTable, SaysWhetherItCanBeDrivenAndWhatToDo)
+{
+    const Case &c = GetParam();
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, c.outputBytes);
+    probes["/dev/hidraw0"] = c.probe;
+    const auto launchers = list();
+    ASSERT_EQ(launchers.size(), 1u);
+    const std::string text = launcherListText(launchers);
+    EXPECT_EQ(text.rfind(std::string("/dev/hidraw0  1941:8021  ") + c.verdict, 0), 0u) << text;
+    EXPECT_NE(text.find(c.advice), std::string::npos) << text;
+    EXPECT_EQ(launcherListStatus(launchers), c.drivable ? ExitDone : ExitNoDrivableLauncher);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, LauncherListTable,
+    testing::Values(
+        Case{"Usable", 8, {}, "can be driven\n", "", true},
+        Case{"PermissionDenied", 8, refused(EACCES),
+             "cannot be driven: you may not open it for "
+             "reading and writing (Permission denied)",
+             "sudo udevadm trigger", false},
+        Case{"NotPermitted", 8, refused(EPERM), "cannot be driven: you may not open it",
+             "70-korvanel.rules", false},
+        Case{"HeldByKorvanel", 8, held(4242, "korvanel"),
+             "cannot be driven: in use by process 4242 (korvanel)\n",
+             "End that program to drive the launcher", false},
+        Case{"HeldByOpenFileLock", 8, held(0, ""), "cannot be driven: in use by another process\n",
+             "End that program to drive the launcher", false},
+        Case{"NodeGone", 8, refused(ENOENT),
+             "cannot be driven: its node cannot be opened (No such "
+             "file or directory)",
+             "", false},
+        // A device that cannot take commands is no launcher, whatever else stands in the way.
+        Case{"NoOutputReport", 0,
+             [] {
+                 NodeProbe probe = held(7, "x");
+                 probe.accessError = EACCES;
+                 return probe;
+             }(),
+             "cannot be driven: it has the "
+             "launcher's IDs but no output report",
+             "", false}),
+    [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
+
+TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
+{
+    hid.plug("denied", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.plug("keyboard", 0x046d, 0xc31c, 8, 1);
+    hid.plug("usable", LauncherVendorId, LauncherProductId, 8, 8);
+    probes["/dev/hidraw0"] = refused(EACCES);
+    const auto launchers = list();
+    const std::string text = launcherListText(launchers);
+    ASSERT_EQ(launchers.size(), 2u) << "only launchers are listed:\n" << text;
+    EXPECT_EQ(launchers[0].state.node, "/dev/hidraw0");
+    EXPECT_EQ(launchers[1].state.node, "/dev/hidraw2");
+    EXPECT_EQ(text.find("hidraw1"), std::string::npos) << text;
+    EXPECT_NE(text.find("/dev/hidraw2  1941:8021  can be driven\n"), std::string::npos) << text;
+    EXPECT_EQ(launcherListStatus(launchers), ExitDone);
+}
+
+TEST_F(LauncherListTest, NoLauncherIsSaidAndIsAFailure)
+{
+    hid.plug("keyboard", 0x046d, 0xc31c, 8, 1);
+    const auto launchers = list();
+    EXPECT_TRUE(launchers.empty());
+    EXPECT_EQ(launcherListText(launchers),
+              "No launcher found (USB ID 1941:8021). Plug one in, then ask again.\n");
+    EXPECT_EQ(launcherListStatus(launchers), ExitNoDrivableLauncher);
+}
+
+TEST_F(LauncherListTest, NothingIsOpened)
+{
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    list();
+    EXPECT_EQ(hid.openHandles("L"), 0);
+    EXPECT_TRUE(hid.writes().empty());
+}
+
+TEST(LockHolder, FindsTheHolderOfTheNodesInodeOnly)
+{
+    const std::string locks = "1: POSIX  ADVISORY  WRITE 811 fd:01:1234 0 EOF\n"
+                              "2: FLOCK  ADVISORY  WRITE 977 00:05:1234 0 EOF\n"
+                              "2: -> FLOCK  ADVISORY  WRITE 978 00:05:1234 0 EOF\n"
+                              "3: OFDLCK ADVISORY  WRITE -1 00:05:99 0 EOF\n"
+                              "4: FLOCK  ADVISORY  WRITE 300 1a:2b:77 0 EOF\n";
+    struct Row {
+        unsigned major, minor;
+        unsigned long inode;
+        std::optional<int> holder;
+    };
+    for (const Row &row :
+         {Row{0, 5, 1234, 977}, Row{0xfd, 1, 1234, 811},
+          Row{0, 5, 99, 0}, // an open file lock names no process
+          Row{0x1a, 0x2b, 77, 300}, Row{0, 5, 77, std::nullopt}, Row{0, 6, 1234, std::nullopt}})
+        EXPECT_EQ(hid::lockHolder(locks, row.major, row.minor, row.inode), row.holder)
+            << row.major << ":" << row.minor << ":" << row.inode;
+    EXPECT_EQ(hid::lockHolder("", 0, 5, 1234), std::nullopt);
+    EXPECT_EQ(hid::lockHolder("garbage\n1:\n", 0, 5, 1234), std::nullopt);
+}
+
+// The real system: a lock this process takes shows in /proc/locks under its own id.
+TEST(ProbeNode, SeesALockOnTheFileAndWhoHoldsIt)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const std::string path = file.fileName().toStdString();
+    NodeProbe probe = hid::probeNode(path);
+    EXPECT_EQ(probe.accessError, 0);
+    EXPECT_FALSE(probe.locked);
+
+    ASSERT_EQ(::flock(file.handle(), LOCK_EX | LOCK_NB), 0);
+    probe = hid::probeNode(path);
+    EXPECT_TRUE(probe.locked);
+    EXPECT_EQ(probe.holderPid, ::getpid());
+    std::ifstream comm("/proc/self/comm");
+    std::string self;
+    std::getline(comm, self);
+    EXPECT_EQ(probe.holderName, self);
+
+    ASSERT_EQ(::flock(file.handle(), LOCK_UN), 0);
+    EXPECT_FALSE(hid::probeNode(path).locked);
+}
+
+TEST(ProbeNode, AMissingNodeCannotBeOpened)
+{
+    const NodeProbe probe = hid::probeNode("/nonexistent/hidraw9");
+    EXPECT_EQ(probe.accessError, ENOENT);
+    EXPECT_FALSE(probe.locked);
+}
+
+} // namespace
+} // namespace korvanel

@@ -1,0 +1,131 @@
+// The status light on the fake HID system: lime only while the driven launcher takes
+// commands, and its texts say which state it is in and why.
+#include "FakeHidOs.h"
+#include "Launcher.h"
+#include "Shape.h"
+#include "Unit1.h"
+#include "WaitFor.h"
+
+#include <QAccessible>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace korvanel {
+namespace {
+
+using test::FakeHidOs;
+using test::waitFor;
+
+const QColor Red(255, 0, 0);
+const QColor Lime(0, 255, 0);
+
+struct LightView {
+    QColor colour;
+    QString name;
+    QString toolTip;
+    QString description; // as a screen reader gets it
+};
+
+LightView lightOf(TwPindle &window)
+{
+    auto *light = window.findChild<Shape *>("shpHere");
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(light);
+    return {light->brushColor(), face->text(QAccessible::Name), light->toolTip(),
+            face->text(QAccessible::Description)};
+}
+
+struct Case {
+    const char *name;
+    std::uint8_t outputBytes;
+    std::function<void(FakeHidOs &)> setUp; // before the window's first scan
+    QColor colour;
+    const char *lightName;
+    std::vector<const char *> says; // in the tooltip and the description
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StatusLightTable : public testing::TestWithParam<Case> {};
+
+TEST_P(StatusLightTable, ShowsTheStateOfTheLauncherAndWhy)
+{
+    const Case &c = GetParam();
+    FakeHidOs hid;
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, c.outputBytes);
+    c.setUp(hid);
+    TwPindle window({}, hid.share());
+    ASSERT_TRUE(waitFor([&] { return window.Device != nullptr; }));
+    const LightView light = lightOf(window);
+    EXPECT_EQ(light.colour, c.colour);
+    EXPECT_EQ(light.name, c.lightName);
+    EXPECT_EQ(light.description, light.toolTip);
+    for (const char *what : c.says)
+        EXPECT_TRUE(light.toolTip.contains(what))
+            << what << " not in: " << light.toolTip.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, StatusLightTable,
+    testing::Values(
+        Case{"Usable", 8, [](FakeHidOs &) {}, Lime, "Launcher: ready", {"/dev/hidraw0"}},
+        Case{"NoAccess",
+             8,
+             [](FakeHidOs &hid) { hid.denyAccess("L"); },
+             Red,
+             "Launcher: cannot drive",
+             {"/dev/hidraw0", "Permission denied", "70-korvanel.rules"}},
+        Case{"InUse",
+             8,
+             [](FakeHidOs &hid) { hid.holdElsewhere("L", 4242); },
+             Red,
+             "Launcher: cannot drive",
+             {"/dev/hidraw0", "in use by process 4242"}},
+        Case{"NoOutputReport",
+             0,
+             [](FakeHidOs &) {},
+             Red,
+             "Launcher: cannot drive",
+             {"/dev/hidraw0", "no output report"}}),
+    [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
+
+TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
+{
+    FakeHidOs hid;
+    TwPindle window({}, hid.share());
+    QCoreApplication::processEvents(); // the first scan: nothing there
+    LightView light = lightOf(window);
+    EXPECT_EQ(light.colour, Red);
+    EXPECT_EQ(light.name, "Launcher: none");
+    EXPECT_TRUE(light.toolTip.contains("plugged in")) << light.toolTip.toStdString();
+
+    const auto hotplug = [&] {
+        hid.notify();
+        QCoreApplication::processEvents();
+    };
+    hid.plug("denied", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.denyAccess("denied");
+    hotplug();
+    EXPECT_EQ(lightOf(window).colour, Red);
+    EXPECT_TRUE(lightOf(window).toolTip.contains("/dev/hidraw0"));
+
+    hid.plug("usable", LauncherVendorId, LauncherProductId, 8, 8);
+    hotplug();
+    light = lightOf(window);
+    EXPECT_EQ(light.colour, Lime) << "the launcher that came last is driven";
+    EXPECT_TRUE(light.toolTip.contains("/dev/hidraw1")) << light.toolTip.toStdString();
+
+    hid.unplug("usable");
+    hotplug();
+    light = lightOf(window);
+    EXPECT_EQ(light.colour, Red);
+    EXPECT_EQ(light.name, "Launcher: none");
+}
+
+} // namespace
+} // namespace korvanel

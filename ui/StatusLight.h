@@ -1,0 +1,58 @@
+#pragma once
+
+#include "LauncherState.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace korvanel {
+
+class Shape;
+
+namespace hid {
+class HidDevice;
+}
+
+// The status light and what it says. Lime only while the driven launcher takes commands;
+// red with no launcher and with one that cannot be driven. The tooltip and the accessible
+// description say which state it is and why, naming the node and the fix: a user started
+// from the menu never sees standard error, and red and lime look alike to many.
+class StatusLight {
+  public:
+    // Shows "no launcher" on `light` at once.
+    explicit StatusLight(Shape *light);
+
+    // No launcher is driven: none came yet, or the driven one went away.
+    void showNoLauncher();
+    // `state` is the driven launcher's.
+    void showLauncher(const LauncherState &state);
+
+    bool isLit() const { return lit_; }
+    // The accessible name (short, with the state) and the tooltip, which is also the
+    // accessible description.
+    const QString &name() const { return name_; }
+    const QString &text() const { return text_; }
+
+    // Facts of the run so far, for its end.
+    bool launcherSeen() const { return seen_; }
+    bool launcherDriven() const { return driven_; }
+    // The latest launcher that could not be driven, if any.
+    const std::optional<LauncherState> &lastUndrivable() const { return lastUndrivable_; }
+
+  private:
+    void show(bool lit, QString name, QString text);
+
+    Shape *light_;
+    bool lit_ = false;
+    QString name_;
+    QString text_;
+    bool seen_ = false;
+    bool driven_ = false;
+    std::optional<LauncherState> lastUndrivable_;
+};
+
+// The state of a launcher the controller has made a device for.
+LauncherState launcherStateOf(const hid::HidDevice &device);
+
+} // namespace korvanel
