@@ -13,7 +13,8 @@
 
 namespace korvanel {
 
-int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
+int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
+               int *endingSignal)
 {
     const std::vector<std::string> args = programArguments(argc, argv);
     const auto error = CheckArguments(args);
@@ -32,7 +33,7 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
             showArgumentError(QString::fromStdString(*error));
         return ExitArgumentError;
     }
-    return runWindow(args, makeHidOs());
+    return runWindow(args, makeHidOs(), endingSignal);
 }
 
 } // namespace korvanel

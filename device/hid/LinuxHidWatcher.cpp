@@ -1,17 +1,30 @@
 #include "LinuxHidWatcher.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <cerrno>
 
 namespace korvanel::hid {
 
-LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed)
+LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed,
+                                 const char *udevControl)
     : changed_(std::move(changed))
 {
-    // Events from udev, not the kernel: they come after the rules have set the node's
-    // permissions, so the node can be opened when the scan looks at it.
-    monitor_.reset(context ? udev_monitor_new_from_netlink(context, "udev") : nullptr);
+    // Events from udev, not the kernel, where a udev daemon runs: they come after the rules
+    // have set the node's permissions, so the node can be opened when the scan looks at it.
+    // Without one nobody passes the kernel's events on, and nobody sets permissions either.
+    degraded_ = ::access(udevControl, F_OK) != 0;
+    if (degraded_) {
+        rescan_ = std::make_unique<QTimer>();
+        rescan_->setInterval(RescanMilliseconds);
+        QObject::connect(rescan_.get(), &QTimer::timeout, rescan_.get(), [this] { changed_(); });
+        rescan_->start();
+    }
+    monitor_.reset(context ? udev_monitor_new_from_netlink(context, degraded_ ? "kernel" : "udev")
+                           : nullptr);
     if (!monitor_) {
         fail("udev_monitor_new_from_netlink", errno != 0 ? -errno : -ENOMEM);
         return;
