@@ -1,5 +1,5 @@
 #!/bin/bash
-# No udev daemon, as on minimal systems and in containers. During `korvanel 20000 up` a
+# No udev daemon, as on minimal systems and in containers. During `korvanel 30000 up` a
 # launcher is plugged in, unplugged and plugged in again: korvanel follows through the kernel's
 # own events and drives the launcher under its new node (it gets the final stop). It says
 # once that hot-plug runs without udev.
@@ -9,12 +9,12 @@ step "stop udevd"
 udevadm control --exit || fail "udevd did not exit"
 wait_until 10 "udevd to be gone" eval '! pgrep -x systemd-udevd >/dev/null'
 
-step "korvanel 20000 up, no launcher"
-start_korvanel 20000 up
+step "korvanel 30000 up, no launcher"
+start_korvanel 30000 up
 wait_until 30 "korvanel to watch for hot-plug" listens_for_uevents "$korvanel_pid"
 
 step "plug in, unplug, plug in again"
-start_launcher launcher --plug-at 500 --unplug-at 3000 --replug-at 5500 "${roomy[@]}"
+start_launcher launcher --plug-at 300 --unplug-at 2500 --replug-at 4500 "${roomy[@]}"
 wait_until 20 "the launcher to come back" logged 2 launcher plug
 wait_korvanel 60
 expect_status 0
