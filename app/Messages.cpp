@@ -34,8 +34,9 @@ std::string problemText(const hid::HidProblem &problem)
         return Prefix + "cannot watch for HID devices coming and going: " + problem.operation +
                ": " + reason(problem.error);
     case Kind::NoUdevDaemon:
-        return Prefix + "no udev daemon is running: following the kernel's device events and "
-                        "looking for launchers every " +
+        return Prefix +
+               "no udev daemon is running: following the kernel's device events and "
+               "looking for launchers every " +
                std::to_string(hid::LinuxHidWatcher::RescanMilliseconds / 1000) + " s";
     case Kind::StopNotWritten:
         return Prefix + "could not write the stop to the launcher at " + problem.node +

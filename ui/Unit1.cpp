@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
 #include "HidController.h"
-#include "LastResortStop.h"
 #include "KeyCodes.h"
 #include "KeyTable.h"
+#include "LastResortStop.h"
 #include "Launcher.h"
 #include "ScriptedSetup.h"
 #include "Tick.h"
@@ -197,7 +197,8 @@ void TwPindle::SendCommand(Command c)
 
 bool TwPindle::writeStop(hid::HidDevice *dev)
 {
-    const std::vector<std::uint8_t> report = outputReport(CmdStop, dev->caps().outputReportByteLength);
+    const std::vector<std::uint8_t> report =
+        outputReport(CmdStop, dev->caps().outputReportByteLength);
     lastWriteWentOut_ = dev->write(report.data(), report.size());
     return lastWriteWentOut_;
 }

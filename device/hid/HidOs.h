@@ -36,10 +36,10 @@ struct HidOpenResult {
 // happened; the program words it.
 struct HidProblem {
     enum class Kind {
-        NoAccess,  // a device that may not be opened for reading and writing (error: errno)
-        InUse,     // a device another process holds (holderPid)
-        NoHotplug, // devices coming and going cannot be followed (operation, error)
-        NoUdevDaemon, // followed on the kernel's events and by looking again now and then
+        NoAccess,       // a device that may not be opened for reading and writing (error: errno)
+        InUse,          // a device another process holds (holderPid)
+        NoHotplug,      // devices coming and going cannot be followed (operation, error)
+        NoUdevDaemon,   // followed on the kernel's events and by looking again now and then
         StopNotWritten, // the stop that ends a run or leaves a launcher did not go out (node)
     };
     Kind kind = Kind::NoAccess;

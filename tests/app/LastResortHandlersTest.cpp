@@ -12,9 +12,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -122,8 +122,7 @@ TEST(LastResortHandlers, EndingSignalsStopTheLauncherThenEndAsTheSignalWould)
             ::raise(signalNumber);
         });
         const int status = child.waitStatus();
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
-            << describe(status);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << describe(status);
         EXPECT_EQ(child.received(64), Stop);
     }
 }

@@ -17,8 +17,8 @@ namespace {
 std::string target(int fd)
 {
     char link[PATH_MAX] = {};
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link,
-                                 sizeof link - 1);
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
     return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
 }
 

@@ -49,7 +49,8 @@ TEST(LinuxHidWatcher, DegradedWithoutARunningUdevDaemon)
         ASSERT_TRUE(dir.isValid());
         const std::string control = dir.filePath("control").toStdString();
         const int listener = row.socketFile ? bindSocket(control, row.listening) : -1;
-        LinuxHidWatcher watcher(context.get(), [] {}, control.c_str());
+        LinuxHidWatcher watcher(
+            context.get(), [] {}, control.c_str());
         EXPECT_EQ(watcher.degraded(), row.degraded) << row.name;
         EXPECT_EQ(watcher.failedOperation(), "") << row.name;
         if (listener >= 0) {

@@ -53,7 +53,10 @@ class StopSafetyTest : public testing::Test {
         hid.notify();
         QCoreApplication::processEvents();
     }
-    bool claimed() { return waitFor([&] { return window->Device != nullptr; }); }
+    bool claimed()
+    {
+        return waitFor([&] { return window->Device != nullptr; });
+    }
     std::vector<std::string> writes() { return korvanel::test::WrittenCommands(hid); }
     void tickWith(korvanel::Command requested)
     {
