@@ -205,7 +205,8 @@ bool TwPindle::writeStop(hid::HidDevice *dev)
 
 void TwPindle::makeSureStopped(hid::HidDevice *dev)
 {
-    if (lastWriteWentOut_)
+    // A launcher we may not write to was never moved by us.
+    if (lastWriteWentOut_ || !dev->hasAccess())
         return;
     // A stalled device may take the stop a moment later. The waits are short and few, so the
     // window stays responsive; what still fails is told.

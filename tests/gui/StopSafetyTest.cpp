@@ -143,6 +143,20 @@ TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
     }
 }
 
+// A launcher we may not open was never moved by us: its failing stop is not tried again, and
+// the user hears only that it cannot be opened.
+TEST_F(StopSafetyTest, LauncherWithoutAccessGetsNoRetries)
+{
+    plugLauncher("L1");
+    hid.denyAccess("L1");
+    make();
+    ASSERT_TRUE(claimed());
+    window->show();
+    window->close();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, HidProblem::Kind::NoAccess);
+}
+
 // Each claimed launcher is kept with its stop report until it is let go.
 TEST_F(StopSafetyTest, LastResortRegistryFollowsTheClaims)
 {
