@@ -234,6 +234,8 @@ status=0
 wait "$scripted_pid" || status=$?
 elapsed=$(($(now_ms) - start))
 [[ $status -eq 0 ]] || fail "scripted run: exit status $status"
-[[ ! -s $work/scripted.err ]] || fail "scripted run printed: $(cat "$work/scripted.err")"
+# Whether this machine runs a udev daemon is not the session's business.
+printed=$(grep -v "no udev daemon is running" "$work/scripted.err" || true)
+[[ -z $printed ]] || fail "scripted run printed: $printed"
 ((elapsed >= 2000 && elapsed < 5000)) || fail "a 2000 ms scripted run took $elapsed ms"
 echo "ok: a 2000 ms scripted run on Wayland ends after $elapsed ms, exit 0"
