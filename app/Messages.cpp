@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "LinuxHidWatcher.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +27,21 @@ std::string problemText(const hid::HidProblem &problem)
         return Prefix + "cannot open " + problem.node +
                " for reading and writing: " + reason(problem.error) + " (see README: udev rule)";
     case Kind::InUse:
-        return Prefix + problem.node + " is in use by another korvanel" +
+        return Prefix + problem.node + " is in use by another program" +
                (problem.holderPid > 0 ? " (process " + std::to_string(problem.holderPid) + ")"
-                                      : std::string());
+                                      : std::string()) +
+               "; not driving it";
     case Kind::NoHotplug:
         return Prefix + "cannot watch for HID devices coming and going: " + problem.operation +
                ": " + reason(problem.error);
+    case Kind::NoUdevDaemon:
+        return Prefix +
+               "no udev daemon is running: following the kernel's device events and "
+               "looking for launchers every " +
+               std::to_string(hid::LinuxHidWatcher::RescanMilliseconds / 1000) + " s";
+    case Kind::StopNotWritten:
+        return Prefix + "could not write the stop to the launcher at " + problem.node +
+               ": it may still be moving";
     }
     return Prefix + "unknown problem with " + problem.node;
 }

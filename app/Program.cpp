@@ -14,7 +14,8 @@
 
 namespace korvanel {
 
-int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
+int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
+               int *endingSignal)
 {
     const std::vector<std::string> args = programArguments(argc, argv);
     // Help, the version and the device list answer on standard output before the argument
@@ -37,7 +38,7 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
             showArgumentError(QString::fromStdString(*error));
         return ExitArgumentError;
     }
-    return runWindow(args, makeHidOs());
+    return runWindow(args, makeHidOs(), endingSignal);
 }
 
 } // namespace korvanel

@@ -3,6 +3,7 @@
 #include "DetectableAutoRepeat.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
+#include "LastResortHandlers.h"
 #include "Messages.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
@@ -32,33 +33,51 @@ int scriptedRunStatus(const StatusLight &light)
 
 } // namespace
 
-int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs)
+int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs,
+              int *endingSignalOut)
 {
     useDetectableAutoRepeat();
-    TwPindle window(args, std::move(hidOs));
-    window.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
-    wPindle = &window;
-    const bool scripted = !args.empty();
-    // Queued behind the controller's first scan, so it knows what that scan found. Said only
-    // to a terminal: started from a menu, the light says the same.
-    if (!scripted && ::isatty(STDERR_FILENO) == 1) {
-        QMetaObject::invokeMethod(
-            &window,
-            [&window] {
-                if (!window.statusLight().launcherSeen())
-                    sayOnStderr(waitingForLauncherText());
-            },
-            Qt::QueuedConnection);
+    int endingSignal = 0;
+    int status = 0;
+    {
+        TwPindle window(args, std::move(hidOs));
+        window.onProblem = [](const hid::HidProblem &problem) {
+            sayOnStderr(problemText(problem));
+        };
+        wPindle = &window;
+        const bool scripted = !args.empty();
+        // Queued behind the controller's first scan, so it knows what that scan found. Said
+        // only to a terminal: started from a menu, the light says the same.
+        if (!scripted && ::isatty(STDERR_FILENO) == 1) {
+            QMetaObject::invokeMethod(
+                &window,
+                [&window] {
+                    if (!window.statusLight().launcherSeen())
+                        sayOnStderr(waitingForLauncherText());
+                },
+                Qt::QueuedConnection);
+        }
+        // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
+        // the launcher first. Closing an already closed window changes nothing.
+        SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
+        QObject::connect(&signalCatcher, &SignalCatcher::caught, &window,
+                         [&window, &endingSignal](int signalNumber) {
+                             if (endingSignal == 0)
+                                 endingSignal = signalNumber;
+                             window.close();
+                         });
+        // Qt itself calls exit() when the display goes away; this exit handler then stops the
+        // launchers. Registered late, so it runs before those registered earlier.
+        installLastResortExitHandler();
+        window.show();
+        status = QApplication::exec();
+        wPindle = nullptr;
+        // A run ended by a signal ends as that signal ends it; only a finished run reports.
+        if (scripted && status == ExitDone && endingSignal == 0)
+            status = scriptedRunStatus(window.statusLight());
     }
-    // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
-    // the launcher first. Closing an already closed window changes nothing.
-    SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
-    QObject::connect(&signalCatcher, &SignalCatcher::caught, &window, &QWidget::close);
-    window.show();
-    int status = QApplication::exec();
-    wPindle = nullptr;
-    if (scripted && status == ExitDone)
-        status = scriptedRunStatus(window.statusLight());
+    if (endingSignalOut)
+        *endingSignalOut = endingSignal;
     return status;
 }
 

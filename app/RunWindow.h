@@ -12,7 +12,10 @@ namespace korvanel {
 
 // Runs the program for accepted arguments on a running QApplication: the window, its
 // launcher link over `hidOs`, and the signals that end it as a closed window ends. Returns
-// the exit code once the event loop has ended.
-int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs);
+// the exit code once the event loop has ended and the window is gone. When SIGINT, SIGTERM or
+// SIGHUP ended the run, `endingSignal` (if given) gets its number, else 0: the process should
+// then end by that signal (endAsSignal), so a shell sees 128 + n and stops an `&&` chain.
+int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs,
+              int *endingSignal = nullptr);
 
 } // namespace korvanel

@@ -3,6 +3,7 @@
 #include "HidController.h"
 #include "KeyCodes.h"
 #include "KeyTable.h"
+#include "LastResortStop.h"
 #include "Launcher.h"
 #include "ScriptedSetup.h"
 #include "Tick.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <thread>
 
 namespace korvanel {
 
@@ -84,6 +87,7 @@ void TwPindle::FormClose()
     // Nobody will be at the controls: stop the launcher before letting it go.
     if (Device) {
         SendCommand(CmdStop);
+        makeSureStopped(Device);
         HidCtrl->destroy(Device);
         Device = nullptr;
     }
@@ -95,8 +99,20 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
         return;
     // A launcher claimed earlier stays claimed; the newest one is driven.
     hid::HidDevice *claimed = HidCtrl->claim(LauncherVendorId, LauncherProductId);
-    if (!claimed)
+    if (!claimed) {
+        // One that another korvanel holds is never claimed; with nothing driven, the light
+        // says why nothing is.
+        if (!Device)
+            showUndrivenLauncher(nullptr);
         return;
+    }
+    // Should the process end or pause behind the program's back, this launcher stops too.
+    claimed->keepLastResortReport(outputReport(CmdStop, claimed->caps().outputReportByteLength));
+    // The launcher left behind would keep its last command for ever: stop it first.
+    if (Device && Device != claimed) {
+        writeStop(Device);
+        makeSureStopped(Device);
+    }
     Device = claimed;
     Device->setOnDeviceData(HidCtrl->onDeviceData);
     // Lime only for a launcher that takes commands; red, with the reason, for any other.
@@ -111,10 +127,24 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
         // An undriven launcher went away: drop our claim on it, leave the driven one alone.
         if (HidDev->isClaimed())
             HidCtrl->destroy(HidDev);
+        if (!Device)
+            showUndrivenLauncher(HidDev);
         return;
     }
     HidCtrl->destroy(Device);
     Device = nullptr;
+    light_->showNoLauncher();
+}
+
+void TwPindle::showUndrivenLauncher(const hid::HidDevice *gone)
+{
+    for (const hid::HidDevice *device : HidCtrl->devices()) {
+        if (device != gone && device->isPluggedIn() && isLauncher(device) &&
+            device->openStatus() == hid::HidOpenResult::Status::InUse) {
+            light_->showLauncher(launcherStateOf(*device));
+            return;
+        }
+    }
     light_->showNoLauncher();
 }
 
@@ -144,10 +174,20 @@ void TwPindle::FormKeyUp(std::uint16_t key)
 
 void TwPindle::Timer1Timer()
 {
+    // Stopped behind our back (Ctrl+Z, then SIGCONT): what was sent last no longer holds, so
+    // the command in force goes out again.
+    if (hid::lastResortStop().takeWritten())
+        LastSent = CmdStop;
     controlTick(*this, Clock::now(),
                 {[this](Command c) { ShowCommand(c); }, [this](Command c) { SendCommand(c); },
-                 // exit() rather than quit(): quit() would close the window and run FormClose.
-                 [] { QCoreApplication::exit(0); }});
+                 [this] {
+                     // The deadline's stop has just been sent.
+                     if (Device)
+                         makeSureStopped(Device);
+                     // exit() rather than quit(): quit() would close the window and run
+                     // FormClose.
+                     QCoreApplication::exit(0);
+                 }});
 }
 
 void TwPindle::SetControl(Selector selector, bool on)
@@ -170,7 +210,33 @@ void TwPindle::SendCommand(Command c)
         return;
     // The length is asked on every call; whatever it is, the report is written whole.
     const std::vector<std::uint8_t> report = outputReport(c, Device->caps().outputReportByteLength);
-    Device->write(report.data(), report.size()); // fire-and-forget: the next change writes again
+    // Only a stop is looked at again (makeSureStopped); another command is written anew at
+    // its next change.
+    lastWriteWentOut_ = Device->write(report.data(), report.size());
+}
+
+bool TwPindle::writeStop(hid::HidDevice *dev)
+{
+    const std::vector<std::uint8_t> report =
+        outputReport(CmdStop, dev->caps().outputReportByteLength);
+    lastWriteWentOut_ = dev->write(report.data(), report.size());
+    return lastWriteWentOut_;
+}
+
+void TwPindle::makeSureStopped(hid::HidDevice *dev)
+{
+    // A launcher we may not write to was never moved by us.
+    if (lastWriteWentOut_ || !dev->hasAccess())
+        return;
+    // A stalled device may take the stop a moment later. The waits are short and few, so the
+    // window stays responsive; what still fails is told.
+    for (const std::chrono::milliseconds pause : StopRetryPauses) {
+        std::this_thread::sleep_for(pause);
+        if (writeStop(dev))
+            return;
+    }
+    if (onProblem)
+        onProblem({hid::HidProblem::Kind::StopNotWritten, dev->node(), "write", 0, 0});
 }
 
 void TwPindle::releaseAllControls()

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ class HidController;
 class HidDevice;
 class HidOs;
 } // namespace hid
+
+// Waits before each further try of a stop that did not go out: 70 ms at most in all.
+inline constexpr std::chrono::milliseconds StopRetryPauses[] = {
+    std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
 
 // The program's one window: five indicators, the status light, the 50 ms control tick.
 class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
@@ -64,7 +69,14 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void SetControl(Selector selector, bool on);
     void ShowCommand(Command c);
     void SendCommand(Command c);
+    // Writes a stop to `dev`; true when it went out.
+    bool writeStop(hid::HidDevice *dev);
+    // After the stop that ends a run or leaves a launcher: tries it again while it fails.
+    void makeSureStopped(hid::HidDevice *dev);
     void releaseAllControls();
+    // With no launcher driven: the light tells of a launcher held elsewhere, if one is
+    // present (other than `gone`), or of none.
+    void showUndrivenLauncher(const hid::HidDevice *gone);
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<StatusLight> light_;
@@ -74,6 +86,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void (TwPindle::*onKeyUp_)(std::uint16_t) = &TwPindle::FormKeyUp;
 
     std::vector<std::string> args_;
+    // Whether the latest write to a launcher went out.
+    bool lastWriteWentOut_ = true;
 };
 
 extern TwPindle *wPindle;

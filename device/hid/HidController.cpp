@@ -35,8 +35,10 @@ HidController::~HidController()
 HidDevice *HidController::claim(std::uint16_t vendor, std::uint16_t product)
 {
     for (const auto &device : devices_) {
+        // A device another process holds is not ours to drive.
         if (device->isPluggedIn() && !device->isClaimed() && device->vendorId() == vendor &&
-            device->productId() == product) {
+            device->productId() == product &&
+            device->openStatus() != HidOpenResult::Status::InUse) {
             device->claim();
             return device.get();
         }
@@ -171,6 +173,9 @@ std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
     }
     if (opened.status == HidOpenResult::Status::NoAccess && warned_.insert(info.instance).second) {
         tell({HidProblem::Kind::NoAccess, info.node, "open", opened.error, 0});
+    }
+    if (opened.status == HidOpenResult::Status::InUse && warned_.insert(info.instance).second) {
+        tell({HidProblem::Kind::InUse, info.node, "flock", opened.error, opened.holderPid});
     }
     const auto wake = [this] { emit reportsWaiting(QPrivateSignal()); };
     // The constructor is private to the controller.

@@ -33,11 +33,11 @@ class HidController : public QObject {
     // Given to every device made from now on, so a claimed device reads from its claim.
     DataHandler onDeviceData;
     // Raised for what the user may need to act on: once for each device instance that may
-    // not be opened, and when hot-plug cannot be followed.
+    // not be opened or that another process holds, and when hot-plug cannot be followed.
     ProblemHandler onProblem;
 
-    // The first plugged-in, unclaimed device with these IDs, in list order, now claimed; null
-    // when there is none.
+    // The first plugged-in, unclaimed device with these IDs, in list order, that no other
+    // process holds, now claimed; null when there is none.
     HidDevice *claim(std::uint16_t vendor, std::uint16_t product);
     // Stops the device's reader, closes its handles and frees it; allowed inside onRemoval.
     // A device still plugged in is replaced in the list by a fresh, unclaimed object, with no

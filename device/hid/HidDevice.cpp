@@ -1,6 +1,7 @@
 #include "HidDevice.h"
 
 #include "HidReader.h"
+#include "LastResortStop.h"
 #include "ReportDescriptor.h"
 
 namespace korvanel::hid {
@@ -14,7 +15,10 @@ HidDevice::HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult ope
 {
 }
 
-HidDevice::~HidDevice() = default;
+HidDevice::~HidDevice()
+{
+    forgetLastResortReport();
+}
 
 bool HidDevice::write(const std::uint8_t *data, std::size_t length)
 {
@@ -22,6 +26,24 @@ bool HidDevice::write(const std::uint8_t *data, std::size_t length)
         return false;
     }
     return handle_->write(data, length);
+}
+
+bool HidDevice::keepLastResortReport(const std::vector<std::uint8_t> &report)
+{
+    forgetLastResortReport();
+    if (!handle_) {
+        return false;
+    }
+    lastResortSlot_ = lastResortStop().keep(handle_->descriptor(), report.data(), report.size());
+    return lastResortSlot_ >= 0;
+}
+
+void HidDevice::forgetLastResortReport()
+{
+    if (lastResortSlot_ >= 0) {
+        lastResortStop().forget(lastResortSlot_);
+        lastResortSlot_ = -1;
+    }
 }
 
 void HidDevice::setOnDeviceData(DataHandler handler)
@@ -35,12 +57,13 @@ void HidDevice::startReaderIfReady()
     if (!claimed_ || !pluggedIn_ || !access_ || !handler_ || reader_) {
         return;
     }
-    HidReader::Opener open = [&os = os_, info = info_] { return os.open(info).handle; };
+    HidReader::Opener open = [&os = os_, info = info_] { return os.openForReader(info).handle; };
     reader_ = std::make_unique<HidReader>(std::move(open), caps_, wake_);
 }
 
 void HidDevice::close()
 {
+    forgetLastResortReport();
     reader_.reset();
     handle_.reset();
 }

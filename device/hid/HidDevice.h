@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvanel::hid {
 
@@ -39,6 +40,12 @@ class HidDevice {
     // device opened without access and on one that went away.
     bool write(const std::uint8_t *data, std::size_t length);
 
+    // Keeps this report for the process's last-resort stop (LastResortStop): it is written to
+    // the device, with nothing but write(2), should the process end or pause without the
+    // program stopping the launcher itself. Kept until the device is closed; false when it
+    // cannot be kept (no descriptor, no room).
+    bool keepLastResortReport(const std::vector<std::uint8_t> &report);
+
     // Installs the handler for input reports and starts the reader if the device is claimed,
     // plugged in, opened for reading and writing, and has none running.
     void setOnDeviceData(DataHandler handler);
@@ -62,6 +69,7 @@ class HidDevice {
     void close();
     void claim();
     void markUnplugged();
+    void forgetLastResortReport();
 
     // Tells objects apart even when one is freed and another made at the same address.
     const std::uint64_t serial_;
@@ -70,6 +78,8 @@ class HidDevice {
     HidOs &os_;
     std::function<void()> wake_;
     std::unique_ptr<HidHandle> handle_;
+    // The slot in the last-resort registry, -1 for none; let go before handle_ is closed.
+    int lastResortSlot_ = -1;
     bool access_ = false;
     HidOpenResult::Status openStatus_;
     int holderPid_ = 0;

@@ -7,7 +7,12 @@
 namespace korvanel::hid {
 
 struct HidReadResult {
-    enum class Status { Report, TimedOut, Failed };
+    enum class Status {
+        Report,
+        TimedOut,
+        Failed, // this read failed; the next may not
+        Gone,   // end of file, or the device went away: no read will ever succeed
+    };
     Status status = Status::Failed;
     std::size_t size = 0; // bytes of the report copied, for Status::Report
 };
@@ -24,6 +29,10 @@ class HidHandle {
 
     // One synchronous write of exactly these bytes; true when all of them went out.
     virtual bool write(const std::uint8_t *data, std::size_t length) = 0;
+
+    // The descriptor that write() uses, for a plain write(2) when the process ends abruptly;
+    // -1 when there is none.
+    virtual int descriptor() const { return -1; }
 };
 
 } // namespace korvanel::hid

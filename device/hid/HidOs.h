@@ -36,9 +36,11 @@ struct HidOpenResult {
 // happened; the program words it.
 struct HidProblem {
     enum class Kind {
-        NoAccess,  // a device that may not be opened for reading and writing (error: errno)
-        InUse,     // a device another process holds (holderPid)
-        NoHotplug, // devices coming and going cannot be followed (operation, error)
+        NoAccess,       // a device that may not be opened for reading and writing (error: errno)
+        InUse,          // a device another process holds (holderPid)
+        NoHotplug,      // devices coming and going cannot be followed (operation, error)
+        NoUdevDaemon,   // followed on the kernel's events and by looking again now and then
+        StopNotWritten, // the stop that ends a run or leaves a launcher did not go out (node)
     };
     Kind kind = Kind::NoAccess;
     std::string node;      // the device node concerned, if any
@@ -56,8 +58,12 @@ class HidOs {
     // The HID devices present now, in the system's order.
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
 
-    // Opens a device's node for reading and writing. Reader threads call this too.
+    // Opens a device's node for reading and writing and holds the device for this process:
+    // another process opening it gets InUse until the handle is closed.
     virtual HidOpenResult open(const HidDeviceInfo &device) = 0;
+
+    // Another handle on a device this process holds, for its reader thread.
+    virtual HidOpenResult openForReader(const HidDeviceInfo &device) { return open(device); }
 
     // From now on calls `changed` on the GUI thread once per batch of plug and unplug
     // notifications; `problem` hears, on the GUI thread, when that cannot be done.

@@ -51,6 +51,12 @@ void HidReader::run(ReportHandOver &handOver, const Opener &open, const Capabili
         }
         const HidReadResult read =
             handle->read(buffer.data() + idBytes, length - idBytes, DevThreadSleepTime);
+        if (read.status == HidReadResult::Status::Gone) {
+            // Nothing more will come: wait, without spinning, for the device to be let go.
+            while (handOver.pause(DevThreadSleepTime)) {
+            }
+            return;
+        }
         if (read.status == HidReadResult::Status::Failed) {
             // An unplugged node fails at once, every time: wait before trying again.
             if (!handOver.pause(DevThreadSleepTime)) {

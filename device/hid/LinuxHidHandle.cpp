@@ -14,8 +14,14 @@ HidReadResult LinuxHidHandle::read(std::uint8_t *buffer, std::size_t size,
     if (ready == 0 || (ready < 0 && errno == EINTR)) {
         return {HidReadResult::Status::TimedOut, 0};
     }
-    // After an unplug the node reports POLLERR | POLLHUP at once and reads fail with EIO.
-    if (ready < 0 || (waitFor.revents & POLLIN) == 0) {
+    if (ready < 0) {
+        return {HidReadResult::Status::Failed, 0};
+    }
+    // After an unplug the node reports POLLERR | POLLHUP at once, for ever.
+    if ((waitFor.revents & (POLLHUP | POLLNVAL)) != 0) {
+        return {HidReadResult::Status::Gone, 0};
+    }
+    if ((waitFor.revents & POLLIN) == 0) {
         return {HidReadResult::Status::Failed, 0};
     }
     const ssize_t got = ::read(fd_.get(), buffer, size);
@@ -23,7 +29,14 @@ HidReadResult LinuxHidHandle::read(std::uint8_t *buffer, std::size_t size,
         if (errno == EINTR || errno == EAGAIN) {
             return {HidReadResult::Status::TimedOut, 0};
         }
+        if (errno == ENODEV || errno == ENXIO) {
+            return {HidReadResult::Status::Gone, 0};
+        }
         return {HidReadResult::Status::Failed, 0};
+    }
+    // No device ends its reports; a node that reads end of file is not one, or no longer.
+    if (got == 0 && size > 0) {
+        return {HidReadResult::Status::Gone, 0};
     }
     return {HidReadResult::Status::Report, static_cast<std::size_t>(got)};
 }

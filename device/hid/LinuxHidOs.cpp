@@ -3,8 +3,10 @@
 #include "LinuxFd.h"
 #include "LinuxHidHandle.h"
 #include "LinuxHidWatcher.h"
+#include "LinuxLockHolder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +117,25 @@ bool LinuxHidOs::wanted(std::uint16_t vendor, std::uint16_t product) const
 
 HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
 {
+    HidOpenResult result = openForReader(device);
+    if (result.status != HidOpenResult::Status::Opened) {
+        return result;
+    }
+    // Two processes driving one launcher would cut each other's commands short. The lock goes
+    // with this handle's open file: the reader's own handle needs none, and closing this
+    // handle, or the process ending in any way, lets the device go.
+    const int fd = result.handle->descriptor();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        result.status = HidOpenResult::Status::InUse;
+        result.error = EWOULDBLOCK;
+        result.holderPid = static_cast<int>(lockHolderOf(fd));
+        result.handle.reset();
+    }
+    return result;
+}
+
+HidOpenResult LinuxHidOs::openForReader(const HidDeviceInfo &device)
+{
     HidOpenResult result;
     LinuxFd fd(::open(device.node.c_str(), O_RDWR | O_CLOEXEC));
     if (fd) {
@@ -131,6 +152,9 @@ HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
 void LinuxHidOs::watch(std::function<void()> changed, ProblemHandler problem)
 {
     watcher_ = std::make_unique<LinuxHidWatcher>(udev_.get(), std::move(changed));
+    if (watcher_->degraded() && problem) {
+        problem({HidProblem::Kind::NoUdevDaemon, {}, {}, 0, 0});
+    }
     if (!watcher_->failedOperation().empty() && problem) {
         // Devices present at start still work; only plugging in and out goes unnoticed.
         problem(

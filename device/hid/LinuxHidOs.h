@@ -27,6 +27,7 @@ class LinuxHidOs : public HidOs {
 
     std::vector<HidDeviceInfo> enumerate() override;
     HidOpenResult open(const HidDeviceInfo &device) override;
+    HidOpenResult openForReader(const HidDeviceInfo &device) override;
     void watch(std::function<void()> changed, ProblemHandler problem) override;
 
   private:

@@ -36,7 +36,7 @@ class ScriptedRunTest : public testing::Test {
         guard.start(guardMs);
         QElapsedTimer clock;
         clock.start();
-        const int code = korvanel::runWindow(args, hid.share());
+        const int code = korvanel::runWindow(args, hid.share(), &endingSignal);
         elapsedMs = clock.elapsed();
         return code;
     }
@@ -44,6 +44,7 @@ class ScriptedRunTest : public testing::Test {
 
     korvanel::test::FakeHidOs hid;
     qint64 elapsedMs = 0;
+    int endingSignal = -1;
 };
 
 struct Case {
@@ -60,6 +61,7 @@ TEST_P(ScriptedRunTable, HoldsTheControlsThenStopsAndExits)
     const Case &c = GetParam();
     plugLauncher("L");
     EXPECT_EQ(run(c.args), 0);
+    EXPECT_EQ(endingSignal, 0) << "the deadline ends a run normally";
     EXPECT_EQ(writes(), c.writes);
     EXPECT_GE(elapsedMs, c.lengthMs);
     EXPECT_LT(elapsedMs, c.lengthMs + 2000) << "the run ends by itself soon after its time";
@@ -176,6 +178,7 @@ TEST_F(ScriptedRunTest, SignalsEndTheRunWithAStop)
             std::raise(SIGINT); // a second one while ending changes nothing
         });
         EXPECT_EQ(run({"60000", "up"}), 0) << signalNumber;
+        EXPECT_EQ(endingSignal, signalNumber) << "the process is to end by the first signal";
         EXPECT_LT(elapsedMs, 10000) << signalNumber;
         const Writes all = writes();
         ASSERT_FALSE(all.empty()) << signalNumber;

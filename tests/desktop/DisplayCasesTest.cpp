@@ -96,6 +96,9 @@ class DisplayCases : public ::testing::Test {
         outcome.status = p.exitCode();
         outcome.lines =
             QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        // Whether this machine runs a udev daemon is not the display's business.
+        outcome.lines.removeIf(
+            [](const QString &line) { return line.contains("no udev daemon is running"); });
         return outcome;
     }
 

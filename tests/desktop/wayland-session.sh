@@ -234,8 +234,10 @@ status=0
 wait "$scripted_pid" || status=$?
 elapsed=$(($(now_ms) - start))
 [[ $status -eq 0 ]] || fail "scripted run: exit status $status"
-# No launcher is plugged in for it: that is the one thing it may say.
-[[ $(cat "$work/scripted.err") == "korvanel: no launcher was seen during the run" ]] ||
-    fail "scripted run printed: $(cat "$work/scripted.err")"
+# No launcher is plugged in for it: that is the one thing it may say, besides whether this
+# machine runs a udev daemon, which is not the session's business.
+printed=$(grep -v "no udev daemon is running" "$work/scripted.err" || true)
+[[ $printed == "korvanel: no launcher was seen during the run" ]] ||
+    fail "scripted run printed: $printed"
 ((elapsed >= 2000 && elapsed < 5000)) || fail "a 2000 ms scripted run took $elapsed ms"
 echo "ok: a 2000 ms scripted run on Wayland ends after $elapsed ms, exit 0"

@@ -4,10 +4,12 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
+#include <thread>
 
 namespace korvanel::test {
 namespace {
@@ -236,6 +238,43 @@ TEST_F(Reader, FailedReadsAreRetriedASliceApart)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * hid::DevThreadSleepTime - 5ms);
     EXPECT_EQ(fake.failedReads("l1"), 3u);
     EXPECT_EQ(deliveries[0].payload, (Bytes{0x00, 0x0C, 0x00}));
+}
+
+// A handle whose every read finds the device gone, as a node linked to /dev/null reads end of
+// file; it counts the reads.
+class GoneHandle : public hid::HidHandle {
+  public:
+    explicit GoneHandle(std::atomic<int> &reads) : reads_(reads) {}
+    hid::HidReadResult read(std::uint8_t *, std::size_t, std::chrono::milliseconds) override
+    {
+        ++reads_;
+        return {hid::HidReadResult::Status::Gone, 0};
+    }
+    bool write(const std::uint8_t *, std::size_t) override { return true; }
+
+  private:
+    std::atomic<int> &reads_;
+};
+
+// A device that is gone ends its reader: no more reads, no more opens, no spinning.
+TEST(ReaderOfAGoneDevice, StopsReading)
+{
+    std::atomic<int> reads{0};
+    std::atomic<int> opens{0};
+    hid::Capabilities caps;
+    caps.inputReportByteLength = 9;
+    {
+        hid::HidReader reader(
+            [&] {
+                ++opens;
+                return std::make_unique<GoneHandle>(reads);
+            },
+            caps, [] {});
+        // Long enough for thousands of reads, or a few retries a slice apart.
+        std::this_thread::sleep_for(3 * hid::DevThreadSleepTime);
+    }
+    EXPECT_EQ(reads.load(), 1);
+    EXPECT_EQ(opens.load(), 1);
 }
 
 TEST_F(Reader, ControllerDestructorJoinsReadersWithHandOversPending)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -52,6 +54,50 @@ TEST(LinuxHidOs, HandleWritesWholeReportsAndReadsWithATimeout)
     const HidReadResult read = opened.handle->read(buffer, sizeof buffer, 1000ms);
     ASSERT_EQ(read.status, HidReadResult::Status::Report);
     EXPECT_EQ(Bytes(buffer, buffer + read.size), report);
+}
+
+// One process holds a device for itself: a second open, as another korvanel would make it, is
+// told who holds it; the holder's reader still gets a handle; closing lets the device go.
+TEST(LinuxHidOs, OpenHoldsTheDeviceForThisProcess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HidDeviceInfo info;
+    info.node = dir.filePath("hidraw").toStdString();
+    ASSERT_EQ(::mkfifo(info.node.c_str(), 0600), 0);
+
+    LinuxHidOs os;
+    HidOpenResult holder = os.open(info);
+    ASSERT_EQ(holder.status, HidOpenResult::Status::Opened);
+    HidOpenResult second = os.open(info);
+    EXPECT_EQ(second.status, HidOpenResult::Status::InUse);
+    EXPECT_EQ(second.handle, nullptr);
+    EXPECT_EQ(second.holderPid, ::getpid());
+    HidOpenResult reader = os.openForReader(info);
+    EXPECT_EQ(reader.status, HidOpenResult::Status::Opened);
+    EXPECT_NE(reader.handle, nullptr);
+
+    holder.handle.reset();
+    EXPECT_EQ(os.open(info).status, HidOpenResult::Status::Opened);
+}
+
+// A node that reads end of file will never give a report: the read says the device is gone.
+TEST(LinuxHidOs, EndOfFileMeansGone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HidDeviceInfo info;
+    info.node = dir.filePath("empty").toStdString();
+    {
+        QFile empty(QString::fromStdString(info.node));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    LinuxHidOs os;
+    HidOpenResult opened = os.openForReader(info);
+    ASSERT_EQ(opened.status, HidOpenResult::Status::Opened);
+    std::uint8_t buffer[16] = {};
+    EXPECT_EQ(opened.handle->read(buffer, sizeof buffer, 1000ms).status,
+              HidReadResult::Status::Gone);
 }
 
 } // namespace

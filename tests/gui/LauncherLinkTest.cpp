@@ -164,7 +164,8 @@ TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
     plugLauncher("L2");
     hotplug();
     tickWith(0x01);
-    EXPECT_EQ(writes(), (Writes{"L2:01"})) << "the launcher that arrived last is driven";
+    EXPECT_EQ(writes(), (Writes{"L1:00", "L2:01"}))
+        << "the launcher that arrived last is driven, the one it replaced stopped";
 
     // A reader takes its next report only after the last one was handled: once L1's second
     // report is read, its first has been through the window's handler.
@@ -178,7 +179,7 @@ TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
     hotplug();
     EXPECT_EQ(light(), lime) << "an undriven launcher going away leaves the light";
     tickWith(0x02);
-    EXPECT_EQ(writes(), (Writes{"L2:01", "L2:02"}));
+    EXPECT_EQ(writes(), (Writes{"L1:00", "L2:01", "L2:02"}));
 }
 
 TEST_F(LauncherLinkTest, ClosingStopsTheLauncherThenReleasesIt)

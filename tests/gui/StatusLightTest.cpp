@@ -60,7 +60,8 @@ TEST_P(StatusLightTable, ShowsTheStateOfTheLauncherAndWhy)
     hid.plug("L", LauncherVendorId, LauncherProductId, 8, c.outputBytes);
     c.setUp(hid);
     TwPindle window({}, hid.share());
-    ASSERT_TRUE(waitFor([&] { return window.Device != nullptr; }));
+    // A launcher held by another korvanel is never claimed, but the light tells of it too.
+    ASSERT_TRUE(waitFor([&] { return window.statusLight().launcherSeen(); }));
     const LightView light = lightOf(window);
     EXPECT_EQ(light.colour, c.colour);
     EXPECT_EQ(light.name, c.lightName);

@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <deque>
 #include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvanel::test {
 
@@ -20,6 +24,7 @@ struct FakeHidOs::Device {
     bool openFails = false;
     int readFailures = 0;
     int writeError = 0;
+    int writeFailures = -1; // how many more writes fail with writeError; -1: all
     std::vector<Handle *> handles;
     std::size_t reportsRead = 0;
     std::size_t failedReads = 0;
@@ -31,12 +36,31 @@ class FakeHidOs::Handle : public hid::HidHandle {
     Handle(FakeHidOs &os, std::shared_ptr<Device> device) : os_(os), device_(std::move(device))
     {
         device_->handles.push_back(this);
+        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            throw std::system_error(errno, std::generic_category(), "pipe2");
+        }
     }
 
     ~Handle() override
     {
-        std::lock_guard lock(os_.mutex_);
-        std::erase(device_->handles, this);
+        {
+            std::lock_guard lock(os_.mutex_);
+            std::erase(device_->handles, this);
+        }
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+    }
+
+    int descriptor() const override { return pipe_[1]; }
+
+    // Appends what came through descriptor(); the caller holds the fake's mutex.
+    void drainDescriptor(std::vector<std::uint8_t> &bytes)
+    {
+        std::uint8_t buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(pipe_[0], buffer, sizeof buffer)) > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
     }
 
     void queue(std::vector<std::uint8_t> report) { reports_.push_back(std::move(report)); }
@@ -72,7 +96,14 @@ class FakeHidOs::Handle : public hid::HidHandle {
     bool write(const std::uint8_t *data, std::size_t length) override
     {
         std::lock_guard lock(os_.mutex_);
-        const int error = device_->plugged ? device_->writeError : ENODEV;
+        int error = device_->plugged ? device_->writeError : ENODEV;
+        if (error != 0 && device_->plugged && device_->writeFailures >= 0) {
+            if (device_->writeFailures == 0) {
+                error = 0;
+            } else {
+                --device_->writeFailures;
+            }
+        }
         os_.writes_.push_back(
             {device_->info.instance, std::vector<std::uint8_t>(data, data + length), error});
         return error == 0;
@@ -82,6 +113,7 @@ class FakeHidOs::Handle : public hid::HidHandle {
     FakeHidOs &os_;
     std::shared_ptr<Device> device_;
     std::deque<std::vector<std::uint8_t>> reports_; // under the fake's mutex
+    int pipe_[2] = {-1, -1};
 };
 
 namespace {
@@ -200,10 +232,22 @@ void FakeHidOs::failReads(const std::string &instance, int count)
     changed_.notify_all();
 }
 
-void FakeHidOs::failWrites(const std::string &instance, int error)
+void FakeHidOs::failWrites(const std::string &instance, int error, int count)
 {
     std::lock_guard lock(mutex_);
-    existing(instance)->writeError = error;
+    const auto device = existing(instance);
+    device->writeError = error;
+    device->writeFailures = count;
+}
+
+std::vector<std::uint8_t> FakeHidOs::writtenToDescriptors(const std::string &instance)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint8_t> bytes;
+    for (Handle *handle : existing(instance)->handles) {
+        handle->drainDescriptor(bytes);
+    }
+    return bytes;
 }
 
 void FakeHidOs::feed(const std::string &instance, std::vector<std::uint8_t> report)
@@ -288,7 +332,9 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
         result.status = HidOpenResult::Status::NoAccess;
         result.error = EACCES;
     } else if (device->heldElsewhere) {
+        // As the system does: the node opens, but the lock on it is someone else's.
         result.status = HidOpenResult::Status::InUse;
+        result.error = EWOULDBLOCK;
         result.holderPid = device->holderPid;
     } else {
         result.status = HidOpenResult::Status::Opened;

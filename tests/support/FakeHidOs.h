@@ -55,8 +55,12 @@ class FakeHidOs : public hid::HidOs {
     void failOpen(const std::string &instance, bool fails = true);
     // The next `count` reads fail with EIO.
     void failReads(const std::string &instance, int count);
-    // Writes fail with this errno from now on; 0 lets them through again.
-    void failWrites(const std::string &instance, int error);
+    // Writes fail with this errno from now on, or only the next `count` of them when it is
+    // given; error 0 lets them through again.
+    void failWrites(const std::string &instance, int error, int count = -1);
+    // Each open handle also has a descriptor (a pipe's write end) for the last-resort stop:
+    // what was written to those of the device's handles open now.
+    std::vector<std::uint8_t> writtenToDescriptors(const std::string &instance);
     // An input report from the device, to every handle open now; any thread.
     void feed(const std::string &instance, std::vector<std::uint8_t> report);
     // The system's notification that devices came or went; GUI thread.

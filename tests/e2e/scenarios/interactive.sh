@@ -29,7 +29,7 @@ $(report 00)" "$(outputs launcher)"
 step "SIGTERM"
 kill -TERM "$korvanel_pid"
 wait_korvanel 20
-expect_status 0
+expect_status 143
 # A stop on the way out changes nothing: the launcher is stopped already.
 outputs launcher | tail -n +5 | grep -v "^$(report 00)$" && fail "korvanel sent a non-stop report on exit"
 step "passed"

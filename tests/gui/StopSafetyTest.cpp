@@ -1,0 +1,215 @@
+// The window's part in never leaving a launcher moving, on the fake HID system: the stop to a
+// launcher left for a newer one, the stop that ends a run tried again while it fails, the
+// last-resort registry following the claims, and the launcher driven again after a pause.
+#include "FakeHidOs.h"
+#include "HidDevice.h"
+#include "LastResortStop.h"
+#include "Launcher.h"
+#include "Shape.h"
+#include "Unit1.h"
+#include "WaitFor.h"
+#include "WrittenCommands.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+using korvanel::LauncherProductId;
+using korvanel::LauncherVendorId;
+using korvanel::TwPindle;
+using korvanel::hid::HidProblem;
+using korvanel::hid::lastResortStop;
+using korvanel::test::waitFor;
+using Writes = std::vector<std::string>;
+
+const std::vector<std::uint8_t> NineByteStop(9, 0x00);
+
+class StopSafetyTest : public testing::Test {
+  protected:
+    void TearDown() override
+    {
+        window.reset();
+        // What a test wrote through the registry must not reach the next one's first tick.
+        lastResortStop().takeWritten();
+        EXPECT_EQ(lastResortStop().size(), 0u) << "a launcher is still kept after the window";
+    }
+
+    void plugLauncher(const std::string &instance)
+    {
+        hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
+    }
+    void make(std::vector<std::string> args = {})
+    {
+        window = std::make_unique<TwPindle>(std::move(args), hid.share());
+        window->onProblem = [this](const HidProblem &p) { problems.push_back(p); };
+    }
+    void hotplug()
+    {
+        hid.notify();
+        QCoreApplication::processEvents();
+    }
+    bool claimed()
+    {
+        return waitFor([&] { return window->Device != nullptr; });
+    }
+    std::vector<std::string> writes() { return korvanel::test::WrittenCommands(hid); }
+    void tickWith(korvanel::Command requested)
+    {
+        window->Requested = requested;
+        window->Timer1Timer();
+    }
+    korvanel::test::FakeHidOs hid;
+    std::unique_ptr<TwPindle> window;
+    std::vector<HidProblem> problems;
+};
+
+// The launcher that was driven gets a stop the moment another one takes over, not at the end.
+TEST_F(StopSafetyTest, LauncherLeftForANewerOneIsStoppedAtOnce)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(claimed());
+    tickWith(0x04);
+    plugLauncher("L2");
+    hotplug();
+    EXPECT_EQ(writes(), (Writes{"L1:04", "L1:00"}));
+    tickWith(0x04);
+    EXPECT_EQ(writes().size(), 2u) << "the new launcher gets the command only when it changes";
+    tickWith(0x08);
+    EXPECT_EQ(writes(), (Writes{"L1:04", "L1:00", "L2:08"}));
+}
+
+// The stop that ends a run, by deadline or by close, is tried again while it fails; a stop
+// that never goes out is told, naming the node. Either way the window does not wait long.
+TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
+{
+    struct Row {
+        const char *name;
+        bool byDeadline;
+        int failures; // -1: every write fails
+        Writes stops;
+        std::size_t told;
+    };
+    const Writes fourStops = {"L:00", "L:00", "L:00", "L:00"};
+    for (const Row &row : {
+             Row{"close, goes out at once", false, 0, {"L:00"}, 0},
+             Row{"close, goes out at the third try", false, 2, {"L:00", "L:00", "L:00"}, 0},
+             Row{"close, never goes out", false, -1, fourStops, 1},
+             Row{"deadline, goes out at the second try", true, 1, {"L:00", "L:00"}, 0},
+             Row{"deadline, never goes out", true, -1, fourStops, 1},
+         }) {
+        SCOPED_TRACE(row.name);
+        korvanel::test::FakeHidOs os;
+        os.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+        std::vector<HidProblem> told;
+        // A scripted run without words: its only write is the deadline's stop.
+        TwPindle w(row.byDeadline ? std::vector<std::string>{"1"} : std::vector<std::string>{},
+                   os.share());
+        w.onProblem = [&told](const HidProblem &p) { told.push_back(p); };
+        ASSERT_TRUE(waitFor([&] { return w.Device != nullptr; }));
+        if (!row.byDeadline) {
+            w.Requested = 0x04;
+            w.Timer1Timer();
+        }
+        if (row.failures != 0)
+            os.failWrites("L", EIO, row.failures);
+
+        QElapsedTimer clock;
+        clock.start();
+        if (row.byDeadline) {
+            EXPECT_EQ(QApplication::exec(), 0);
+        } else {
+            w.show();
+            w.close();
+        }
+        EXPECT_LT(clock.elapsed(), 1000) << "the window waited long on the stop";
+        Writes stops = korvanel::test::WrittenCommands(os);
+        if (!row.byDeadline) {
+            ASSERT_FALSE(stops.empty());
+            EXPECT_EQ(stops.front(), "L:04");
+            stops.erase(stops.begin());
+        }
+        EXPECT_EQ(stops, row.stops);
+        ASSERT_EQ(told.size(), row.told);
+        if (!told.empty()) {
+            EXPECT_EQ(told[0].kind, HidProblem::Kind::StopNotWritten);
+            EXPECT_EQ(told[0].node, "/dev/hidraw0");
+        }
+    }
+}
+
+// A launcher we may not open was never moved by us: its failing stop is not tried again, and
+// the user hears only that it cannot be opened.
+TEST_F(StopSafetyTest, LauncherWithoutAccessGetsNoRetries)
+{
+    plugLauncher("L1");
+    hid.denyAccess("L1");
+    make();
+    ASSERT_TRUE(claimed());
+    window->show();
+    window->close();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, HidProblem::Kind::NoAccess);
+}
+
+// Each claimed launcher is kept with its stop report until it is let go.
+TEST_F(StopSafetyTest, LastResortRegistryFollowsTheClaims)
+{
+    plugLauncher("L1");
+    plugLauncher("L2");
+    make();
+    ASSERT_TRUE(waitFor([&] { return lastResortStop().size() == 2; }));
+    EXPECT_EQ(lastResortStop().writeAll(), 2);
+    EXPECT_EQ(hid.writtenToDescriptors("L1"), NineByteStop);
+    EXPECT_EQ(hid.writtenToDescriptors("L2"), NineByteStop);
+
+    hid.unplug("L1");
+    hotplug();
+    EXPECT_EQ(lastResortStop().size(), 1u) << "a launcher that went away is no longer kept";
+    window->show();
+    window->close();
+    EXPECT_EQ(lastResortStop().size(), 0u) << "closing lets the driven launcher go";
+}
+
+// After the last-resort stop went out and the process goes on (SIGCONT after Ctrl+Z), the
+// next tick sends the command in force again, though it has not changed.
+TEST_F(StopSafetyTest, CommandInForceGoesOutAgainAfterTheLastResortStop)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(claimed());
+    tickWith(0x05);
+    tickWith(0x05);
+    EXPECT_EQ(writes(), (Writes{"L1:05"}));
+    lastResortStop().writeAll();
+    EXPECT_EQ(hid.writtenToDescriptors("L1"), NineByteStop);
+    tickWith(0x05);
+    tickWith(0x05);
+    EXPECT_EQ(writes(), (Writes{"L1:05", "L1:05"}));
+}
+
+// A launcher another process holds is neither claimed nor written; the user is told once who
+// holds it.
+TEST_F(StopSafetyTest, LauncherHeldElsewhereIsLeftAlone)
+{
+    plugLauncher("L1");
+    hid.holdElsewhere("L1", 4242);
+    make();
+    QCoreApplication::processEvents();
+    hotplug();
+    EXPECT_EQ(window->Device, nullptr);
+    EXPECT_EQ(window->findChild<korvanel::Shape *>("shpHere")->brushColor(), QColor(255, 0, 0));
+    tickWith(0x01);
+    EXPECT_TRUE(writes().empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, HidProblem::Kind::InUse);
+    EXPECT_EQ(problems[0].node, "/dev/hidraw0");
+    EXPECT_EQ(problems[0].holderPid, 4242);
+}
+
+} // namespace
