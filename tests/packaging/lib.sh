@@ -31,7 +31,6 @@ EOF
     if [ "${2:-}" = deb ]; then
         echo "644 $prefix/share/doc/korvanel/changelog.gz"
         echo "644 $prefix/share/doc/korvanel/copyright"
-        echo "644 $prefix/share/lintian/overrides/korvanel"
     fi
 }
 

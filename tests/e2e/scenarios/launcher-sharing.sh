@@ -41,14 +41,16 @@ holder=$korvanel_pid
 wait_until 30 "the launcher to get Left" logged $((sent + 1)) first output
 node=$(hidraw_node 1941 8021) || fail "no node for the launcher"
 run_korvanel 60 2000 right
-# 12 says no launcher could be driven; until that status is given, the run ends as any other.
-[ "$korvanel_status" = 12 ] || [ "$korvanel_status" = 0 ] ||
-    fail "the second korvanel exited with status $korvanel_status"
+# 12: a launcher was there, but none could be driven.
+expect_status 12
 second_stderr=$(cat "$work/korvanel.stderr")
-[ "$(wc -l <<<"$second_stderr")" = 1 ] || fail "expected one line on stderr: $second_stderr"
-for word in "$node" "in use" "$holder"; do
-    grep -qF "$word" <<<"$second_stderr" || fail "the second korvanel does not say $word: $second_stderr"
-done
+# The line when it finds the launcher held, and the run's closing line: both say why.
+[ "$(wc -l <<<"$second_stderr")" = 2 ] || fail "expected two lines on stderr: $second_stderr"
+while read -r line; do
+    for word in "$node" "in use" "$holder"; do
+        grep -qF "$word" <<<"$line" || fail "the second korvanel does not say $word: $line"
+    done
+done <<<"$second_stderr"
 korvanel_pid=$holder
 wait_korvanel 60
 expect_status 0
