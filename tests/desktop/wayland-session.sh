@@ -96,16 +96,7 @@ start_as_user() {
     exec "${cmd[@]}"
 }
 
-# wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds.
-wait_for() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
+source "$(dirname "$0")/wait.sh"
 now_ms() { date +%s%3N; }
 
 wayland_display='' swaysock=''

@@ -64,5 +64,5 @@ awk '/"event":"plug"/ { plug = substr($0, 6) + 0; ++plugs }
 step "SIGTERM"
 kill -TERM "$korvanel_pid"
 wait_korvanel 20
-expect_status 0
+expect_status 143 # 128 + SIGTERM, after the launcher was stopped
 step "passed"

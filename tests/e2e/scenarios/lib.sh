@@ -142,6 +142,21 @@ run_korvanel() {
     [ $korvanel_status -ne 137 ] || fail "korvanel $* did not end within ${seconds}s"
 }
 
+# plug_launcher_for_nobody: the launcher "launcher", its node open to root alone (as on a system
+# without our rule), and korvanel_as set to run korvanel as nobody, who may not open it; sets
+# node.
+plug_launcher_for_nobody() {
+    start_launcher launcher "${roomy[@]}"
+    node=$(wait_for_node 1941 8021) || exit 1
+    # Whatever rules udev applied: root only.
+    chown root:root "$node" && chmod 0600 "$node" || fail "cannot restrict $node"
+    local user=nobody home=/tmp/home-nobody
+    mkdir -p -m 700 "$home" && chown "$user" "$home"
+    korvanel_as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups
+        env HOME="$home" XDG_RUNTIME_DIR="$home")
+    "${korvanel_as[@]}" test -r "$node" -o -w "$node" && fail "$user can still open $node"
+}
+
 # Scripted runs have no window to show: the offscreen platform keeps Qt away from X.
 export QT_QPA_PLATFORM=offscreen
 

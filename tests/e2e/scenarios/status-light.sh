@@ -28,17 +28,8 @@ kill -TERM "$terminal_pid"
 # Gone before the launcher comes, so it cannot hold it.
 wait_until 20 "the terminal's korvanel to end" process_ended "$terminal_pid"
 
-start_launcher launcher "${roomy[@]}"
-node=$(wait_for_node 1941 8021) || exit 1
-# Whatever rules udev applied: root only, as on a system without our rule.
-chown root:root "$node" && chmod 0600 "$node" || fail "cannot restrict $node"
-
+plug_launcher_for_nobody
 user=nobody
-home=/tmp/home-$user
-mkdir -p -m 700 "$home" && chown "$user" "$home"
-korvanel_as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups
-    env HOME="$home" XDG_RUNTIME_DIR="$home")
-"${korvanel_as[@]}" test -r "$node" -o -w "$node" && fail "$user can still open $node"
 
 step "korvanel --list as $user"
 run_korvanel 60 --list >"$work/list.out"
