@@ -1,4 +1,14 @@
-# Sourced by the desktop tests, after they define fail().
+# Sourced by the desktop tests, after they define fail(): a work folder and the background
+# processes (pids) that go with it when the test ends, and a deadline-bounded wait.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, fails at the deadline.
 wait_for() {

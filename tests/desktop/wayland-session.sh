@@ -26,15 +26,8 @@ for tool in sway swaymsg wtype grim jq setpriv od; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; scripts/deps.sh --test installs it" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+source "$(dirname "$0")/wait.sh"
 chmod 0755 "$work"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The user the session runs as: this one, or one made for the test when this is root.
 if [[ $(id -u) -eq 0 ]]; then
@@ -96,7 +89,6 @@ start_as_user() {
     exec "${cmd[@]}"
 }
 
-source "$(dirname "$0")/wait.sh"
 now_ms() { date +%s%3N; }
 
 wayland_display='' swaysock=''

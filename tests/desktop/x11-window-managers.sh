@@ -24,15 +24,6 @@ for tool in Xvfb xdotool xprop xwininfo dbus-run-session "${managers[@]}"; do
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/deps.sh --test installs it"
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/wait.sh"
 
 start_window_manager() {
