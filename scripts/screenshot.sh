@@ -9,7 +9,7 @@ for tool in Xvfb xdotool import; do
 done
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp &
+Xvfb "$display" -screen 0 640x480x24 -nolisten tcp -noreset &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display

@@ -17,6 +17,7 @@ fail() {
     [[ -n ${work:-} && -f $work/korvanel.out ]] && sed 's/^/  korvanel stdout: /' "$work/korvanel.out" >&2
     [[ -n ${work:-} && -f $work/korvanel.err ]] && sed 's/^/  korvanel stderr: /' "$work/korvanel.err" >&2
     [[ -n ${work:-} && -f $work/wm.log ]] && tail -n 20 "$work/wm.log" | sed 's/^/  window manager: /' >&2
+    [[ -n ${work:-} && -s $work/xvfb.log ]] && tail -n 20 "$work/xvfb.log" | sed 's/^/  Xvfb: /' >&2
     exit 1
 }
 manager=setup
@@ -51,7 +52,10 @@ for manager in "${managers[@]}"; do
     pids=()
     rm -f "$work"/*
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # Without -noreset the server resets whenever its last client leaves, and drops any client
+    # still connecting at that moment: one of the probes below leaving as the window manager
+    # connects was enough to lose the window manager.
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
     wait_for 20 "Xvfb" test -s "$work/display"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 # start_x DISPLAY: a fresh Xvfb there; its pid in x_pid.
 start_x() {
     export DISPLAY=$1
-    Xvfb "$DISPLAY" -nolisten tcp >"$work/xvfb${DISPLAY#:}.log" 2>&1 &
+    Xvfb "$DISPLAY" -nolisten tcp -noreset >"$work/xvfb${DISPLAY#:}.log" 2>&1 &
     x_pid=$!
     helper_pids+=("$x_pid")
     wait_until 30 "Xvfb on $DISPLAY to accept clients" x_up

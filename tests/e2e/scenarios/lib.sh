@@ -203,7 +203,7 @@ roomy=(--pan-limits 0:100000 --tilt-limits 0:100000 --start 50000:50000)
 start_window_session() {
     step "Xvfb with auto-repeat after 100 ms, every 20 ms"
     export DISPLAY=:7
-    Xvfb "$DISPLAY" -nolisten tcp -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
+    Xvfb "$DISPLAY" -nolisten tcp -noreset -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
     helper_pids+=($!)
     wait_until 30 "Xvfb to accept clients" x_up
 

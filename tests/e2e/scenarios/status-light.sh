@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 
 step "Xvfb"
 export DISPLAY=:7
-Xvfb "$DISPLAY" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$DISPLAY" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 helper_pids+=($!)
 wait_until 30 "Xvfb to accept clients" x_up
 
