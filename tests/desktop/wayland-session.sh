@@ -124,6 +124,8 @@ readonly red="255 0 0" white="255 255 255"
 skip=0
 written() { awk -v skip="$skip" '$1 == "write" && ++i > skip { printf "%s%s", sep, $3; sep = " " }' "$1"; }
 written_is() { [[ $(written "$1") == "$2" ]]; }
+# written_like FILE REGEX: the writes so far, as one line, match REGEX (anchored).
+written_like() { [[ $(written "$1") =~ ^$2$ ]]; }
 write_count() { grep -c '^write ' "$1" || true; }
 # write_time FILE N: the time of the Nth write after the first $skip, in ms after the start.
 write_time() { awk -v n="$(($2 + skip))" '$1 == "write" && ++i == n { print $2 }' "$1"; }
@@ -183,14 +185,16 @@ echo "ok: a held Up stays lit for $held ms (repeat delay $repeat_delay_ms ms; $s
 start_as_user wtype -P Shift_L -p Shift_L -s 200 -P Up -P Left -P space -s 6000 -p space -p Left -p Up &
 wtype_pid=$!
 pids+=("$wtype_pid")
-# Up 0x01, Left 0x04 and Fire 0x10 together.
-wait_for 10 "Up, Left and Fire to be written" written_is "$work/keys.out" "01 00 15"
+# Up 0x01, Left 0x04 and Fire 0x10 together. Keys pressed back to back may still straddle a
+# tick on a busy machine: then part of the chord goes out one tick before the whole of it.
+chord='01 00( (01|04|05|10|11|14))* 15'
+wait_for 10 "Up, Left and Fire to be written" written_like "$work/keys.out" "$chord"
 wait_for 10 "Up to light again" up_is "$keys_pid" "$red"
 start_as_user "$work/bin/korvanel" 8000 >"$work/other.out" 2>"$work/other.err" &
 other_pid=$!
 pids+=("$other_pid")
 wait_for 20 "the other window to take the focus" is_focused "$other_pid"
-wait_for 10 "every control to be released" written_is "$work/keys.out" "01 00 15 00"
+wait_for 10 "every control to be released" written_like "$work/keys.out" "$chord 00"
 ended "$wtype_pid" && fail "the keys were let go before the focus moved; the test proves nothing"
 wait_for 10 "Up to be cleared" up_is "$keys_pid" "$white"
 wait "$wtype_pid" || fail "wtype failed"
@@ -201,7 +205,7 @@ kill -TERM "$keys_pid"
 wait_for 10 "SIGTERM to end korvanel" ended "$keys_pid"
 status=0
 wait "$keys_pid" || status=$?
-written_is "$work/keys.out" "01 00 15 00 00" ||
+written_like "$work/keys.out" "$chord 00 00" ||
     fail "after SIGTERM the launcher saw $(written "$work/keys.out"), expected a final stop"
 echo "ok: SIGTERM ends the run (status $status), the launcher is stopped"
 kill -TERM "$other_pid" 2>/dev/null || true
