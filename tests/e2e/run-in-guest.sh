@@ -2,9 +2,11 @@
 # Boots a throw-away QEMU guest on a Debian kernel, runs one command in it (chrooted into this
 # machine's root, shared read-only) and exits with that command's exit status.
 #
-# Usage: run-in-guest.sh [--timeout SECONDS] [--keep DIR] -- command [args...]
-#   --timeout  whole-guest limit, boot included (default 300)
-#   --keep     copy the results share (console log, scenario logs) to DIR afterwards
+# Usage: run-in-guest.sh [--timeout SECONDS] [--keep DIR] [--writable-root] -- command [args...]
+#   --timeout        whole-guest limit, boot included (default 300)
+#   --keep           copy the results share (console log, scenario logs) to DIR afterwards
+#   --writable-root  lay a tmpfs over the whole shared root, so the command may change any
+#                    file (install a package, say); the changes go with the guest
 #
 # The kernel and the initramfs are prepared on first use in $KORVANEL_E2E_CACHE
 # (default ~/.cache/korvanel-e2e). Failures of the harness itself exit with 125, so they
@@ -15,6 +17,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=${KORVANEL_E2E_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvanel-e2e}
 timeout_s=300
 keep=""
+writable_root=""
 qboot=/usr/share/qemu/qboot.rom
 # The leaves we need; their dependencies come from the kernel's own modules.dep.
 wanted_modules="virtio_pci 9pnet_virtio 9p uhid hid-generic overlay"
@@ -29,8 +32,9 @@ while [ $# -gt 0 ]; do
     case $1 in
     --timeout) timeout_s=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
+    --writable-root) writable_root=" korvanel.writable_root"; shift ;;
     --) shift; break ;;
-    *) die "unknown option $1 (usage: run-in-guest.sh [--timeout S] [--keep DIR] -- cmd...)" ;;
+    *) die "unknown option $1 (usage: run-in-guest.sh [--timeout S] [--keep DIR] [--writable-root] -- cmd...)" ;;
     esac
 done
 [ $# -gt 0 ] || die "no command given"
@@ -100,7 +104,8 @@ module_order() {
 }
 
 prepare_kernel() {
-    local package=$1 dir=$cache/$package
+    local package=$1
+    local dir=$cache/$package
     # The marker holds the module list it was made for: a new list prepares again.
     [ "$(cat "$dir/ready" 2>/dev/null)" = "$wanted_modules" ] && return 0
     note "preparing $package in $dir (first use)"
@@ -172,7 +177,7 @@ timeout -k 5 "$timeout_s" qemu-system-x86_64 \
     -nodefaults -no-user-config -display none -no-reboot \
     -serial stdio -monitor none \
     -bios "$qboot" -kernel "$cache/$package/vmlinux" -initrd "$initramfs" \
-    -append "console=ttyS0 quiet panic=-1 rdinit=/init" \
+    -append "console=ttyS0 quiet panic=-1 rdinit=/init$writable_root" \
     -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
     -virtfs "local,path=$results,mount_tag=results,security_model=none" \
     </dev/null | tee "$results/console.log"
