@@ -4,6 +4,7 @@
 // reference matches by folding ASCII case with a bit (A-Z and a-z differ only in 0x20).
 #include "ArgumentCheck.h"
 #include "CommandWords.h"
+#include "ControlState.h"
 #include "IntegerText.h"
 
 #include <array>
@@ -18,19 +19,27 @@
 
 namespace {
 
-std::optional<std::uint8_t> referenceWord(std::string_view word)
+std::optional<korvanel::Selector> referenceWord(std::string_view word)
 {
-    static constexpr std::array<std::string_view, 6> words{"up",    "down", "left",
-                                                           "right", "fire", "slow"};
-    for (std::size_t selector = 0; selector < words.size(); ++selector) {
-        const std::string_view w = words[selector];
-        if (word.size() != w.size())
+    using korvanel::Selector;
+    struct Word {
+        std::string_view text;
+        Selector selector;
+    };
+    static constexpr std::array<Word, 6> words{{{"up", Selector::Up},
+                                                {"down", Selector::Down},
+                                                {"left", Selector::Left},
+                                                {"right", Selector::Right},
+                                                {"fire", Selector::Fire},
+                                                {"slow", Selector::Slow}}};
+    for (const Word &w : words) {
+        if (word.size() != w.text.size())
             continue;
         bool same = true;
-        for (std::size_t i = 0; i < w.size(); ++i)
-            same = same && (static_cast<unsigned char>(word[i]) | 0x20u) == std::uint8_t(w[i]);
+        for (std::size_t i = 0; i < w.text.size(); ++i)
+            same = same && (static_cast<unsigned char>(word[i]) | 0x20u) == std::uint8_t(w.text[i]);
         if (same)
-            return static_cast<std::uint8_t>(selector);
+            return w.selector;
     }
     return std::nullopt;
 }
