@@ -45,33 +45,11 @@ std::string hex4(std::uint16_t value)
     return text;
 }
 
-// What to do about a launcher that cannot be driven: lines indented under its own.
-std::string advice(const LauncherState &state)
-{
-    switch (state.drivability) {
-    case Drivability::NoAccess:
-        return "  Install korvanel's udev rule, 70-korvanel.rules (the package and cmake "
-               "--install\n"
-               "  put it in place), then apply it:\n"
-               "    sudo udevadm control --reload-rules\n"
-               "    sudo udevadm trigger --subsystem-match=hidraw\n"
-               "  or unplug the launcher and plug it in again. The rule is for the user at the\n"
-               "  machine itself; for other users see the README.\n";
-    case Drivability::InUse:
-        return "  End that program to drive the launcher from here.\n";
-    case Drivability::Drivable:
-    case Drivability::NoOutputReport:
-    case Drivability::Failed:
-        break;
-    }
-    return {};
-}
-
 std::string verdict(const LauncherState &state)
 {
     if (state.drivability == Drivability::Drivable)
         return "can be driven\n";
-    return "cannot be driven: " + whyNotDrivable(state) + "\n" + advice(state);
+    return "cannot be driven: " + whyNotDrivable(state) + "\n" + whatToDoAbout(state);
 }
 
 } // namespace

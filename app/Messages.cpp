@@ -68,6 +68,27 @@ std::string whyNotDrivable(const LauncherState &state)
            (state.error != 0 ? " (" + reason(state.error) + ")" : std::string());
 }
 
+std::string whatToDoAbout(const LauncherState &state)
+{
+    switch (state.drivability) {
+    case Drivability::NoAccess:
+        return "  Install korvanel's udev rule, 70-korvanel.rules (the package and cmake "
+               "--install\n"
+               "  put it in place), then apply it:\n"
+               "    sudo udevadm control --reload-rules\n"
+               "    sudo udevadm trigger --subsystem-match=hidraw\n"
+               "  or unplug the launcher and plug it in again. The rule is for the user at the\n"
+               "  machine itself; for other users see the README.\n";
+    case Drivability::InUse:
+        return "  End that program to drive the launcher from here.\n";
+    case Drivability::Drivable:
+    case Drivability::NoOutputReport:
+    case Drivability::Failed:
+        break;
+    }
+    return {};
+}
+
 std::string undrivenRunText(const LauncherState &last)
 {
     return Prefix + "no launcher could be driven: " + last.node + ": " + whyNotDrivable(last) +

@@ -13,6 +13,10 @@ std::string problemText(const hid::HidProblem &problem);
 // Why a launcher cannot be driven, in the words that follow its node.
 std::string whyNotDrivable(const LauncherState &state);
 
+// What to do about a launcher that cannot be driven, as lines indented under its own in
+// korvanel --list; empty when there is nothing the user can do.
+std::string whatToDoAbout(const LauncherState &state);
+
 // The last line of a scripted run during which launchers were present but none could be
 // driven; `last` is the latest of them.
 std::string undrivenRunText(const LauncherState &last);
