@@ -176,7 +176,7 @@ void TwPindle::Timer1Timer()
 {
     // Stopped behind our back (Ctrl+Z, then SIGCONT): what was sent last no longer holds, so
     // the command in force goes out again.
-    if (hid::lastResortStop().takeWritten())
+    if (lastResortStop().takeWritten())
         LastSent = CmdStop;
     controlTick(*this, Clock::now(),
                 {[this](Command c) { ShowCommand(c); }, [this](Command c) { SendCommand(c); },

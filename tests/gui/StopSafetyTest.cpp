@@ -23,7 +23,7 @@ using korvanel::LauncherProductId;
 using korvanel::LauncherVendorId;
 using korvanel::TwPindle;
 using korvanel::hid::HidProblem;
-using korvanel::hid::lastResortStop;
+using korvanel::lastResortStop;
 using korvanel::test::waitFor;
 using Writes = std::vector<std::string>;
 

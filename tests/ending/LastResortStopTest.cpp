@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvanel::hid {
+namespace korvanel {
 namespace {
 
 using namespace std::chrono_literals;
@@ -202,4 +202,4 @@ TEST(LastResortStop, ForgetWaitsForAWriteUnderWay)
 }
 
 } // namespace
-} // namespace korvanel::hid
+} // namespace korvanel

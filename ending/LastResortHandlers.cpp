@@ -42,7 +42,7 @@ void installUnlessIgnored(int signalNumber, const struct sigaction &action)
 // Only async-signal-safe calls below.
 void onEndingSignal(int signalNumber)
 {
-    hid::lastResortStop().writeAll();
+    lastResortStop().writeAll();
     setDefault(signalNumber, nullptr);
     // Blocked while this handler runs: delivered, with the default action, when it returns.
     // A fault that returns here faults again, now with the default action too.
@@ -52,7 +52,7 @@ void onEndingSignal(int signalNumber)
 void onStoppingSignal(int signalNumber)
 {
     const int savedErrno = errno;
-    hid::lastResortStop().writeAll();
+    lastResortStop().writeAll();
     struct sigaction ours {};
     setDefault(signalNumber, &ours);
     ::raise(signalNumber);
@@ -67,7 +67,7 @@ void onStoppingSignal(int signalNumber)
 
 void writeStopsAtExit()
 {
-    hid::lastResortStop().writeAll();
+    lastResortStop().writeAll();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace korvanel::hid {
+namespace korvanel {
 
 // What stops the launchers when the process ends or pauses in a way the event loop never
 // sees: a lost display, Ctrl+Z, a fatal signal. For each claimed launcher it keeps the open
@@ -61,4 +61,4 @@ class LastResortStop {
 // The process's one registry: filled by the HID layer, written by the program's handlers.
 LastResortStop &lastResortStop() noexcept;
 
-} // namespace korvanel::hid
+} // namespace korvanel

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-namespace korvanel::hid {
+namespace korvanel {
 
 namespace {
 
@@ -102,4 +102,4 @@ LastResortStop &lastResortStop() noexcept
     return processRegistry;
 }
 
-} // namespace korvanel::hid
+} // namespace korvanel

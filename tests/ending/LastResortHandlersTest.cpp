@@ -44,7 +44,7 @@ class Child {
             ::setpgid(0, 0);
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
-            hid::lastResortStop().keep(fds_[1], Stop.data(), Stop.size());
+            lastResortStop().keep(fds_[1], Stop.data(), Stop.size());
             installLastResortHandlers();
             body();
             std::_Exit(0);
@@ -133,11 +133,11 @@ TEST(LastResortHandlers, TerminalStopWritesTheStopAndTheProcessGoesOnAfterContin
 {
     Child child([] {
         ::raise(SIGTSTP);
-        if (!hid::lastResortStop().takeWritten()) {
+        if (!lastResortStop().takeWritten()) {
             std::_Exit(3);
         }
         ::raise(SIGTSTP);
-        std::_Exit(hid::lastResortStop().takeWritten() ? 0 : 4);
+        std::_Exit(lastResortStop().takeWritten() ? 0 : 4);
     });
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
