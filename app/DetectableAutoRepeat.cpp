@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 
+#include "StderrLines.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -28,8 +30,8 @@ void useDetectableAutoRepeat()
     auto *reply = xcb_xkb_per_client_flags_reply(
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), &error);
     if (!reply || !(reply->value & flag))
-        std::fprintf(stderr, "korvanel: the X server keeps faking key releases while keys are "
-                             "held; held keys may stutter\n");
+        sayOnStderr("korvanel: the X server keeps faking key releases while keys are held; "
+                    "held keys may stutter");
     std::free(reply);
     std::free(error);
 }

@@ -105,9 +105,4 @@ std::string waitingForLauncherText()
     return Prefix + "no launcher found; korvanel takes one as soon as it is plugged in";
 }
 
-void sayOnStderr(const std::string &line)
-{
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 } // namespace korvanel

@@ -2,6 +2,7 @@
 
 #include "HidOs.h"
 #include "LauncherState.h"
+#include "StderrLines.h"
 
 #include <string>
 
@@ -26,8 +27,5 @@ std::string noLauncherSeenText();
 
 // The line of an interactive run from a terminal that starts with no launcher.
 std::string waitingForLauncherText();
-
-// Prints a line on standard error.
-void sayOnStderr(const std::string &line);
 
 } // namespace korvanel

@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "ExitStatus.h"
+#include "StderrLines.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -41,6 +42,8 @@ class StderrCapture {
   public:
     StderrCapture()
     {
+        // Lines queued before belong to the real standard error.
+        flushStderrLines(StderrFlushBound);
         std::fflush(stderr);
         file_ = memfd_create("korvanel-platform-start", MFD_CLOEXEC);
         if (file_ < 0)
@@ -91,7 +94,7 @@ StartInProgress *startInProgress = nullptr;
 void printLine(const QString &line)
 {
     if (!line.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(line));
+        sayOnStderr(line.toLocal8Bit().toStdString());
 }
 
 // Qt ends the process when no platform at all could start, not even the offscreen one (its
@@ -106,6 +109,7 @@ void startMessageHandler(QtMsgType type, const QMessageLogContext &context, cons
     const PlatformVerdict verdict =
         judgePlatform(startInProgress->kind, startInProgress->requested, QString(), printed);
     printLine(verdict.line);
+    flushStderrLines(StderrFlushBound);
     std::_Exit(verdict.exitStatus);
 }
 
@@ -242,7 +246,7 @@ void Platform::start(RunKind kind, const QString &requested)
         judgePlatform(kind, requested, QGuiApplication::platformName(), printed);
     // On a real display Qt's notes are the user's to see; otherwise the verdict sums them up.
     if (verdict.onScreen && !printed.isEmpty())
-        std::fputs(qPrintable(printed), stderr);
+        printLine(printed.chopped(printed.endsWith(u'\n') ? 1 : 0));
     printLine(verdict.line);
     onScreen_ = verdict.onScreen;
     if (!verdict.goOn) {

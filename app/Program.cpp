@@ -1,21 +1,22 @@
 #include "Program.h"
 
 #include "ArgumentCheck.h"
+#include "Ending.h"
 #include "ErrorBox.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "Options.h"
 #include "Platform.h"
+#include "QtMessages.h"
 #include "RunWindow.h"
+#include "StandardDescriptors.h"
+#include "StderrLines.h"
 
 #include <QString>
 
-#include <cstdio>
-
 namespace korvanel {
 
-int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
-               int *endingSignal)
+int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
     const std::vector<std::string> args = programArguments(argc, argv);
     // Help, the version and the device list answer on standard output before the argument
@@ -24,7 +25,7 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
         return *status;
     const auto error = CheckArguments(args);
     if (error)
-        std::fprintf(stderr, "%s\n", error->c_str());
+        sayOnStderr(*error);
 
     const RunKind kind = error          ? RunKind::ArgumentError
                          : args.empty() ? RunKind::Interactive
@@ -38,7 +39,28 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
             showArgumentError(QString::fromStdString(*error));
         return ExitArgumentError;
     }
-    return runWindow(args, makeHidOs(), endingSignal);
+    return runWindow(args, makeHidOs());
+}
+
+int programMain(int argc, char **argv,
+                const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
+                const std::function<void()> &beforeEnd)
+{
+    // Before anything can open a file: see openStandardDescriptors().
+    openStandardDescriptors();
+    installLastResortHandlers();
+    StderrLines::flushAtExit();
+    installQtMessageHandler();
+    const int status = runProgram(argc, argv, makeHidOs);
+    // The run is over, but a Ctrl+C from now on must still end the process by its signal.
+    const int endingSignal = stopCatching();
+    if (beforeEnd)
+        beforeEnd();
+    if (endingSignal != 0) {
+        flushStderrLines(StderrFlushBound);
+        endAsSignal(endingSignal);
+    }
+    return status;
 }
 
 } // namespace korvanel

@@ -1,9 +1,9 @@
 #include "RunWindow.h"
 
 #include "DetectableAutoRepeat.h"
+#include "Ending.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
-#include "LastResortHandlers.h"
 #include "Messages.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
@@ -37,7 +37,6 @@ int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> 
               int *endingSignalOut)
 {
     useDetectableAutoRepeat();
-    int endingSignal = 0;
     int status = 0;
     {
         TwPindle window(args, std::move(hidOs));
@@ -61,11 +60,7 @@ int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> 
         // the launcher first. Closing an already closed window changes nothing.
         SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
         QObject::connect(&signalCatcher, &SignalCatcher::caught, &window,
-                         [&window, &endingSignal](int signalNumber) {
-                             if (endingSignal == 0)
-                                 endingSignal = signalNumber;
-                             window.close();
-                         });
+                         [&window](int) { window.close(); });
         // Qt itself calls exit() when the display goes away; this exit handler then stops the
         // launchers. Registered late, so it runs before those registered earlier.
         installLastResortExitHandler();
@@ -73,11 +68,11 @@ int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> 
         status = QApplication::exec();
         wPindle = nullptr;
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
-        if (scripted && status == ExitDone && endingSignal == 0)
+        if (scripted && status == ExitDone && caughtEndingSignal() == 0)
             status = scriptedRunStatus(window.statusLight());
     }
     if (endingSignalOut)
-        *endingSignalOut = endingSignal;
+        *endingSignalOut = caughtEndingSignal();
     return status;
 }
 

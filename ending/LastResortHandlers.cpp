@@ -1,4 +1,4 @@
-#include "LastResortHandlers.h"
+#include "Ending.h"
 
 #include "LastResortStop.h"
 
@@ -13,9 +13,19 @@ namespace korvanel {
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
-                                 SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+// Signals whose default action is not to end the process, and the two nobody can catch.
+constexpr int LeftAlone[] = {SIGKILL, SIGSTOP, SIGCONT, SIGCHLD, SIGURG, SIGWINCH};
 constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+template <std::size_t N> bool isOneOf(int signalNumber, const int (&list)[N])
+{
+    for (const int listed : list) {
+        if (listed == signalNumber) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A stack overflow leaves no room for the handler on the faulting stack.
 alignas(16) constinit char alternateStack[64 * 1024];
@@ -42,11 +52,7 @@ void installUnlessIgnored(int signalNumber, const struct sigaction &action)
 // Only async-signal-safe calls below.
 void onEndingSignal(int signalNumber)
 {
-    lastResortStop().writeAll();
-    setDefault(signalNumber, nullptr);
-    // Blocked while this handler runs: delivered, with the default action, when it returns.
-    // A fault that returns here faults again, now with the default action too.
-    ::raise(signalNumber);
+    endByLastResort(signalNumber);
 }
 
 void onStoppingSignal(int signalNumber)
@@ -72,6 +78,20 @@ void writeStopsAtExit()
 
 } // namespace
 
+void endByLastResort(int signalNumber) noexcept
+{
+    lastResortStop().writeAll();
+    setDefault(signalNumber, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    // Blocked while a handler for it runs: unblocked, the raised signal ends the process with
+    // its default action at once. A fault that returns here faults again, now by default too.
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    ::_exit(128 + signalNumber);
+}
+
 void installLastResortHandlers()
 {
     stack_t stack{};
@@ -79,17 +99,25 @@ void installLastResortHandlers()
     stack.ss_size = sizeof alternateStack;
     ::sigaltstack(&stack, nullptr);
 
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK;
-    action.sa_handler = onEndingSignal;
-    for (const int signalNumber : EndingSignals) {
-        installUnlessIgnored(signalNumber, action);
-    }
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = onStoppingSignal;
-    for (const int signalNumber : StoppingSignals) {
-        installUnlessIgnored(signalNumber, action);
+    struct sigaction ending {};
+    sigemptyset(&ending.sa_mask);
+    ending.sa_flags = SA_ONSTACK;
+    ending.sa_handler = onEndingSignal;
+    struct sigaction stopping {};
+    sigemptyset(&stopping.sa_mask);
+    stopping.sa_flags = SA_ONSTACK | SA_RESTART;
+    stopping.sa_handler = onStoppingSignal;
+
+    // The classic signals, then the real-time ones (glibc keeps the first two for itself).
+    for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
+        if (signalNumber > SIGSYS && signalNumber < SIGRTMIN) {
+            continue;
+        }
+        if (isOneOf(signalNumber, LeftAlone)) {
+            continue;
+        }
+        installUnlessIgnored(signalNumber,
+                             isOneOf(signalNumber, StoppingSignals) ? stopping : ending);
     }
 }
 

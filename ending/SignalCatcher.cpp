@@ -1,10 +1,13 @@
 #include "SignalCatcher.h"
 
+#include "Ending.h"
+#include "StderrLines.h"
+
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,12 +16,22 @@ namespace korvanel {
 
 namespace {
 
-// One process, one pipe: a signal handler can reach nothing but a plain int.
+// One process, one pipe: a signal handler can reach nothing but plain ints and atomics.
 int signalPipe[2] = {-1, -1};
+constinit std::atomic<int> firstCaught{0};
+constinit std::atomic<bool> catching{true};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 void onSignal(int signalNumber)
 {
     const int saved = errno;
+    int none = 0;
+    firstCaught.compare_exchange_strong(none, signalNumber);
+    // Recorded first, looked at second: stopCatching() does the opposite, so a signal is
+    // either seen by it or ends the process here.
+    if (!catching.load()) {
+        endByLastResort(signalNumber);
+    }
     const auto byte = static_cast<unsigned char>(signalNumber);
     // Non-blocking: with the pipe full, the signal is already on its way.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
@@ -29,8 +42,11 @@ void onSignal(int signalNumber)
 
 SignalCatcher::SignalCatcher(std::initializer_list<int> which, QObject *parent) : QObject(parent)
 {
+    firstCaught.store(0);
+    catching.store(true);
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "korvanel: cannot create the signal pipe: %s\n", std::strerror(errno));
+        sayOnStderr(std::string("korvanel: cannot create the signal pipe: ") +
+                    std::strerror(errno));
         return;
     }
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -39,13 +55,13 @@ SignalCatcher::SignalCatcher(std::initializer_list<int> which, QObject *parent) 
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     for (int s : which)
         ::sigaction(s, &action, nullptr);
 }
 
 // The handlers stay installed: a signal that comes while the program winds down is still
-// only a byte in the pipe, never an abrupt end with the launcher running.
+// recorded, never an abrupt end with the launcher running.
 SignalCatcher::~SignalCatcher() = default;
 
 void SignalCatcher::drain()
@@ -53,6 +69,17 @@ void SignalCatcher::drain()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1)
         emit caught(byte);
+}
+
+int caughtEndingSignal() noexcept
+{
+    return firstCaught.load();
+}
+
+int stopCatching() noexcept
+{
+    catching.store(false);
+    return firstCaught.load();
 }
 
 } // namespace korvanel

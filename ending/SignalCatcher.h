@@ -9,7 +9,9 @@ class QSocketNotifier;
 namespace korvanel {
 
 // Turns SIGINT, SIGTERM and SIGHUP into a Qt signal on the GUI thread, so the program can
-// stop the launcher before it ends. The handler itself only writes one byte to a pipe.
+// stop the launcher before it ends. The handler only records the first of them
+// (caughtEndingSignal) and writes one byte to a pipe; after stopCatching() it ends the
+// process at once, stops first. Making a catcher forgets what an earlier one caught.
 class SignalCatcher : public QObject {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "FakeHidOs.h"
 #include "Launcher.h"
 #include "RunWindow.h"
+#include "StderrLines.h"
 #include "WrittenCommands.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ TEST_P(RunEndTable, ARunThatDroveNothingSaysWhyAtTheEnd)
     c.setUp(hid);
     testing::internal::CaptureStderr();
     const int status = run({"300", "up"});
+    // Lines go out on a thread of their own; let them reach the capture.
+    korvanel::flushStderrLines(std::chrono::seconds(5));
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, c.status);
     if (*c.lastLine) {

@@ -54,15 +54,16 @@ int main(int argc, char **argv)
     FakeHidOs hid;
     hid.plug("L", korvanel::LauncherVendorId, korvanel::LauncherProductId, 8, 8);
     WriteLog log(hid);
-    const int status = korvanel::runProgram(argc, argv, [&] {
-        // The application exists now; writes come from the GUI thread, so a short poll there
-        // sees each one within a few milliseconds. The timer goes with the application.
-        auto *poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [&] { log.print(); });
-        poll->start(5);
-        return hid.share();
-    });
-    // The close handler's stop is written after the last poll.
-    log.print();
-    return status;
+    return korvanel::programMain(
+        argc, argv,
+        [&] {
+            // The application exists now; writes come from the GUI thread, so a short poll there
+            // sees each one within a few milliseconds. The timer goes with the application.
+            auto *poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, [&] { log.print(); });
+            poll->start(5);
+            return hid.share();
+        },
+        // The close handler's stop is written after the last poll.
+        [&] { log.print(); });
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+// How korvanel ends, pauses or loses its display without leaving a launcher moving.
+//
+// The rule: every way out writes the stop to each claimed launcher before anything else, a
+// line on standard error included. Only SIGKILL, SIGSTOP and power loss give no chance.
+//
+// Who writes the stop, for each ending:
+// - The deadline, a closed window, SIGINT/SIGTERM/SIGHUP while the window runs: the orderly
+//   path on the GUI thread (ui/Unit1: the tick, FormClose), which writes the stop, tries it
+//   again for a moment when it fails (makeSureStopped) and then leaves the event loop. The
+//   signals reach the loop through SignalCatcher, whose handler records the first of them
+//   (caughtEndingSignal) and writes a byte to a pipe; the process then ends by that signal,
+//   so a shell sees 128+n and stops an `a && b` chain.
+// - A signal after the event loop has ended (the run is over but the process lives on for a
+//   moment): stopCatching() turns SIGINT/SIGTERM/SIGHUP into last-resort signals, and main
+//   ends by the one caught before, if any. Either way it is 128+n, never 0.
+// - Every other signal whose default action ends the process (SIGQUIT, SIGSEGV, SIGXFSZ, the
+//   real-time ones, ...): its last-resort handler writes the stops, restores the default and
+//   raises the signal again, so the process ends as the signal would have ended it.
+// - SIGTSTP, SIGTTIN, SIGTTOU: the stops, then the process stops. After SIGCONT the tick
+//   finds LastResortStop::takeWritten() set; before sending anything again it looks at the
+//   recorded ending signal and the deadline, so a job killed while stopped sends nothing
+//   but a stop.
+// - exit() behind the program's back (Qt does it when the X connection breaks): the exit
+//   handler writes the stops. Qt's Wayland client uses _exit() instead, which runs no
+//   handler, but it warns first: the Qt message handler (QtMessages) writes the stops when a
+//   warning says the display connection broke, before the warning is printed.
+// - Standard error that blocks (a full pipe nobody reads, a hung disk): lines go out on a
+//   thread of their own (StderrLines), so no write to it holds up the thread that drives
+//   the launcher; what it cannot take in time is dropped at the end.
+//
+// Async-signal safety: a handler calls only write(2), sigaction, raise, pthread_sigmask and
+// lock-free atomics. LastResortStop keeps, per claimed launcher, the open descriptor and a stop
+// report made in advance in fixed slots, so writing the stops allocates and locks nothing and
+// works from any thread, a crashed one included (on an alternate stack).
+//
+// What is not guaranteed: SIGKILL, SIGSTOP, power loss; and a USB write that the kernel itself
+// holds up: each write of the stop may wait up to the kernel's 5 s USB timeout, and the
+// last-resort stop tries each launcher up to three times.
+
+namespace korvanel {
+
+// Installs the last-resort handlers for every signal whose default action ends or stops the
+// process, except those ignored from the start (a script's background job ignores SIGINT and
+// SIGQUIT, and they stay ignored). Call first thing in main.
+void installLastResortHandlers();
+
+// Writes the stops from an exit handler too, for whoever calls exit() with launchers still
+// claimed. Registered once, however often called; call it late, so it runs before the exit
+// handlers registered earlier (Qt's, and the one that lets queued stderr lines out).
+void installLastResortExitHandler();
+
+// The first of SIGINT, SIGTERM and SIGHUP caught since the SignalCatcher was made; 0 for none.
+// Any thread.
+int caughtEndingSignal() noexcept;
+
+// After the event loop has ended: from now on SIGINT, SIGTERM and SIGHUP end the process at
+// once as the last-resort handlers do. Returns the signal caught before, 0 for none.
+int stopCatching() noexcept;
+
+// Ends the process as signal `signalNumber` does by default, so the parent sees the status
+// of that signal (128 + n in a shell). For the orderly path, once the launchers are stopped.
+[[noreturn]] void endAsSignal(int signalNumber);
+
+// For the handlers in this folder: writes the stops and ends the process by `signalNumber`.
+// Async-signal-safe.
+[[noreturn]] void endByLastResort(int signalNumber) noexcept;
+
+} // namespace korvanel
