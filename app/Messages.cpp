@@ -42,6 +42,11 @@ std::string problemText(const hid::HidProblem &problem)
     case Kind::StopNotWritten:
         return Prefix + "could not write the stop to the launcher at " + problem.node +
                ": it may still be moving";
+    case Kind::CommandNotWritten:
+        return Prefix + "cannot write to the launcher at " + problem.node + ": " +
+               reason(problem.error) + "; it may still be moving";
+    case Kind::CommandsWrittenAgain:
+        return Prefix + "the launcher at " + problem.node + " takes commands again";
     }
     return Prefix + "unknown problem with " + problem.node;
 }

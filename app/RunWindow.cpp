@@ -68,8 +68,12 @@ int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> 
         status = QApplication::exec();
         wPindle = nullptr;
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
-        if (scripted && status == ExitDone && caughtEndingSignal() == 0)
-            status = scriptedRunStatus(window.statusLight());
+        if (status == ExitDone && caughtEndingSignal() == 0) {
+            if (!window.everyStopWritten())
+                status = ExitStopNotWritten;
+            else if (scripted)
+                status = scriptedRunStatus(window.statusLight());
+        }
     }
     if (endingSignalOut)
         *endingSignalOut = caughtEndingSignal();

@@ -18,11 +18,11 @@ class TimedHandle : public hid::HidHandle {
         return inner_->read(buffer, size, timeout);
     }
 
-    bool write(const std::uint8_t *data, std::size_t length) override
+    hid::HidWriteResult write(const std::uint8_t *data, std::size_t length) override
     {
         // Stamped before the write: the moment the program hands the report to the system.
         const TimePoint at = Clock::now();
-        const bool written = inner_->write(data, length);
+        const hid::HidWriteResult written = inner_->write(data, length);
         log_->add({at, instance_, std::vector<std::uint8_t>(data, data + length)});
         return written;
     }

@@ -89,6 +89,14 @@ void StatusLight::showLauncher(const LauncherState &state)
          whyText(state));
 }
 
+void StatusLight::showCommandNotTaken(const LauncherState &state, int error)
+{
+    show(false, QStringLiteral("Launcher: not answering"),
+         QStringLiteral("The launcher at %1 did not take the last command (%2), so it may still "
+                        "be moving.\nkorvanel tries again at each tick.")
+             .arg(QString::fromStdString(state.node), errorText(error)));
+}
+
 void StatusLight::show(bool lit, QString name, QString text)
 {
     lit_ = lit;

@@ -27,6 +27,8 @@ class StatusLight {
     void showNoLauncher();
     // `state` is the driven launcher's.
     void showLauncher(const LauncherState &state);
+    // The driven launcher did not take the last command (`error`), so it may still be moving.
+    void showCommandNotTaken(const LauncherState &state, int error);
 
     bool isLit() const { return lit_; }
     // The accessible name (short, with the state) and the tooltip, which is also the

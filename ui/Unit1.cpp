@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Ending.h"
 #include "HidController.h"
 #include "KeyCodes.h"
 #include "KeyTable.h"
@@ -85,9 +86,9 @@ void TwPindle::FormCreate()
 void TwPindle::FormClose()
 {
     // Nobody will be at the controls: stop the launcher before letting it go.
+    SendCommand(CmdStop);
+    makeSureAllStopped();
     if (Device) {
-        SendCommand(CmdStop);
-        makeSureStopped(Device);
         HidCtrl->destroy(Device);
         Device = nullptr;
     }
@@ -108,12 +109,19 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
     }
     // Should the process end or pause behind the program's back, this launcher stops too.
     claimed->keepLastResortReport(outputReport(CmdStop, claimed->caps().outputReportByteLength));
+    // One that cannot be driven does not take over from one that is.
+    if (Device && Device != claimed &&
+        launcherStateOf(*claimed).drivability != Drivability::Drivable &&
+        launcherStateOf(*Device).drivability == Drivability::Drivable)
+        return;
     // The launcher left behind would keep its last command for ever: stop it first.
     if (Device && Device != claimed) {
         writeStop(Device);
-        makeSureStopped(Device);
+        if (!makeSureStopped(Device))
+            owedStops_.push_back(Device);
     }
     Device = claimed;
+    commandUnwritten_ = false;
     Device->setOnDeviceData(HidCtrl->onDeviceData);
     // Lime only for a launcher that takes commands; red, with the reason, for any other.
     light_->showLauncher(launcherStateOf(*Device));
@@ -123,6 +131,7 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
 {
     if (!isLauncher(HidDev))
         return;
+    std::erase(owedStops_, HidDev);
     if (HidDev != Device) {
         // An undriven launcher went away: drop our claim on it, leave the driven one alone.
         if (HidDev->isClaimed())
@@ -133,7 +142,26 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     }
     HidCtrl->destroy(Device);
     Device = nullptr;
-    light_->showNoLauncher();
+    commandUnwritten_ = false;
+    // Another launcher still held is driven again, as if it had just come: it gets nothing
+    // until the command changes.
+    Device = drivableLauncher(nullptr);
+    if (Device)
+        light_->showLauncher(launcherStateOf(*Device));
+    else
+        light_->showNoLauncher();
+}
+
+hid::HidDevice *TwPindle::drivableLauncher(const hid::HidDevice *gone) const
+{
+    const std::vector<hid::HidDevice *> devices = HidCtrl->devices();
+    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
+        hid::HidDevice *device = *it;
+        if (device != gone && device->isClaimed() && device->isPluggedIn() && isLauncher(device) &&
+            launcherStateOf(*device).drivability == Drivability::Drivable)
+            return device;
+    }
+    return nullptr;
 }
 
 void TwPindle::showUndrivenLauncher(const hid::HidDevice *gone)
@@ -174,20 +202,32 @@ void TwPindle::FormKeyUp(std::uint16_t key)
 
 void TwPindle::Timer1Timer()
 {
+    const TimePoint now = Clock::now();
     // Stopped behind our back (Ctrl+Z, then SIGCONT): what was sent last no longer holds, so
-    // the command in force goes out again.
-    if (lastResortStop().takeWritten())
+    // the command in force goes out again; but not to a run that was told to end while it
+    // was stopped, nor past its deadline: those get nothing but their stop.
+    if (lastResortStop().takeWritten() && caughtEndingSignal() == 0 && !(now > Deadline))
         LastSent = CmdStop;
-    controlTick(*this, Clock::now(),
+    sentThisTick_ = false;
+    controlTick(*this, now,
                 {[this](Command c) { ShowCommand(c); }, [this](Command c) { SendCommand(c); },
                  [this] {
                      // The deadline's stop has just been sent.
-                     if (Device)
-                         makeSureStopped(Device);
+                     makeSureAllStopped();
                      // exit() rather than quit(): quit() would close the window and run
                      // FormClose.
                      QCoreApplication::exit(0);
                  }});
+    retryUnwritten();
+}
+
+void TwPindle::retryUnwritten()
+{
+    // Once the run is told to end, only a stop may go out.
+    if (commandUnwritten_ && Device && !sentThisTick_ &&
+        (LastSent == CmdStop || caughtEndingSignal() == 0))
+        SendCommand(LastSent);
+    std::erase_if(owedStops_, [this](hid::HidDevice *dev) { return writeStop(dev); });
 }
 
 void TwPindle::SetControl(Selector selector, bool on)
@@ -210,33 +250,67 @@ void TwPindle::SendCommand(Command c)
         return;
     // The length is asked on every call; whatever it is, the report is written whole.
     const std::vector<std::uint8_t> report = outputReport(c, Device->caps().outputReportByteLength);
-    // Only a stop is looked at again (makeSureStopped); another command is written anew at
-    // its next change.
-    lastWriteWentOut_ = Device->write(report.data(), report.size());
+    sentThisTick_ = true;
+    noteWrite(Device->write(report.data(), report.size()));
 }
 
 bool TwPindle::writeStop(hid::HidDevice *dev)
 {
     const std::vector<std::uint8_t> report =
         outputReport(CmdStop, dev->caps().outputReportByteLength);
-    lastWriteWentOut_ = dev->write(report.data(), report.size());
+    const hid::HidWriteResult result = dev->write(report.data(), report.size());
+    if (dev == Device)
+        noteWrite(result);
+    lastWriteWentOut_ = static_cast<bool>(result);
     return lastWriteWentOut_;
 }
 
-void TwPindle::makeSureStopped(hid::HidDevice *dev)
+void TwPindle::noteWrite(hid::HidWriteResult result)
+{
+    lastWriteWentOut_ = static_cast<bool>(result);
+    // A launcher we may not write to was never moved by us: the light already says why.
+    if (!Device->hasAccess() || static_cast<bool>(result) != commandUnwritten_)
+        return;
+    if (!result) {
+        commandUnwritten_ = true;
+        light_->showCommandNotTaken(launcherStateOf(*Device), result.error);
+        if (onProblem)
+            onProblem({hid::HidProblem::Kind::CommandNotWritten, Device->node(), "write",
+                       result.error, 0});
+        return;
+    }
+    commandUnwritten_ = false;
+    light_->showLauncher(launcherStateOf(*Device));
+    if (onProblem)
+        onProblem({hid::HidProblem::Kind::CommandsWrittenAgain, Device->node(), "write", 0, 0});
+}
+
+void TwPindle::makeSureAllStopped()
+{
+    if (Device && !makeSureStopped(Device))
+        everyStopWritten_ = false;
+    for (hid::HidDevice *dev : owedStops_) {
+        if (!writeStop(dev) && !makeSureStopped(dev))
+            everyStopWritten_ = false;
+    }
+    owedStops_.clear();
+}
+
+bool TwPindle::makeSureStopped(hid::HidDevice *dev)
 {
     // A launcher we may not write to was never moved by us.
     if (lastWriteWentOut_ || !dev->hasAccess())
-        return;
+        return true;
     // A stalled device may take the stop a moment later. The waits are short and few, so the
     // window stays responsive; what still fails is told.
     for (const std::chrono::milliseconds pause : StopRetryPauses) {
         std::this_thread::sleep_for(pause);
         if (writeStop(dev))
-            return;
+            return true;
     }
     if (onProblem)
         onProblem({hid::HidProblem::Kind::StopNotWritten, dev->node(), "write", 0, 0});
+    return false;
 }
 
 void TwPindle::releaseAllControls()

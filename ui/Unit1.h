@@ -58,6 +58,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
 
     // What the status light shows, and what it has seen of launchers during the run.
     const StatusLight &statusLight() const { return *light_; }
+    // False when a stop that ended the run, or left a launcher behind, never went out: that
+    // launcher may still be moving.
+    bool everyStopWritten() const { return everyStopWritten_; }
 
   protected:
     bool event(QEvent *event) override;
@@ -71,8 +74,19 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void SendCommand(Command c);
     // Writes a stop to `dev`; true when it went out.
     bool writeStop(hid::HidDevice *dev);
-    // After the stop that ends a run or leaves a launcher: tries it again while it fails.
-    void makeSureStopped(hid::HidDevice *dev);
+    // After the stop that ends a run or leaves a launcher: tries it again while it fails, for
+    // a moment. False when it never went out.
+    bool makeSureStopped(hid::HidDevice *dev);
+    // At the end of the run: the driven launcher and any left behind are stopped, or the run
+    // says they may not be.
+    void makeSureAllStopped();
+    // Keeps the light and the terminal true to whether the driven launcher takes commands.
+    void noteWrite(hid::HidWriteResult result);
+    // At a tick: the command the driven launcher did not take, and the stops that launchers
+    // left behind did not take, are tried again.
+    void retryUnwritten();
+    // The claimed launcher that arrived last and can be driven, other than `gone`.
+    hid::HidDevice *drivableLauncher(const hid::HidDevice *gone) const;
     void releaseAllControls();
     // With no launcher driven: the light tells of a launcher held elsewhere, if one is
     // present (other than `gone`), or of none.
@@ -88,6 +102,13 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     std::vector<std::string> args_;
     // Whether the latest write to a launcher went out.
     bool lastWriteWentOut_ = true;
+    // The driven launcher did not take the latest command (LastSent).
+    bool commandUnwritten_ = false;
+    // A command went to the driven launcher during this tick.
+    bool sentThisTick_ = false;
+    // Launchers left behind for another whose stop has not gone out yet.
+    std::vector<hid::HidDevice *> owedStops_;
+    bool everyStopWritten_ = true;
 };
 
 extern TwPindle *wPindle;

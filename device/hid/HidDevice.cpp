@@ -4,6 +4,8 @@
 #include "LastResortStop.h"
 #include "ReportDescriptor.h"
 
+#include <cerrno>
+
 namespace korvanel::hid {
 
 HidDevice::HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult opened, HidOs &os,
@@ -20,10 +22,10 @@ HidDevice::~HidDevice()
     forgetLastResortReport();
 }
 
-bool HidDevice::write(const std::uint8_t *data, std::size_t length)
+HidWriteResult HidDevice::write(const std::uint8_t *data, std::size_t length)
 {
     if (!handle_) {
-        return false;
+        return {pluggedIn_ ? EBADF : ENODEV};
     }
     return handle_->write(data, length);
 }

@@ -38,7 +38,7 @@ class HidDevice {
 
     // Writes exactly `length` bytes in one synchronous write, report-ID byte first. Fails on a
     // device opened without access and on one that went away.
-    bool write(const std::uint8_t *data, std::size_t length);
+    HidWriteResult write(const std::uint8_t *data, std::size_t length);
 
     // Keeps this report for the process's last-resort stop (LastResortStop): it is written to
     // the device, with nothing but write(2), should the process end or pause without the

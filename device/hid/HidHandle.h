@@ -17,6 +17,12 @@ struct HidReadResult {
     std::size_t size = 0; // bytes of the report copied, for Status::Report
 };
 
+// How a write went: true when every byte went out, else the errno that says why not.
+struct HidWriteResult {
+    int error = 0;
+    explicit operator bool() const noexcept { return error == 0; }
+};
+
 // One open device node. Each handle has a report queue of its own, so a reader's handle and
 // the write handle do not wait for each other.
 class HidHandle {
@@ -28,7 +34,7 @@ class HidHandle {
                                std::chrono::milliseconds timeout) = 0;
 
     // One synchronous write of exactly these bytes; true when all of them went out.
-    virtual bool write(const std::uint8_t *data, std::size_t length) = 0;
+    virtual HidWriteResult write(const std::uint8_t *data, std::size_t length) = 0;
 
     // The descriptor that write() uses, for a plain write(2) when the process ends abruptly;
     // -1 when there is none.

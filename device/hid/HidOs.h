@@ -36,11 +36,14 @@ struct HidOpenResult {
 // happened; the program words it.
 struct HidProblem {
     enum class Kind {
-        NoAccess,       // a device that may not be opened for reading and writing (error: errno)
-        InUse,          // a device another process holds (holderPid)
-        NoHotplug,      // devices coming and going cannot be followed (operation, error)
-        NoUdevDaemon,   // followed on the kernel's events and by looking again now and then
-        StopNotWritten, // the stop that ends a run or leaves a launcher did not go out (node)
+        NoAccess,          // a device that may not be opened for reading and writing (error: errno)
+        InUse,             // a device another process holds (holderPid)
+        NoHotplug,         // devices coming and going cannot be followed (operation, error)
+        NoUdevDaemon,      // followed on the kernel's events and by looking again now and then
+        StopNotWritten,    // the stop that ends a run or leaves a launcher did not go out (node)
+        CommandNotWritten, // a command did not reach the driven launcher (node, error); it is
+                           // tried again at each tick
+        CommandsWrittenAgain, // after that, a write to it went out again (node)
     };
     Kind kind = Kind::NoAccess;
     std::string node;      // the device node concerned, if any

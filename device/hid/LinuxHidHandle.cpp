@@ -41,14 +41,18 @@ HidReadResult LinuxHidHandle::read(std::uint8_t *buffer, std::size_t size,
     return {HidReadResult::Status::Report, static_cast<std::size_t>(got)};
 }
 
-bool LinuxHidHandle::write(const std::uint8_t *data, std::size_t length)
+HidWriteResult LinuxHidHandle::write(const std::uint8_t *data, std::size_t length)
 {
     // hidraw takes the report-ID byte first, as the caller gives it.
     ssize_t written = 0;
     do {
         written = ::write(fd_.get(), data, length);
     } while (written < 0 && errno == EINTR);
-    return written >= 0 && static_cast<std::size_t>(written) == length;
+    if (written < 0) {
+        return {errno};
+    }
+    // hidraw writes a report whole or not at all; a short count is a device that failed.
+    return {static_cast<std::size_t>(written) == length ? 0 : EIO};
 }
 
 } // namespace korvanel::hid

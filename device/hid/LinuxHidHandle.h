@@ -12,7 +12,7 @@ class LinuxHidHandle : public HidHandle {
 
     HidReadResult read(std::uint8_t *buffer, std::size_t size,
                        std::chrono::milliseconds timeout) override;
-    bool write(const std::uint8_t *data, std::size_t length) override;
+    HidWriteResult write(const std::uint8_t *data, std::size_t length) override;
     int descriptor() const override { return fd_.get(); }
 
   private:

@@ -250,7 +250,7 @@ class GoneHandle : public hid::HidHandle {
         ++reads_;
         return {hid::HidReadResult::Status::Gone, 0};
     }
-    bool write(const std::uint8_t *, std::size_t) override { return true; }
+    hid::HidWriteResult write(const std::uint8_t *, std::size_t) override { return {}; }
 
   private:
     std::atomic<int> &reads_;

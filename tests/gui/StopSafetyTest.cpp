@@ -19,11 +19,11 @@
 
 namespace {
 
+using korvanel::lastResortStop;
 using korvanel::LauncherProductId;
 using korvanel::LauncherVendorId;
 using korvanel::TwPindle;
 using korvanel::hid::HidProblem;
-using korvanel::lastResortStop;
 using korvanel::test::waitFor;
 using Writes = std::vector<std::string>;
 
@@ -135,11 +135,17 @@ TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
             stops.erase(stops.begin());
         }
         EXPECT_EQ(stops, row.stops);
+        // A failed write is told at once; the final word on the stop comes after its tries.
+        std::erase_if(told, [](const HidProblem &p) {
+            return p.kind == HidProblem::Kind::CommandNotWritten ||
+                   p.kind == HidProblem::Kind::CommandsWrittenAgain;
+        });
         ASSERT_EQ(told.size(), row.told);
         if (!told.empty()) {
             EXPECT_EQ(told[0].kind, HidProblem::Kind::StopNotWritten);
             EXPECT_EQ(told[0].node, "/dev/hidraw0");
         }
+        EXPECT_EQ(w.everyStopWritten(), row.told == 0) << "the run's status follows";
     }
 }
 

@@ -195,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                     InputCase{"Claims4KiB", inputDescriptor(0x00, 0x10), 4096}),
     [](const testing::TestParamInfo<InputCase> &p) { return std::string(p.param.name); });
 
+// A write that fails leaves the launcher driven; the light and the terminal say it may still be
+// moving until a write goes out again. A change of command is what goes out then, not the
+// command it replaced.
 TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
 {
     constexpr int Rounds = 100;
@@ -206,18 +209,23 @@ TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
             const auto failed = press(QEvent::KeyPress, Qt::Key_Up);
             ASSERT_EQ(failed.size(), 1u);
             EXPECT_EQ(failed[0].error, error);
-            EXPECT_EQ(statusLight(*window), Lime) << "only the system says a launcher is gone";
+            EXPECT_EQ(statusLight(*window), Red) << "the launcher may still be moving";
             hid.failWrites("L", 0);
-            // Fire-and-forget: the failed command is not sent again, the next change is.
             const auto next = press(QEvent::KeyRelease, Qt::Key_Up);
             ASSERT_EQ(next.size(), 1u);
             EXPECT_EQ(next[0].error, 0);
             EXPECT_EQ(next[0].bytes[1], CmdStop);
+            EXPECT_EQ(statusLight(*window), Lime);
+            ASSERT_EQ(problems.size(), 2u);
+            EXPECT_EQ(problems[0].kind, hid::HidProblem::Kind::CommandNotWritten);
+            EXPECT_EQ(problems[0].error, error);
+            EXPECT_EQ(problems[1].kind, hid::HidProblem::Kind::CommandsWrittenAgain);
+            problems.clear();
         }
     }
     expectDriven("L", 9);
 
-    // Gone mid-write: the write fails, then the system's removal turns the light red.
+    // Gone mid-write: the write fails, then the system's removal leaves nothing to drive.
     hid.failWrites("L", ENODEV);
     EXPECT_EQ(press(QEvent::KeyPress, Qt::Key_Space)[0].error, ENODEV);
     hid.unplug("L");
@@ -226,7 +234,8 @@ TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
     EXPECT_TRUE(press(QEvent::KeyRelease, Qt::Key_Space).empty());
     plugLauncher("L2");
     expectDriven("L2", 9);
-    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, hid::HidProblem::Kind::CommandNotWritten);
 }
 
 TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)

@@ -93,7 +93,7 @@ class FakeHidOs::Handle : public hid::HidHandle {
         return {HidReadResult::Status::Report, copied};
     }
 
-    bool write(const std::uint8_t *data, std::size_t length) override
+    hid::HidWriteResult write(const std::uint8_t *data, std::size_t length) override
     {
         std::lock_guard lock(os_.mutex_);
         int error = device_->plugged ? device_->writeError : ENODEV;
@@ -106,7 +106,7 @@ class FakeHidOs::Handle : public hid::HidHandle {
         }
         os_.writes_.push_back(
             {device_->info.instance, std::vector<std::uint8_t>(data, data + length), error});
-        return error == 0;
+        return {error};
     }
 
   private:
