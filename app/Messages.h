@@ -7,6 +7,9 @@
 
 namespace korvanel {
 
+// A node's name and a process's name are the system's or another program's choice: each goes
+// into a line through printable(), so it can neither drive the terminal nor forge a line.
+
 // The line that tells the user about a problem of the HID system, without its end.
 std::string problemText(const hid::HidProblem &problem);
 
