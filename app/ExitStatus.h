@@ -8,6 +8,7 @@ inline constexpr int ExitDisplayLost = 1;         // the display went away (Qt e
 inline constexpr int ExitArgumentError = 10;      // a bad argument
 inline constexpr int ExitNoDisplay = 11;          // an interactive run without a usable display
 inline constexpr int ExitNoDrivableLauncher = 12; // launchers seen, none could be driven
+inline constexpr int ExitWriteFailed = 15;        // standard output could not be written
 // After signal n the process ends as that signal ends it: the shell sees 128 + n.
 
 } // namespace korvanel

@@ -107,6 +107,11 @@ std::string waitingForLauncherText()
     return Prefix + "no launcher found; korvanel takes one as soon as it is plugged in";
 }
 
+std::string writeErrorText(int error)
+{
+    return Prefix + "write error" + (error != 0 ? ": " + reason(error) : std::string());
+}
+
 void sayOnStderr(const std::string &line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());

@@ -30,6 +30,10 @@ std::string noLauncherSeenText();
 // The line of an interactive run from a terminal that starts with no launcher.
 std::string waitingForLauncherText();
 
+// The line for standard output that could not be written; `error` is the errno, 0 when the
+// failure gave none.
+std::string writeErrorText(int error);
+
 // Prints a line on standard error.
 void sayOnStderr(const std::string &line);
 
