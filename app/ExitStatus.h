@@ -10,6 +10,7 @@ inline constexpr int ExitNoDisplay = 11;          // an interactive run without 
 inline constexpr int ExitNoDrivableLauncher = 12; // launchers seen, none could be driven
 inline constexpr int ExitStopNotWritten = 14;     // a launcher may still be moving: its stop
                                                   // never went out
+inline constexpr int ExitWriteFailed = 15;        // standard output could not be written
 // After signal n the process ends as that signal ends it: the shell sees 128 + n.
 
 } // namespace korvanel

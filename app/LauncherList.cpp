@@ -4,6 +4,7 @@
 #include "HidOs.h"
 #include "Launcher.h"
 #include "Messages.h"
+#include "PrintableText.h"
 #include "ReportDescriptor.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ std::string launcherListText(const std::vector<ListedLauncher> &launchers)
                hex4(LauncherProductId) + "). Plug one in, then ask again.\n";
     std::string text;
     for (const ListedLauncher &launcher : launchers)
-        text += launcher.state.node + "  " + hex4(launcher.vendorId) + ":" +
+        text += printable(launcher.state.node) + "  " + hex4(launcher.vendorId) + ":" +
                 hex4(launcher.productId) + "  " + verdict(launcher.state);
     return text;
 }

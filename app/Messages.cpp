@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "LinuxHidWatcher.h"
+#include "PrintableText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,10 +25,10 @@ std::string problemText(const hid::HidProblem &problem)
     using Kind = hid::HidProblem::Kind;
     switch (problem.kind) {
     case Kind::NoAccess:
-        return Prefix + "cannot open " + problem.node +
+        return Prefix + "cannot open " + printable(problem.node) +
                " for reading and writing: " + reason(problem.error) + " (see README: udev rule)";
     case Kind::InUse:
-        return Prefix + problem.node + " is in use by another program" +
+        return Prefix + printable(problem.node) + " is in use by another program" +
                (problem.holderPid > 0 ? " (process " + std::to_string(problem.holderPid) + ")"
                                       : std::string()) +
                "; not driving it";
@@ -40,15 +41,15 @@ std::string problemText(const hid::HidProblem &problem)
                "looking for launchers every " +
                std::to_string(hid::LinuxHidWatcher::RescanMilliseconds / 1000) + " s";
     case Kind::StopNotWritten:
-        return Prefix + "could not write the stop to the launcher at " + problem.node +
+        return Prefix + "could not write the stop to the launcher at " + printable(problem.node) +
                ": it may still be moving";
     case Kind::CommandNotWritten:
-        return Prefix + "cannot write to the launcher at " + problem.node + ": " +
+        return Prefix + "cannot write to the launcher at " + printable(problem.node) + ": " +
                reason(problem.error) + "; it may still be moving";
     case Kind::CommandsWrittenAgain:
-        return Prefix + "the launcher at " + problem.node + " takes commands again";
+        return Prefix + "the launcher at " + printable(problem.node) + " takes commands again";
     }
-    return Prefix + "unknown problem with " + problem.node;
+    return Prefix + "unknown problem with " + printable(problem.node);
 }
 
 std::string whyNotDrivable(const LauncherState &state)
@@ -63,7 +64,8 @@ std::string whyNotDrivable(const LauncherState &state)
         if (state.holderPid <= 0)
             return "in use by another process";
         return "in use by process " + std::to_string(state.holderPid) +
-               (state.holderName.empty() ? std::string() : " (" + state.holderName + ")");
+               (state.holderName.empty() ? std::string()
+                                         : " (" + printable(state.holderName) + ")");
     case Drivability::NoOutputReport:
         return "it has the launcher's IDs but no output report, so it cannot take commands";
     case Drivability::Failed:
@@ -96,8 +98,8 @@ std::string whatToDoAbout(const LauncherState &state)
 
 std::string undrivenRunText(const LauncherState &last)
 {
-    return Prefix + "no launcher could be driven: " + last.node + ": " + whyNotDrivable(last) +
-           "; korvanel --list says what to do";
+    return Prefix + "no launcher could be driven: " + printable(last.node) + ": " +
+           whyNotDrivable(last) + "; korvanel --list says what to do";
 }
 
 std::string noLauncherSeenText()
@@ -108,6 +110,11 @@ std::string noLauncherSeenText()
 std::string waitingForLauncherText()
 {
     return Prefix + "no launcher found; korvanel takes one as soon as it is plugged in";
+}
+
+std::string writeErrorText(int error)
+{
+    return Prefix + "write error" + (error != 0 ? ": " + reason(error) : std::string());
 }
 
 } // namespace korvanel

@@ -8,6 +8,9 @@
 
 namespace korvanel {
 
+// A node's name and a process's name are the system's or another program's choice: each goes
+// into a line through printable(), so it can neither drive the terminal nor forge a line.
+
 // The line that tells the user about a problem of the HID system, without its end.
 std::string problemText(const hid::HidProblem &problem);
 
@@ -27,5 +30,9 @@ std::string noLauncherSeenText();
 
 // The line of an interactive run from a terminal that starts with no launcher.
 std::string waitingForLauncherText();
+
+// The line for standard output that could not be written; `error` is the errno, 0 when the
+// failure gave none.
+std::string writeErrorText(int error);
 
 } // namespace korvanel

@@ -3,8 +3,9 @@
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "LauncherList.h"
+#include "Messages.h"
 
-#include <cstdio>
+#include <cerrno>
 
 namespace korvanel {
 
@@ -45,6 +46,7 @@ std::string helpText()
            "  11   no display for the window\n"
            "  12   a launcher was present but could not be driven during a scripted run;\n"
            "       --list: no launcher can be driven\n"
+           "  15   standard output could not be written\n"
            "  128+n  ended by signal n, after stopping the launcher\n"
            "\n"
            "See korvanel(1).\n";
@@ -53,6 +55,24 @@ std::string helpText()
 std::string versionText()
 {
     return "korvanel " KORVANEL_VERSION "\n";
+}
+
+std::optional<int> writeAndClose(std::FILE *out, const std::string &text)
+{
+    errno = 0;
+    if (std::fputs(text.c_str(), out) == EOF || std::fflush(out) != 0) {
+        const int error = errno;
+        std::fclose(out);
+        return error;
+    }
+    // A write that failed before, its errno long gone.
+    const bool failedBefore = std::ferror(out) != 0;
+    errno = 0;
+    if (std::fclose(out) != 0)
+        return errno;
+    if (failedBefore)
+        return 0;
+    return std::nullopt;
 }
 
 std::optional<int> answerRequest(const std::vector<std::string> &args,
@@ -77,8 +97,10 @@ std::optional<int> answerRequest(const std::vector<std::string> &args,
         break;
     }
     }
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    if (const std::optional<int> error = writeAndClose(stdout, text)) {
+        sayOnStderr(writeErrorText(*error));
+        return ExitWriteFailed;
+    }
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "StatusLight.h"
 
 #include "HidDevice.h"
+#include "PrintableText.h"
 #include "Shape.h"
 
 #include <QLoggingCategory>
@@ -29,13 +30,13 @@ QString holderText(const LauncherState &state)
         return QStringLiteral("another program");
     QString text = QStringLiteral("process %1").arg(state.holderPid);
     if (!state.holderName.empty())
-        text += QStringLiteral(" (%1)").arg(QString::fromStdString(state.holderName));
+        text += QStringLiteral(" (%1)").arg(QString::fromStdString(printable(state.holderName)));
     return text;
 }
 
 QString whyText(const LauncherState &state)
 {
-    const QString node = QString::fromStdString(state.node);
+    const QString node = QString::fromStdString(printable(state.node));
     switch (state.drivability) {
     case Drivability::Drivable:
         return QStringLiteral("Launcher ready at %1.").arg(node);
@@ -94,7 +95,7 @@ void StatusLight::showCommandNotTaken(const LauncherState &state, int error)
     show(false, QStringLiteral("Launcher: not answering"),
          QStringLiteral("The launcher at %1 did not take the last command (%2), so it may still "
                         "be moving.\nkorvanel tries again at each tick.")
-             .arg(QString::fromStdString(state.node), errorText(error)));
+             .arg(QString::fromStdString(printable(state.node)), errorText(error)));
 }
 
 void StatusLight::show(bool lit, QString name, QString text)

@@ -1,9 +1,13 @@
 // The lines the user reads on standard error for what the HID layer reports.
 #include "Messages.h"
+#include "Launcher.h"
+#include "LauncherList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <sstream>
 
 namespace korvanel {
 namespace {
@@ -30,6 +34,64 @@ TEST(Messages, EachProblemIsOneLineNamingWhatTheUserNeeds)
                  "still be moving"},
          }) {
         EXPECT_EQ(problemText(row.problem), row.line);
+    }
+}
+
+// A process names itself as it likes, and the system names the nodes: neither name may set
+// the terminal's title or put a line of its own among ours.
+TEST(Messages, NamesFromTheSystemCannotDriveTheTerminalOrForgeALine)
+{
+    const std::string hostile = "\x1b]0;PWN\a\n/dev/x  ok\x9b";
+    const std::string escaped = "\\x1b]0;PWN\\x07\\x0a/dev/x  ok\\x9b";
+    LauncherState heldByHostile;
+    heldByHostile.node = "/dev/hidraw3";
+    heldByHostile.drivability = Drivability::InUse;
+    heldByHostile.holderPid = 4242;
+    heldByHostile.holderName = hostile;
+    LauncherState hostileNode;
+    hostileNode.node = "/dev/" + hostile;
+    hostileNode.drivability = Drivability::NoAccess;
+    hostileNode.error = EACCES;
+    const auto listOf = [](const LauncherState &state) {
+        return launcherListText({{LauncherVendorId, LauncherProductId, state}});
+    };
+    struct Row {
+        const char *what;
+        std::string text;
+        bool list; // one line a launcher, what to do indented under it; else a single line
+    };
+    for (const Row &row : {
+             Row{"why", whyNotDrivable(heldByHostile), false},
+             Row{"end of a run", undrivenRunText(heldByHostile), false},
+             Row{"end of a run, node", undrivenRunText(hostileNode), false},
+             Row{"--list", listOf(heldByHostile), true},
+             Row{"--list, node", listOf(hostileNode), true},
+             Row{"no access",
+                 problemText({HidProblem::Kind::NoAccess, hostileNode.node, "open", EACCES, 0}),
+                 false},
+             Row{"in use",
+                 problemText({HidProblem::Kind::InUse, hostileNode.node, "flock", EWOULDBLOCK, 7}),
+                 false},
+             Row{"stop",
+                 problemText({HidProblem::Kind::StopNotWritten, hostileNode.node, "write", EIO, 0}),
+                 false},
+         }) {
+        EXPECT_NE(row.text.find(escaped), std::string::npos)
+            << row.what << ": " << testing::PrintToString(row.text);
+        // Control characters are escaped; but for the ends of lines, none of ours has any.
+        EXPECT_TRUE(std::none_of(row.text.begin(), row.text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\n') || byte == 0x7f || byte == 0x9b;
+        })) << row.what;
+        std::istringstream lines(row.text);
+        std::string line;
+        int unindented = 0;
+        while (std::getline(lines, line))
+            unindented += line.rfind("  ", 0) != 0;
+        EXPECT_EQ(unindented, 1) << row.what << ": " << testing::PrintToString(row.text);
+        if (!row.list) {
+            EXPECT_EQ(row.text.find('\n'), std::string::npos) << row.what;
+        }
     }
 }
 

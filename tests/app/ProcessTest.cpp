@@ -17,9 +17,12 @@ struct Outcome {
     qint64 elapsedMs = 0;
 };
 
-Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000)
+// `stdoutFile`, when given, takes standard output.
+Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QString &stdoutFile = {})
 {
     QProcess p;
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -76,6 +79,17 @@ TEST(Process, HelpAndVersionAnswerOnStandardOutput)
     }
     // The version is the whole answer: one line.
     EXPECT_EQ(RunKorvanel({"--version"}).stdoutText, version);
+}
+
+// An answer that cannot all be written (a full disk) is a failure, said once on standard error.
+TEST(Process, AnAnswerThatCannotBeWrittenFailsWithALine)
+{
+    for (const char *option : {"--help", "--version", "--list"}) {
+        const Outcome run = RunKorvanel({option}, 20000, "/dev/full");
+        EXPECT_EQ(run.exitCode, korvanel::ExitWriteFailed) << option;
+        EXPECT_EQ(run.stderrText.toStdString(), "korvanel: write error: No space left on device\n")
+            << option;
+    }
 }
 
 TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)

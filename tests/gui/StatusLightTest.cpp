@@ -1,5 +1,6 @@
 // The status light on the fake HID system: lime only while the driven launcher takes
 // commands, and its texts say which state it is in and why.
+#include "StatusLight.h"
 #include "FakeHidOs.h"
 #include "Launcher.h"
 #include "Shape.h"
@@ -126,6 +127,37 @@ TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
     light = lightOf(window);
     EXPECT_EQ(light.colour, Red);
     EXPECT_EQ(light.name, "Launcher: none");
+}
+
+// A node's name and a holder's name are the system's and another process's: escaped, they
+// can neither drive a terminal the texts are logged to nor add a line to them.
+TEST(StatusLight, ShowsNamesFromTheSystemEscaped)
+{
+    Shape shape;
+    StatusLight light(&shape);
+    const auto textFor = [&](const LauncherState &state) {
+        light.showLauncher(state);
+        EXPECT_EQ(shape.accessibleDescription(), shape.toolTip());
+        return shape.toolTip();
+    };
+    for (const Drivability drivability :
+         {Drivability::Drivable, Drivability::NoAccess, Drivability::InUse,
+          Drivability::NoOutputReport, Drivability::Failed}) {
+        for (const bool holder : {false, true}) {
+            LauncherState state;
+            state.node = "/dev/hidraw0";
+            state.drivability = drivability;
+            state.holderPid = 4242;
+            std::string &name = holder ? state.holderName : state.node;
+            name = "NAME";
+            const QString plain = textFor(state);
+            if (!plain.contains("NAME"))
+                continue; // the holder is named only when it holds the launcher
+            name = "\x1b]0;PWN\a\nok";
+            EXPECT_EQ(textFor(state), QString(plain).replace("NAME", "\\x1b]0;PWN\\x07\\x0aok"))
+                << static_cast<int>(drivability) << (holder ? " holder" : " node");
+        }
+    }
 }
 
 } // namespace
