@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -162,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "korvanel: no launcher could be driven: /dev/hidraw0: it has the launcher's IDs "
                 "but no output report, so it cannot take commands; korvanel --list says what to "
                 "do"},
+        // A stop that never reached the launcher: it may still be moving, so no success.
+        EndCase{"StopNeverWritten",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "L");
+                    hid.failWrites("L", EIO);
+                },
+                14,
+                "korvanel: could not write the stop to the launcher at /dev/hidraw0: it may "
+                "still be moving"},
         // One launcher driven is a run carried out, whatever else was there.
         EndCase{"OneOfTwoDriven",
                 [](auto &hid) {

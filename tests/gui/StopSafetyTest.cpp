@@ -6,6 +6,7 @@
 #include "LastResortStop.h"
 #include "Launcher.h"
 #include "Shape.h"
+#include "SignalCatcher.h"
 #include "Unit1.h"
 #include "WaitFor.h"
 #include "WrittenCommands.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -216,6 +218,125 @@ TEST_F(StopSafetyTest, LauncherHeldElsewhereIsLeftAlone)
     EXPECT_EQ(problems[0].kind, HidProblem::Kind::InUse);
     EXPECT_EQ(problems[0].node, "/dev/hidraw0");
     EXPECT_EQ(problems[0].holderPid, 4242);
+}
+
+// A write the launcher did not take leaves it as it was, maybe moving: the command in force is
+// tried again at each tick until it goes out, and meanwhile the light and the terminal say so.
+TEST_F(StopSafetyTest, CommandNotTakenIsTriedAgainAtEachTick)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(claimed());
+    const auto *light = window->findChild<korvanel::Shape *>("shpHere");
+    tickWith(0x04);
+    hid.failWrites("L1", EIO);
+    tickWith(0x00);
+    tickWith(0x00);
+    EXPECT_EQ(light->brushColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(light->toolTip().contains("may still be moving")) << light->toolTip().toStdString();
+    hid.failWrites("L1", 0);
+    tickWith(0x00);
+    tickWith(0x00);
+    EXPECT_EQ(writes(), (Writes{"L1:04", "L1:00", "L1:00", "L1:00"}))
+        << "tried at each tick until it went out, then no more";
+    EXPECT_EQ(light->brushColor(), QColor(0, 255, 0));
+    ASSERT_EQ(problems.size(), 2u) << "told once when it fails, once when it works again";
+    EXPECT_EQ(problems[0].kind, HidProblem::Kind::CommandNotWritten);
+    EXPECT_EQ(problems[0].error, EIO);
+    EXPECT_EQ(problems[1].kind, HidProblem::Kind::CommandsWrittenAgain);
+    EXPECT_TRUE(window->everyStopWritten());
+}
+
+// After Ctrl+Z and SIGCONT the command in force would go out again; not to a run that was told
+// to end while it was stopped, nor to one whose deadline passed meanwhile: only a stop may.
+TEST_F(StopSafetyTest, AfterAPauseARunThatMustEndGetsOnlyAStop)
+{
+    struct Row {
+        const char *name;
+        bool toldToEnd;
+        bool pastDeadline;
+        Writes after;
+    };
+    for (const Row &row : {
+             Row{"told to end", true, false, {}},
+             Row{"past its deadline", false, true, {"L1:00"}},
+         }) {
+        SCOPED_TRACE(row.name);
+        plugLauncher("L1");
+        make();
+        ASSERT_TRUE(claimed());
+        tickWith(0x04);
+        const std::size_t before = writes().size();
+        // What SIGTSTP's handler does before the process stops.
+        lastResortStop().writeAll();
+        std::unique_ptr<korvanel::SignalCatcher> catcher;
+        if (row.toldToEnd) {
+            catcher =
+                std::make_unique<korvanel::SignalCatcher>(std::initializer_list<int>{SIGUSR2});
+            std::raise(SIGUSR2); // as SIGTERM would, pending while the process was stopped
+        }
+        if (row.pastDeadline)
+            window->Deadline = korvanel::Clock::now() - std::chrono::milliseconds(1);
+        tickWith(0x04);
+        const Writes all = writes();
+        EXPECT_EQ(Writes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), row.after);
+        window.reset();
+        hid.unplug("L1");
+        // Forgets the signal caught, for the tests that follow.
+        catcher = std::make_unique<korvanel::SignalCatcher>(std::initializer_list<int>{});
+    }
+}
+
+// When the driven launcher goes away, another that is still held is driven again, as if it
+// had just come: it gets nothing until the command changes.
+TEST_F(StopSafetyTest, LauncherStillHeldIsDrivenWhenTheDrivenOneGoes)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(claimed());
+    tickWith(0x04);
+    plugLauncher("L2");
+    hotplug();
+    hid.unplug("L2");
+    hotplug();
+    ASSERT_NE(window->Device, nullptr);
+    EXPECT_EQ(window->Device->instance(), "L1");
+    EXPECT_EQ(window->findChild<korvanel::Shape *>("shpHere")->brushColor(), QColor(0, 255, 0));
+    tickWith(0x04);
+    tickWith(0x08);
+    EXPECT_EQ(writes(), (Writes{"L1:04", "L1:00", "L1:08"}));
+}
+
+// A launcher that comes but cannot be driven leaves the driven one driven, and unstopped.
+TEST_F(StopSafetyTest, LauncherThatCannotBeDrivenDoesNotTakeOver)
+{
+    struct Row {
+        const char *name;
+        bool denied;
+        std::uint8_t outputBytes;
+    };
+    for (const Row &row : {Row{"no access", true, 8}, Row{"no output report", false, 0}}) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = writes().size();
+        plugLauncher("L1");
+        make();
+        ASSERT_TRUE(claimed());
+        tickWith(0x04);
+        hid.plug("L2", LauncherVendorId, LauncherProductId, 8, row.outputBytes);
+        if (row.denied)
+            hid.denyAccess("L2");
+        hotplug();
+        EXPECT_EQ(window->Device->instance(), "L1");
+        EXPECT_EQ(window->findChild<korvanel::Shape *>("shpHere")->brushColor(), QColor(0, 255, 0));
+        tickWith(0x08);
+        const Writes all = writes();
+        EXPECT_EQ(Writes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                  (Writes{"L1:04", "L1:08"}));
+        window.reset();
+        hid.unplug("L1");
+        hid.unplug("L2");
+        problems.clear();
+    }
 }
 
 } // namespace
