@@ -46,6 +46,8 @@ std::string helpText()
            "  11   no display for the window\n"
            "  12   a launcher was present but could not be driven during a scripted run;\n"
            "       --list: no launcher can be driven\n"
+           "  14   the stop that ends the run never went out: the launcher may still\n"
+           "       be moving\n"
            "  15   standard output could not be written\n"
            "  128+n  ended by signal n, after stopping the launcher\n"
            "\n"
