@@ -112,6 +112,20 @@ std::string waitingForLauncherText()
     return Prefix + "no launcher found; korvanel takes one as soon as it is plugged in";
 }
 
+std::string endingSetupFailureText(const EndingSetupFailure &failure)
+{
+    std::string call = failure.call;
+    if (failure.signalNumber != 0) {
+        const char *abbreviation = sigabbrev_np(failure.signalNumber);
+        call += " (signal " +
+                (abbreviation ? "SIG" + std::string(abbreviation)
+                              : std::to_string(failure.signalNumber)) +
+                ")";
+    }
+    return Prefix + "cannot make sure the launcher is stopped on every way out: " + call + ": " +
+           reason(failure.error);
+}
+
 std::string writeErrorText(int error)
 {
     return Prefix + "write error" + (error != 0 ? ": " + reason(error) : std::string());

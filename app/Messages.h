@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ending.h"
 #include "HidOs.h"
 #include "LauncherState.h"
 #include "StderrLines.h"
@@ -34,5 +35,8 @@ std::string waitingForLauncherText();
 // The line for standard output that could not be written; `error` is the errno, 0 when the
 // failure gave none.
 std::string writeErrorText(int error);
+
+// The line for a safety net that could not be put in place.
+std::string endingSetupFailureText(const EndingSetupFailure &failure);
 
 } // namespace korvanel

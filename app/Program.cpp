@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
+#include "Messages.h"
 #include "Options.h"
 #include "Platform.h"
 #include "QtMessages.h"
@@ -48,8 +49,10 @@ int programMain(int argc, char **argv,
 {
     // Before anything can open a file: see openStandardDescriptors().
     openStandardDescriptors();
-    installLastResortHandlers();
+    const std::optional<EndingSetupFailure> unsafe = installLastResortHandlers();
     StderrLines::flushAtExit();
+    if (unsafe)
+        sayOnStderr(endingSetupFailureText(*unsafe));
     installQtMessageHandler();
     const int status = runProgram(argc, argv, makeHidOs);
     // The run is over, but a Ctrl+C from now on must still end the process by its signal.

@@ -39,12 +39,22 @@
 // holds up: each write of the stop may wait up to the kernel's 5 s USB timeout, and the
 // last-resort stop tries each launcher up to three times.
 
+#include <optional>
+
 namespace korvanel {
+
+// A safety net that could not be put in place: the call, the signal (0 for none) and errno.
+struct EndingSetupFailure {
+    const char *call;
+    int signalNumber;
+    int error;
+};
 
 // Installs the last-resort handlers for every signal whose default action ends or stops the
 // process, except those ignored from the start (a script's background job ignores SIGINT and
-// SIGQUIT, and they stay ignored). Call first thing in main.
-void installLastResortHandlers();
+// SIGQUIT, and they stay ignored). Call first thing in main. Returns the first failure, if
+// any; the others are still tried.
+std::optional<EndingSetupFailure> installLastResortHandlers();
 
 // Writes the stops from an exit handler too, for whoever calls exit() with launchers still
 // claimed. Registered once, however often called; call it late, so it runs before the exit

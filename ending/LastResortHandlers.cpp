@@ -40,13 +40,17 @@ void setDefault(int signalNumber, struct sigaction *previous)
 
 // A signal ignored from the start (SIGQUIT for a background job of a script, say) cannot
 // end or stop the process, so it stays ignored.
-void installUnlessIgnored(int signalNumber, const struct sigaction &action)
+// False when sigaction failed.
+bool installUnlessIgnored(int signalNumber, const struct sigaction &action)
 {
     struct sigaction current {};
-    if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-        return;
+    if (::sigaction(signalNumber, nullptr, &current) != 0) {
+        return false;
     }
-    ::sigaction(signalNumber, &action, nullptr);
+    if (current.sa_handler == SIG_IGN) {
+        return true;
+    }
+    return ::sigaction(signalNumber, &action, nullptr) == 0;
 }
 
 // Only async-signal-safe calls below.
@@ -92,12 +96,15 @@ void endByLastResort(int signalNumber) noexcept
     ::_exit(128 + signalNumber);
 }
 
-void installLastResortHandlers()
+std::optional<EndingSetupFailure> installLastResortHandlers()
 {
+    std::optional<EndingSetupFailure> failure;
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
-    ::sigaltstack(&stack, nullptr);
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        failure = EndingSetupFailure{"sigaltstack", 0, errno};
+    }
 
     struct sigaction ending {};
     sigemptyset(&ending.sa_mask);
@@ -116,9 +123,13 @@ void installLastResortHandlers()
         if (isOneOf(signalNumber, LeftAlone)) {
             continue;
         }
-        installUnlessIgnored(signalNumber,
-                             isOneOf(signalNumber, StoppingSignals) ? stopping : ending);
+        if (!installUnlessIgnored(signalNumber,
+                                  isOneOf(signalNumber, StoppingSignals) ? stopping : ending) &&
+            !failure) {
+            failure = EndingSetupFailure{"sigaction", signalNumber, errno};
+        }
     }
+    return failure;
 }
 
 void installLastResortExitHandler()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <sstream>
 
 namespace korvanel {
@@ -32,9 +33,25 @@ TEST(Messages, EachProblemIsOneLineNamingWhatTheUserNeeds)
              Row{{HidProblem::Kind::StopNotWritten, "/dev/hidraw1", "write", 0, 0},
                  "korvanel: could not write the stop to the launcher at /dev/hidraw1: it may "
                  "still be moving"},
+             Row{{HidProblem::Kind::CommandNotWritten, "/dev/hidraw1", "write", EPIPE, 0},
+                 "korvanel: cannot write to the launcher at /dev/hidraw1: Broken pipe; it may "
+                 "still be moving"},
+             Row{{HidProblem::Kind::CommandsWrittenAgain, "/dev/hidraw1", "write", 0, 0},
+                 "korvanel: the launcher at /dev/hidraw1 takes commands again"},
          }) {
         EXPECT_EQ(problemText(row.problem), row.line);
     }
+}
+
+// A safety net that could not be put in place names the call and the signal.
+TEST(Messages, EndingSetupFailureNamesTheCallAndTheSignal)
+{
+    EXPECT_EQ(endingSetupFailureText({"sigaction", SIGXFSZ, EINVAL}),
+              "korvanel: cannot make sure the launcher is stopped on every way out: sigaction "
+              "(signal SIGXFSZ): Invalid argument");
+    EXPECT_EQ(endingSetupFailureText({"sigaltstack", 0, ENOMEM}),
+              "korvanel: cannot make sure the launcher is stopped on every way out: "
+              "sigaltstack: Cannot allocate memory");
 }
 
 // A process names itself as it likes, and the system names the nodes: neither name may set
