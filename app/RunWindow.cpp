@@ -33,18 +33,18 @@ int scriptedRunStatus(const StatusLight &light)
 
 } // namespace
 
-int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs,
+int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
               int *endingSignalOut)
 {
     useDetectableAutoRepeat();
+    const bool scripted = run.has_value();
     int status = 0;
     {
-        TwPindle window(args, std::move(hidOs));
+        TwPindle window(std::move(run), std::move(hidOs));
         window.onProblem = [](const hid::HidProblem &problem) {
             sayOnStderr(problemText(problem));
         };
         wPindle = &window;
-        const bool scripted = !args.empty();
         // Queued behind the controller's first scan, so it knows what that scan found. Said
         // only to a terminal: started from a menu, the light says the same.
         if (!scripted && ::isatty(STDERR_FILENO) == 1) {

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <random>
-#include <string>
 
 namespace korvanel::bench {
 
@@ -59,7 +58,7 @@ Summary printReferenceSummaries(const std::vector<ReferenceRun> &runs)
     return t;
 }
 
-std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs)
+std::optional<TimedScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs)
 {
     auto log = std::make_shared<WriteLog>();
     TimePoint deadline{};
@@ -69,13 +68,13 @@ std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidO
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(durationMs + 10000);
-    const int code = runWindow({std::to_string(durationMs), "up"},
+    const int code = runWindow(ScriptedRun{std::chrono::milliseconds(durationMs), {Selector::Up}},
                                std::make_unique<TimedHidOs>(std::move(hidOs), log));
     const auto writes = log->entries();
     if (code != 0 || writes.empty() || writes.back().bytes.size() < 2 ||
         writes.back().bytes[1] != CmdStop)
         return std::nullopt;
-    return ScriptedRun{deadline, writes.back()};
+    return TimedScriptedRun{deadline, writes.back()};
 }
 
 std::vector<int> runLengths(int runs)

@@ -31,10 +31,10 @@ bool isLauncher(const hid::HidDevice *dev)
 }
 } // namespace
 
-TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
+TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
                    QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      args_(std::move(args))
+      run_(std::move(run))
 {
     setupUi(this);
     setFixedSize(size());
@@ -76,7 +76,7 @@ void TwPindle::FormCreate()
 {
     const TimePoint now = Clock::now();
     resetForNewWindow(*this, now);
-    if (applyScriptedSetup(*this, args_, now)) {
+    if (applyScriptedSetup(*this, run_, now)) {
         // The words decide a scripted run: no key may change the controls.
         onKeyDown_ = nullptr;
         onKeyUp_ = nullptr;

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "ControlState.h"
 #include "HidOs.h"
+#include "Invocation.h"
 #include "StatusLight.h"
 #include "ui_Unit1.h"
 
@@ -11,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -33,9 +34,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
 
   public:
-    // `args` are the accepted command-line arguments; none means an interactive run.
-    // `hidOs` is what the launcher link finds devices through.
-    TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
+    // `run` is the scripted run to carry out; none means an interactive run. `hidOs` is what
+    // the launcher link finds devices through.
+    TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
              QWidget *parent = nullptr);
     ~TwPindle() override;
 
@@ -99,7 +100,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;
     void (TwPindle::*onKeyUp_)(std::uint16_t) = &TwPindle::FormKeyUp;
 
-    std::vector<std::string> args_;
+    std::optional<ScriptedRun> run_;
     // Whether the latest write to a launcher went out.
     bool lastWriteWentOut_ = true;
     // The driven launcher did not take the latest command (LastSent).

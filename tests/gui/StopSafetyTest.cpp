@@ -22,6 +22,7 @@ namespace {
 using korvanel::lastResortStop;
 using korvanel::LauncherProductId;
 using korvanel::LauncherVendorId;
+using korvanel::ScriptedRun;
 using korvanel::TwPindle;
 using korvanel::hid::HidProblem;
 using korvanel::test::waitFor;
@@ -43,9 +44,9 @@ class StopSafetyTest : public testing::Test {
     {
         hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
     }
-    void make(std::vector<std::string> args = {})
+    void make(std::optional<ScriptedRun> run = std::nullopt)
     {
-        window = std::make_unique<TwPindle>(std::move(args), hid.share());
+        window = std::make_unique<TwPindle>(std::move(run), hid.share());
         window->onProblem = [this](const HidProblem &p) { problems.push_back(p); };
     }
     void hotplug()
@@ -108,7 +109,8 @@ TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
         os.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
         std::vector<HidProblem> told;
         // A scripted run without words: its only write is the deadline's stop.
-        TwPindle w(row.byDeadline ? std::vector<std::string>{"1"} : std::vector<std::string>{},
+        TwPindle w(row.byDeadline ? std::optional(ScriptedRun{std::chrono::milliseconds(1), {}})
+                                  : std::nullopt,
                    os.share());
         w.onProblem = [&told](const HidProblem &p) { told.push_back(p); };
         ASSERT_TRUE(waitFor([&] { return w.Device != nullptr; }));
