@@ -8,6 +8,9 @@
 
 namespace korvanel {
 
+struct PlatformVerdict;
+struct StartFailure;
+
 // A node's name and a process's name are the system's or another program's choice: each goes
 // into a line through printable(), so it can neither drive the terminal nor forge a line.
 
@@ -34,5 +37,11 @@ std::string waitingForLauncherText();
 // The line for standard output that could not be written; `error` is the errno, 0 when the
 // failure gave none.
 std::string writeErrorText(int error);
+
+// Why the requested Qt platforms did not start, in one clause.
+std::string startFailureReason(const StartFailure &failure);
+
+// The one line a verdict on the display calls for; empty when it calls for none.
+std::string platformVerdictText(const PlatformVerdict &verdict);
 
 } // namespace korvanel
