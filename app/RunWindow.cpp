@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "Messages.h"
+#include "RunEnd.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
 
@@ -14,24 +15,6 @@
 #include <unistd.h>
 
 namespace korvanel {
-
-namespace {
-
-// A scripted run that drove nothing says so last: a failure when launchers were there but
-// none could be driven, a note when none came at all (one may come late: that is no fault).
-int scriptedRunStatus(const StatusLight &light)
-{
-    if (light.launcherDriven())
-        return ExitDone;
-    if (const std::optional<LauncherState> &last = light.lastUndrivable()) {
-        sayOnStderr(undrivenRunText(*last));
-        return ExitNoDrivableLauncher;
-    }
-    sayOnStderr(noLauncherSeenText());
-    return ExitDone;
-}
-
-} // namespace
 
 int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
               int *endingSignalOut)
@@ -51,7 +34,7 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
             QMetaObject::invokeMethod(
                 &window,
                 [&window] {
-                    if (!window.statusLight().launcherSeen())
+                    if (!window.runRecord().launcherSeen)
                         sayOnStderr(waitingForLauncherText());
                 },
                 Qt::QueuedConnection);
@@ -69,10 +52,10 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
         wPindle = nullptr;
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
         if (status == ExitDone && caughtEndingSignal() == 0) {
-            if (!window.everyStopWritten())
-                status = ExitStopNotWritten;
-            else if (scripted)
-                status = scriptedRunStatus(window.statusLight());
+            const RunEnd end = runEnd(window.runRecord(), scripted);
+            if (!end.line.empty())
+                sayOnStderr(end.line);
+            status = end.status;
         }
     }
     if (endingSignalOut)

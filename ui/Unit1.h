@@ -4,6 +4,7 @@
 #include "ControlState.h"
 #include "HidOs.h"
 #include "Invocation.h"
+#include "RunRecord.h"
 #include "StatusLight.h"
 #include "ui_Unit1.h"
 
@@ -57,11 +58,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // The driven launcher, or none.
     hid::HidDevice *Device = nullptr;
 
-    // What the status light shows, and what it has seen of launchers during the run.
+    // What the status light shows.
     const StatusLight &statusLight() const { return *light_; }
-    // False when a stop that ended the run, or left a launcher behind, never went out: that
-    // launcher may still be moving.
-    bool everyStopWritten() const { return everyStopWritten_; }
+    // What the run has met so far: launchers seen and driven, stops that never went out.
+    const RunRecord &runRecord() const { return record_; }
 
   protected:
     bool event(QEvent *event) override;
@@ -92,6 +92,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // With no launcher driven: the light tells of a launcher held elsewhere, if one is
     // present (other than `gone`), or of none.
     void showUndrivenLauncher(const hid::HidDevice *gone);
+    // Records a launcher the window takes in, and shows it on the light.
+    void showLauncher(const LauncherState &state);
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<StatusLight> light_;
@@ -109,7 +111,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     bool sentThisTick_ = false;
     // Launchers left behind for another whose stop has not gone out yet.
     std::vector<hid::HidDevice *> owedStops_;
-    bool everyStopWritten_ = true;
+    RunRecord record_;
 };
 
 extern TwPindle *wPindle;

@@ -147,7 +147,7 @@ TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
             EXPECT_EQ(told[0].kind, HidProblem::Kind::StopNotWritten);
             EXPECT_EQ(told[0].node, "/dev/hidraw0");
         }
-        EXPECT_EQ(w.everyStopWritten(), row.told == 0) << "the run's status follows";
+        EXPECT_EQ(w.runRecord().everyStopWritten, row.told == 0) << "the run's status follows";
     }
 }
 
