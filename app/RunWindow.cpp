@@ -27,7 +27,6 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
         window.onProblem = [](const hid::HidProblem &problem) {
             sayOnStderr(problemText(problem));
         };
-        wPindle = &window;
         // Queued behind the controller's first scan, so it knows what that scan found. Said
         // only to a terminal: started from a menu, the light says the same.
         if (!scripted && ::isatty(STDERR_FILENO) == 1) {
@@ -49,7 +48,6 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
         installLastResortExitHandler();
         window.show();
         status = QApplication::exec();
-        wPindle = nullptr;
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
         if (status == ExitDone && caughtEndingSignal() == 0) {
             const RunEnd end = runEnd(window.runRecord(), scripted);

@@ -3,8 +3,8 @@
 
 #include "Command.h"
 #include "RunWindow.h"
+#include "RunningWindow.h"
 #include "Stats.h"
-#include "Unit1.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -63,7 +63,10 @@ std::optional<TimedScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid:
     auto log = std::make_shared<WriteLog>();
     TimePoint deadline{};
     // Runs once the event loop is up, when the window has taken its deadline.
-    QTimer::singleShot(0, [&deadline] { deadline = wPindle->Deadline; });
+    QTimer::singleShot(0, [&deadline] {
+        if (const TwPindle *window = runningWindow())
+            deadline = window->Deadline;
+    });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });

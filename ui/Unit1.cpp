@@ -19,8 +19,6 @@
 
 namespace korvanel {
 
-TwPindle *wPindle = nullptr;
-
 namespace {
 const QColor clRed(255, 0, 0);
 const QColor clWhite(255, 255, 255);

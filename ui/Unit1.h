@@ -114,6 +114,4 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     RunRecord record_;
 };
 
-extern TwPindle *wPindle;
-
 } // namespace korvanel
