@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "LinuxHidWatcher.h"
+#include "PlatformVerdict.h"
 #include "PrintableText.h"
 
 #include <cerrno>
@@ -17,6 +18,10 @@ std::string reason(int error)
 {
     return std::strerror(error);
 }
+
+const std::string HowToRunScripted =
+    "to drive the launcher without a window, give a duration in milliseconds and commands, "
+    "e.g. korvanel 2000 left fire";
 
 } // namespace
 
@@ -129,6 +134,42 @@ std::string endingSetupFailureText(const EndingSetupFailure &failure)
 std::string writeErrorText(int error)
 {
     return Prefix + "write error" + (error != 0 ? ": " + reason(error) : std::string());
+}
+
+std::string startFailureReason(const StartFailure &failure)
+{
+    std::string text = std::string("the Qt platform") + (failure.several ? "s" : "") + " \"" +
+                       failure.platforms + "\" did not start";
+    if (failure.details.empty())
+        return text;
+    text += " (";
+    for (std::size_t i = 0; i < failure.details.size(); ++i)
+        text += (i > 0 ? "; " : "") + failure.details[i];
+    return text + ")";
+}
+
+std::string platformVerdictText(const PlatformVerdict &verdict)
+{
+    switch (verdict.trouble) {
+    case PlatformTrouble::None:
+        break;
+    case PlatformTrouble::NoDisplayNamed:
+        return Prefix +
+               "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); " +
+               HowToRunScripted;
+    case PlatformTrouble::WindowNotShown:
+        return Prefix + "cannot show the window: " + startFailureReason(verdict.failure) + "; " +
+               HowToRunScripted;
+    case PlatformTrouble::Headless:
+        return Prefix + "the Qt platform \"" + verdict.platformName +
+               "\" shows no window and takes no keys; " + HowToRunScripted;
+    case PlatformTrouble::ScriptWithoutWindow:
+        return Prefix + "cannot show the window: " + startFailureReason(verdict.failure) +
+               "; running the script without it";
+    case PlatformTrouble::NothingStarted:
+        return Prefix + "cannot run even without a window: " + startFailureReason(verdict.failure);
+    }
+    return {};
 }
 
 } // namespace korvanel

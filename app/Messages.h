@@ -9,6 +9,9 @@
 
 namespace korvanel {
 
+struct PlatformVerdict;
+struct StartFailure;
+
 // A node's name and a process's name are the system's or another program's choice: each goes
 // into a line through printable(), so it can neither drive the terminal nor forge a line.
 
@@ -38,5 +41,11 @@ std::string writeErrorText(int error);
 
 // The line for a safety net that could not be put in place.
 std::string endingSetupFailureText(const EndingSetupFailure &failure);
+
+// Why the requested Qt platforms did not start, in one clause.
+std::string startFailureReason(const StartFailure &failure);
+
+// The one line a verdict on the display calls for; empty when it calls for none.
+std::string platformVerdictText(const PlatformVerdict &verdict);
 
 } // namespace korvanel

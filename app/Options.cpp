@@ -9,20 +9,6 @@
 
 namespace korvanel {
 
-Request requestOf(const std::vector<std::string> &args)
-{
-    if (args.empty())
-        return Request::Run;
-    const std::string &first = args.front();
-    if (first == "--help" || first == "-h")
-        return Request::Help;
-    if (first == "--version" || first == "-V")
-        return Request::Version;
-    if (first == "--list")
-        return Request::List;
-    return Request::Run;
-}
-
 std::string helpText()
 {
     return "Usage: korvanel                         a window; the keyboard drives the launcher\n"
@@ -77,27 +63,22 @@ std::optional<int> writeAndClose(std::FILE *out, const std::string &text)
     return std::nullopt;
 }
 
-std::optional<int> answerRequest(const std::vector<std::string> &args,
+std::optional<int> answerRequest(const Invocation &invocation,
                                  const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
     std::string text;
     int status = ExitDone;
-    switch (requestOf(args)) {
-    case Request::Run:
-        return std::nullopt;
-    case Request::Help:
+    if (std::holds_alternative<ShowHelp>(invocation)) {
         text = helpText();
-        break;
-    case Request::Version:
+    } else if (std::holds_alternative<ShowVersion>(invocation)) {
         text = versionText();
-        break;
-    case Request::List: {
+    } else if (std::holds_alternative<ListLaunchers>(invocation)) {
         const std::unique_ptr<hid::HidOs> os = makeHidOs();
         const std::vector<ListedLauncher> launchers = listLaunchers(*os, hid::probeNode);
         text = launcherListText(launchers);
         status = launcherListStatus(launchers);
-        break;
-    }
+    } else {
+        return std::nullopt;
     }
     if (const std::optional<int> error = writeAndClose(stdout, text)) {
         sayOnStderr(writeErrorText(*error));

@@ -1,23 +1,18 @@
 #pragma once
 
+#include "Invocation.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace korvanel {
 
 namespace hid {
 class HidOs;
 }
-
-// What the first argument asks for, looked at before the argument check: a run, or one of
-// the options that answer on standard output and run nothing.
-enum class Request { Run, Help, Version, List };
-
-Request requestOf(const std::vector<std::string> &args);
 
 std::string helpText();
 std::string versionText();
@@ -27,11 +22,11 @@ std::string versionText();
 // only then.
 std::optional<int> writeAndClose(std::FILE *out, const std::string &text);
 
-// Answers a request other than a run on standard output and gives the exit status; nothing
-// for a run. Creates no window, shows no box, opens no device for writing; `makeHidOs` gives
-// what --list finds launchers through. An answer that cannot be written ends with a line on
-// standard error and ExitWriteFailed.
-std::optional<int> answerRequest(const std::vector<std::string> &args,
+// Answers an option (help, version, list) on standard output and gives the exit status;
+// nothing for any other invocation, an argument error included. Creates no window, shows no
+// box, opens no device for writing; `makeHidOs` gives what --list finds launchers through. An
+// answer that cannot be written ends with a line on standard error and ExitWriteFailed.
+std::optional<int> answerRequest(const Invocation &invocation,
                                  const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs);
 
 } // namespace korvanel

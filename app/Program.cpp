@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
+#include "Invocation.h"
 #include "Messages.h"
 #include "Options.h"
 #include "Platform.h"
@@ -17,21 +18,32 @@
 
 namespace korvanel {
 
+namespace {
+
+// What the run needs of a display.
+RunKind runKindOf(const Invocation &invocation)
+{
+    if (std::holds_alternative<ArgumentError>(invocation))
+        return RunKind::ArgumentError;
+    if (std::holds_alternative<ScriptedRun>(invocation))
+        return RunKind::Scripted;
+    return RunKind::Interactive;
+}
+
+} // namespace
+
 int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
-    const std::vector<std::string> args = programArguments(argc, argv);
+    const Invocation invocation = parseInvocation(argc, argv);
     // Help, the version and the device list answer on standard output before the argument
     // check, with no window whatever the display.
-    if (const std::optional<int> status = answerRequest(args, makeHidOs))
+    if (const std::optional<int> status = answerRequest(invocation, makeHidOs))
         return *status;
-    const auto error = CheckArguments(args);
+    const auto error = CheckArguments(invocation);
     if (error)
         sayOnStderr(*error);
 
-    const RunKind kind = error          ? RunKind::ArgumentError
-                         : args.empty() ? RunKind::Interactive
-                                        : RunKind::Scripted;
-    Platform platform(kind, argv[0]);
+    Platform platform(runKindOf(invocation), argv[0]);
     if (!platform.started())
         return platform.exitStatus();
     if (error) {
@@ -40,7 +52,10 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
             showArgumentError(QString::fromStdString(*error));
         return ExitArgumentError;
     }
-    return runWindow(args, makeHidOs());
+    std::optional<ScriptedRun> scripted;
+    if (const auto *run = std::get_if<ScriptedRun>(&invocation))
+        scripted = *run;
+    return runWindow(std::move(scripted), makeHidOs());
 }
 
 int programMain(int argc, char **argv,

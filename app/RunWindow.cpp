@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "Messages.h"
+#include "RunEnd.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
 
@@ -15,43 +16,24 @@
 
 namespace korvanel {
 
-namespace {
-
-// A scripted run that drove nothing says so last: a failure when launchers were there but
-// none could be driven, a note when none came at all (one may come late: that is no fault).
-int scriptedRunStatus(const StatusLight &light)
-{
-    if (light.launcherDriven())
-        return ExitDone;
-    if (const std::optional<LauncherState> &last = light.lastUndrivable()) {
-        sayOnStderr(undrivenRunText(*last));
-        return ExitNoDrivableLauncher;
-    }
-    sayOnStderr(noLauncherSeenText());
-    return ExitDone;
-}
-
-} // namespace
-
-int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs,
+int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
               int *endingSignalOut)
 {
     useDetectableAutoRepeat();
+    const bool scripted = run.has_value();
     int status = 0;
     {
-        TwPindle window(args, std::move(hidOs));
+        TwPindle window(std::move(run), std::move(hidOs));
         window.onProblem = [](const hid::HidProblem &problem) {
             sayOnStderr(problemText(problem));
         };
-        wPindle = &window;
-        const bool scripted = !args.empty();
         // Queued behind the controller's first scan, so it knows what that scan found. Said
         // only to a terminal: started from a menu, the light says the same.
         if (!scripted && ::isatty(STDERR_FILENO) == 1) {
             QMetaObject::invokeMethod(
                 &window,
                 [&window] {
-                    if (!window.statusLight().launcherSeen())
+                    if (!window.runRecord().launcherSeen)
                         sayOnStderr(waitingForLauncherText());
                 },
                 Qt::QueuedConnection);
@@ -66,13 +48,12 @@ int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> 
         installLastResortExitHandler();
         window.show();
         status = QApplication::exec();
-        wPindle = nullptr;
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
         if (status == ExitDone && caughtEndingSignal() == 0) {
-            if (!window.everyStopWritten())
-                status = ExitStopNotWritten;
-            else if (scripted)
-                status = scriptedRunStatus(window.statusLight());
+            const RunEnd end = runEnd(window.runRecord(), scripted);
+            if (!end.line.empty())
+                sayOnStderr(end.line);
+            status = end.status;
         }
     }
     if (endingSignalOut)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Invocation.h"
+
 #include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace korvanel::hid {
 class HidOs;
@@ -10,12 +11,13 @@ class HidOs;
 
 namespace korvanel {
 
-// Runs the program for accepted arguments on a running QApplication: the window, its
-// launcher link over `hidOs`, and the signals that end it as a closed window ends. Returns
+// Runs the window on a running QApplication: the scripted run `run`, or an interactive one
+// without it; its launcher link over `hidOs`, and the signals that end it as a closed window
+// ends. Returns
 // the exit code once the event loop has ended and the window is gone. When SIGINT, SIGTERM or
 // SIGHUP ended the run, `endingSignal` (if given) gets its number, else 0: the process should
 // then end by that signal (endAsSignal), so a shell sees 128 + n and stops an `&&` chain.
-int runWindow(const std::vector<std::string> &args, std::unique_ptr<hid::HidOs> hidOs,
+int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
               int *endingSignal = nullptr);
 
 } // namespace korvanel

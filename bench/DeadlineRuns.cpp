@@ -3,15 +3,14 @@
 
 #include "Command.h"
 #include "RunWindow.h"
+#include "RunningWindow.h"
 #include "Stats.h"
-#include "Unit1.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <random>
-#include <string>
 
 namespace korvanel::bench {
 
@@ -59,23 +58,26 @@ Summary printReferenceSummaries(const std::vector<ReferenceRun> &runs)
     return t;
 }
 
-std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs)
+std::optional<TimedScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs)
 {
     auto log = std::make_shared<WriteLog>();
     TimePoint deadline{};
     // Runs once the event loop is up, when the window has taken its deadline.
-    QTimer::singleShot(0, [&deadline] { deadline = wPindle->Deadline; });
+    QTimer::singleShot(0, [&deadline] {
+        if (const TwPindle *window = runningWindow())
+            deadline = window->Deadline;
+    });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(durationMs + 10000);
-    const int code = runWindow({std::to_string(durationMs), "up"},
+    const int code = runWindow(ScriptedRun{std::chrono::milliseconds(durationMs), {Selector::Up}},
                                std::make_unique<TimedHidOs>(std::move(hidOs), log));
     const auto writes = log->entries();
     if (code != 0 || writes.empty() || writes.back().bytes.size() < 2 ||
         writes.back().bytes[1] != CmdStop)
         return std::nullopt;
-    return ScriptedRun{deadline, writes.back()};
+    return TimedScriptedRun{deadline, writes.back()};
 }
 
 std::vector<int> runLengths(int runs)

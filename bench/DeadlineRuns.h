@@ -24,12 +24,12 @@ Summary printReferenceSummaries(const std::vector<ReferenceRun> &runs);
 
 // `korvanel <durationMs> up` through the whole program (runWindow) over `hidOs`, its writes
 // stamped as they are made.
-struct ScriptedRun {
+struct TimedScriptedRun {
     TimePoint deadline{};
     WriteLog::Entry stop; // the stop report the deadline tick wrote
 };
 // Nothing when the run failed or wrote no stop.
-std::optional<ScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs);
+std::optional<TimedScriptedRun> scriptedRun(int durationMs, std::unique_ptr<hid::HidOs> hidOs);
 
 // Run lengths for `runs` runs: both ends of 200-2000 ms, then lengths drawn over the range, so
 // the deadline falls at every phase of the tick (a multiple of 50 ms always falls at one).

@@ -7,8 +7,8 @@
 #include "Feeder.h"
 #include "Launcher.h"
 #include "RunWindow.h"
+#include "RunningWindow.h"
 #include "Stats.h"
-#include "Unit1.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,8 +21,6 @@ using namespace korvanel;
 using namespace korvanel::bench;
 
 namespace {
-
-using korvanel::wPindle;
 
 std::chrono::nanoseconds processCpu()
 {
@@ -55,7 +53,8 @@ double idleShare(double seconds, bool withLauncher)
     QTimer::singleShot(1000, [&] { first = sample(); });
     QTimer::singleShot(endMs, [&] {
         last = sample();
-        wPindle->close();
+        if (TwPindle *window = runningWindow())
+            window->close();
     });
     runWindow({}, fake.share());
     const double programCpu =

@@ -2,15 +2,15 @@
 
 #include "Clock.h"
 #include "ControlState.h"
+#include "Invocation.h"
 
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace korvanel {
 
-// Turns accepted arguments (duration, then command words) into a scripted run: the deadline
-// is the duration from `now`, and every word switches its control on. Returns false, changing
-// nothing, when there are no arguments (an interactive run).
-bool applyScriptedSetup(ControlState &state, const std::vector<std::string> &args, TimePoint now);
+// Turns a scripted run into the window's controls: the deadline is its duration from `now`,
+// and each of its controls is switched on. Returns false, changing nothing, without a
+// scripted run (an interactive run).
+bool applyScriptedSetup(ControlState &state, const std::optional<ScriptedRun> &run, TimePoint now);
 
 } // namespace korvanel

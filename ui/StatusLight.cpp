@@ -78,13 +78,7 @@ void StatusLight::showNoLauncher()
 
 void StatusLight::showLauncher(const LauncherState &state)
 {
-    seen_ = true;
     const bool drivable = state.drivability == Drivability::Drivable;
-    if (drivable) {
-        driven_ = true;
-    } else {
-        lastUndrivable_ = state;
-    }
     show(drivable,
          drivable ? QStringLiteral("Launcher: ready") : QStringLiteral("Launcher: cannot drive"),
          whyText(state));

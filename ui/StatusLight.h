@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace korvanel {
 
 class Shape;
@@ -36,12 +34,6 @@ class StatusLight {
     const QString &name() const { return name_; }
     const QString &text() const { return text_; }
 
-    // Facts of the run so far, for its end.
-    bool launcherSeen() const { return seen_; }
-    bool launcherDriven() const { return driven_; }
-    // The latest launcher that could not be driven, if any.
-    const std::optional<LauncherState> &lastUndrivable() const { return lastUndrivable_; }
-
   private:
     void show(bool lit, QString name, QString text);
 
@@ -49,9 +41,6 @@ class StatusLight {
     bool lit_ = false;
     QString name_;
     QString text_;
-    bool seen_ = false;
-    bool driven_ = false;
-    std::optional<LauncherState> lastUndrivable_;
 };
 
 // The state of a launcher the controller has made a device for.

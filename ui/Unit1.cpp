@@ -19,8 +19,6 @@
 
 namespace korvanel {
 
-TwPindle *wPindle = nullptr;
-
 namespace {
 const QColor clRed(255, 0, 0);
 const QColor clWhite(255, 255, 255);
@@ -31,10 +29,10 @@ bool isLauncher(const hid::HidDevice *dev)
 }
 } // namespace
 
-TwPindle::TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
+TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
                    QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      args_(std::move(args))
+      run_(std::move(run))
 {
     setupUi(this);
     setFixedSize(size());
@@ -76,7 +74,7 @@ void TwPindle::FormCreate()
 {
     const TimePoint now = Clock::now();
     resetForNewWindow(*this, now);
-    if (applyScriptedSetup(*this, args_, now)) {
+    if (applyScriptedSetup(*this, run_, now)) {
         // The words decide a scripted run: no key may change the controls.
         onKeyDown_ = nullptr;
         onKeyUp_ = nullptr;
@@ -124,7 +122,7 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
     commandUnwritten_ = false;
     Device->setOnDeviceData(HidCtrl->onDeviceData);
     // Lime only for a launcher that takes commands; red, with the reason, for any other.
-    light_->showLauncher(launcherStateOf(*Device));
+    showLauncher(launcherStateOf(*Device));
 }
 
 void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
@@ -147,9 +145,15 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     // until the command changes.
     Device = drivableLauncher(nullptr);
     if (Device)
-        light_->showLauncher(launcherStateOf(*Device));
+        showLauncher(launcherStateOf(*Device));
     else
         light_->showNoLauncher();
+}
+
+void TwPindle::showLauncher(const LauncherState &state)
+{
+    record_.noteLauncher(state);
+    light_->showLauncher(state);
 }
 
 hid::HidDevice *TwPindle::drivableLauncher(const hid::HidDevice *gone) const
@@ -169,7 +173,7 @@ void TwPindle::showUndrivenLauncher(const hid::HidDevice *gone)
     for (const hid::HidDevice *device : HidCtrl->devices()) {
         if (device != gone && device->isPluggedIn() && isLauncher(device) &&
             device->openStatus() == hid::HidOpenResult::Status::InUse) {
-            light_->showLauncher(launcherStateOf(*device));
+            showLauncher(launcherStateOf(*device));
             return;
         }
     }
@@ -280,7 +284,7 @@ void TwPindle::noteWrite(hid::HidWriteResult result)
         return;
     }
     commandUnwritten_ = false;
-    light_->showLauncher(launcherStateOf(*Device));
+    showLauncher(launcherStateOf(*Device));
     if (onProblem)
         onProblem({hid::HidProblem::Kind::CommandsWrittenAgain, Device->node(), "write", 0, 0});
 }
@@ -288,10 +292,10 @@ void TwPindle::noteWrite(hid::HidWriteResult result)
 void TwPindle::makeSureAllStopped()
 {
     if (Device && !makeSureStopped(Device))
-        everyStopWritten_ = false;
+        record_.everyStopWritten = false;
     for (hid::HidDevice *dev : owedStops_) {
         if (!writeStop(dev) && !makeSureStopped(dev))
-            everyStopWritten_ = false;
+            record_.everyStopWritten = false;
     }
     owedStops_.clear();
 }

@@ -3,6 +3,8 @@
 #include "Command.h"
 #include "ControlState.h"
 #include "HidOs.h"
+#include "Invocation.h"
+#include "RunRecord.h"
 #include "StatusLight.h"
 #include "ui_Unit1.h"
 
@@ -11,7 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -33,9 +35,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
 
   public:
-    // `args` are the accepted command-line arguments; none means an interactive run.
-    // `hidOs` is what the launcher link finds devices through.
-    TwPindle(std::vector<std::string> args, std::unique_ptr<hid::HidOs> hidOs,
+    // `run` is the scripted run to carry out; none means an interactive run. `hidOs` is what
+    // the launcher link finds devices through.
+    TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
              QWidget *parent = nullptr);
     ~TwPindle() override;
 
@@ -56,11 +58,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // The driven launcher, or none.
     hid::HidDevice *Device = nullptr;
 
-    // What the status light shows, and what it has seen of launchers during the run.
+    // What the status light shows.
     const StatusLight &statusLight() const { return *light_; }
-    // False when a stop that ended the run, or left a launcher behind, never went out: that
-    // launcher may still be moving.
-    bool everyStopWritten() const { return everyStopWritten_; }
+    // What the run has met so far: launchers seen and driven, stops that never went out.
+    const RunRecord &runRecord() const { return record_; }
 
   protected:
     bool event(QEvent *event) override;
@@ -91,6 +92,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // With no launcher driven: the light tells of a launcher held elsewhere, if one is
     // present (other than `gone`), or of none.
     void showUndrivenLauncher(const hid::HidDevice *gone);
+    // Records a launcher the window takes in, and shows it on the light.
+    void showLauncher(const LauncherState &state);
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<StatusLight> light_;
@@ -99,7 +102,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;
     void (TwPindle::*onKeyUp_)(std::uint16_t) = &TwPindle::FormKeyUp;
 
-    std::vector<std::string> args_;
+    std::optional<ScriptedRun> run_;
     // Whether the latest write to a launcher went out.
     bool lastWriteWentOut_ = true;
     // The driven launcher did not take the latest command (LastSent).
@@ -108,9 +111,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     bool sentThisTick_ = false;
     // Launchers left behind for another whose stop has not gone out yet.
     std::vector<hid::HidDevice *> owedStops_;
-    bool everyStopWritten_ = true;
+    RunRecord record_;
 };
-
-extern TwPindle *wPindle;
 
 } // namespace korvanel

@@ -1,11 +1,13 @@
-// libFuzzer target: the argument check end to end. The input, split at NUL bytes, is argv
-// after the program's name. Checked against a reference: empty arguments are dropped, the
-// first must parse as a duration, and every later one must be a command word, which the
-// reference matches by folding ASCII case with a bit (A-Z and a-z differ only in 0x20).
+// libFuzzer target: the command line end to end. The input, split at NUL bytes, is argv after
+// the program's name. Checked against a reference: empty arguments are dropped; an option
+// counts only as the first argument; otherwise the first must parse as a duration, and every
+// later one must be a command word, which the reference matches by folding ASCII case with a
+// bit (A-Z and a-z differ only in 0x20). The argument check must give the error's text.
 #include "ArgumentCheck.h"
 #include "CommandWords.h"
 #include "ControlState.h"
 #include "IntegerText.h"
+#include "Invocation.h"
 
 #include <array>
 #include <cstddef>
@@ -80,16 +82,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (args != kept)
         fail("programArguments kept other arguments than the non-empty ones of", input);
 
-    std::optional<std::string> expected;
-    if (!kept.empty() && !korvanel::parseInteger(kept.front())) {
-        expected = korvanel::NotNumericText;
-    } else {
-        for (std::size_t i = 1; i < kept.size() && !expected; ++i) {
-            if (!referenceWord(kept[i]))
-                expected = korvanel::BadCommandText;
+    using namespace korvanel;
+    Invocation expected = InteractiveRun{};
+    if (!kept.empty()) {
+        const std::string &first = kept.front();
+        if (first == "--help" || first == "-h") {
+            expected = ShowHelp{};
+        } else if (first == "--version" || first == "-V") {
+            expected = ShowVersion{};
+        } else if (first == "--list") {
+            expected = ListLaunchers{};
+        } else if (const std::optional<std::int32_t> duration = parseInteger(first)) {
+            ScriptedRun run{std::chrono::milliseconds(*duration), {}};
+            bool allWords = true;
+            for (std::size_t i = 1; i < kept.size() && allWords; ++i) {
+                const std::optional<Selector> selector = referenceWord(kept[i]);
+                allWords = selector.has_value();
+                if (selector)
+                    run.controls.push_back(*selector);
+            }
+            expected = allWords ? Invocation(run) : ArgumentError{ArgumentError::Kind::BadCommand};
+        } else {
+            expected = ArgumentError{ArgumentError::Kind::NotNumeric};
         }
     }
-    if (korvanel::CheckArguments(args) != expected)
-        fail("CheckArguments gave another answer than the reference for", input);
+    const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
+    if (invocation != expected)
+        fail("parseInvocation gave another answer than the reference for", input);
+
+    std::optional<std::string> expectedError;
+    if (const auto *error = std::get_if<ArgumentError>(&expected))
+        expectedError =
+            error->kind == ArgumentError::Kind::NotNumeric ? NotNumericText : BadCommandText;
+    if (CheckArguments(invocation) != expectedError)
+        fail("CheckArguments gave another text than the reference for", input);
     return 0;
 }

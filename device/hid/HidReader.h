@@ -12,7 +12,7 @@
 namespace korvanel::hid {
 
 // How long a reader waits for a report, or before trying again after a failure.
-inline constexpr std::chrono::milliseconds DevThreadSleepTime{100};
+inline constexpr std::chrono::milliseconds ReaderWaitTime{100};
 
 // The input reader of one claimed device: a thread reading through a handle of its own and
 // handing each report, report-ID byte first, to the GUI thread.

@@ -24,7 +24,7 @@ class CheckArgumentsTest : public testing::TestWithParam<Case> {};
 
 TEST_P(CheckArgumentsTest, ReportsOnlyTheFirstError)
 {
-    const auto result = CheckArguments(GetParam().args);
+    const auto result = CheckArguments(parseInvocation(GetParam().args));
     if (GetParam().error)
         EXPECT_EQ(result, std::optional<std::string>(GetParam().error));
     else

@@ -1,7 +1,9 @@
 // Choosing the display and judging what Qt could start on: the cases a process test cannot
 // set up (a Wayland session whose X fallback works) next to the common ones.
-#include "Platform.h"
 #include "ExitStatus.h"
+#include "Messages.h"
+#include "PlatformChoice.h"
+#include "PlatformVerdict.h"
 
 #include <QMap>
 
@@ -75,8 +77,9 @@ TEST(Platform, TheFailureReasonKeepsWhatSaysWhyAndDropsQtsFollowUps)
         {"xcb", "", "the Qt platform \"xcb\" did not start"},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(korvanel::startFailureReason(row.requested, row.printed).toStdString(),
-                  row.expected)
+        EXPECT_EQ(
+            korvanel::startFailureReason(korvanel::startFailureOf(row.requested, row.printed)),
+            row.expected)
             << row.printed;
 }
 
@@ -121,6 +124,7 @@ TEST(Platform, TheVerdictFollowsTheRunKindAndWhetherTheDisplayCameUp)
     for (const Row &row : rows) {
         const auto verdict =
             korvanel::judgePlatform(row.kind, row.requested, row.platformName, QString());
+        const QString line = QString::fromStdString(korvanel::platformVerdictText(verdict));
         const std::string what = std::to_string(static_cast<int>(row.kind)) + " asked '" +
                                  row.requested + "' got '" + row.platformName + "'";
         EXPECT_EQ(verdict.goOn, row.goOn) << what;
@@ -129,14 +133,13 @@ TEST(Platform, TheVerdictFollowsTheRunKindAndWhetherTheDisplayCameUp)
             EXPECT_EQ(verdict.exitStatus, row.exitStatus) << what;
         }
         if (row.line) {
-            EXPECT_TRUE(verdict.line.contains(row.line))
-                << what << ": " << verdict.line.toStdString();
+            EXPECT_TRUE(line.contains(row.line)) << what << ": " << line.toStdString();
         } else {
-            EXPECT_TRUE(verdict.line.isEmpty()) << what << ": " << verdict.line.toStdString();
+            EXPECT_TRUE(line.isEmpty()) << what << ": " << line.toStdString();
         }
         // An interactive run that cannot go on always says how to run scripted instead.
         if (row.kind == RunKind::Interactive && !row.goOn) {
-            EXPECT_TRUE(verdict.line.contains("korvanel 2000 left fire")) << what;
+            EXPECT_TRUE(line.contains("korvanel 2000 left fire")) << what;
         }
     }
 }

@@ -29,7 +29,8 @@ class ScriptedRunTest : public testing::Test {
     {
         hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
     }
-    // Runs the program; a run that outlives its guard fails the test instead of hanging it.
+    // Runs the program on accepted arguments; a run that outlives its guard fails the test
+    // instead of hanging it.
     int run(const Args &args, int guardMs = 15000)
     {
         QTimer guard;
@@ -38,7 +39,9 @@ class ScriptedRunTest : public testing::Test {
         guard.start(guardMs);
         QElapsedTimer clock;
         clock.start();
-        const int code = korvanel::runWindow(args, hid.share(), &endingSignal);
+        const int code =
+            korvanel::runWindow(std::get<korvanel::ScriptedRun>(korvanel::parseInvocation(args)),
+                                hid.share(), &endingSignal);
         elapsedMs = clock.elapsed();
         return code;
     }

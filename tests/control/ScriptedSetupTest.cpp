@@ -25,7 +25,7 @@ TEST_P(ScriptedSetupTest, SetsDeadlineAndControlsFromTheWords)
     const TimePoint now = TimePoint{} + 10h;
     ControlState s;
     resetForNewWindow(s, now);
-    ASSERT_TRUE(applyScriptedSetup(s, c.args, now));
+    ASSERT_TRUE(applyScriptedSetup(s, std::get<ScriptedRun>(parseInvocation(c.args)), now));
     EXPECT_EQ(s.Requested, c.requested);
     EXPECT_EQ(s.SlowMode, c.slow);
     EXPECT_EQ(s.Deadline - now, c.length);

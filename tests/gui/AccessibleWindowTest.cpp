@@ -63,7 +63,8 @@ TEST(AccessibleWindow, PixelsAreThoseOfTheCommittedScreenshot)
     ASSERT_FALSE(expected.isNull()) << KORVANEL_WINDOW_PNG;
 
     test::FakeHidOs hid;
-    TwPindle window({"3000", "slow", "up"}, hid.share());
+    TwPindle window(ScriptedRun{std::chrono::milliseconds(3000), {Selector::Slow, Selector::Up}},
+                    hid.share());
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -13,6 +13,7 @@
 
 namespace {
 
+using korvanel::ScriptedRun;
 using korvanel::Shape;
 using korvanel::TwPindle;
 
@@ -29,9 +30,9 @@ class LauncherLinkTest : public testing::Test {
     {
         hid.plug(instance, LauncherVendorId, LauncherProductId, 8, outputBytes);
     }
-    void make(std::vector<std::string> args = {})
+    void make(std::optional<ScriptedRun> run = std::nullopt)
     {
-        window = std::make_unique<TwPindle>(std::move(args), hid.share());
+        window = std::make_unique<TwPindle>(std::move(run), hid.share());
         window->onProblem = [this](const korvanel::hid::HidProblem &p) { problems.push_back(p); };
     }
     void hotplug()
@@ -64,7 +65,8 @@ using Writes = std::vector<std::string>;
 TEST_F(LauncherLinkTest, LauncherPresentAtStartIsDrivenFromTheFirstTick)
 {
     plugLauncher("L1");
-    make({"0", "up"}); // the deadline has passed by the first tick
+    // The deadline has passed by the first tick.
+    make(ScriptedRun{std::chrono::milliseconds(0), {korvanel::Selector::Up}});
     EXPECT_EQ(light(), red) << "red until the scan has run";
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(writes(), (Writes{"L1:01", "L1:00"}))

@@ -24,6 +24,7 @@ namespace {
 using korvanel::lastResortStop;
 using korvanel::LauncherProductId;
 using korvanel::LauncherVendorId;
+using korvanel::ScriptedRun;
 using korvanel::TwPindle;
 using korvanel::hid::HidProblem;
 using korvanel::test::waitFor;
@@ -45,9 +46,9 @@ class StopSafetyTest : public testing::Test {
     {
         hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
     }
-    void make(std::vector<std::string> args = {})
+    void make(std::optional<ScriptedRun> run = std::nullopt)
     {
-        window = std::make_unique<TwPindle>(std::move(args), hid.share());
+        window = std::make_unique<TwPindle>(std::move(run), hid.share());
         window->onProblem = [this](const HidProblem &p) { problems.push_back(p); };
     }
     void hotplug()
@@ -110,7 +111,8 @@ TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
         os.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
         std::vector<HidProblem> told;
         // A scripted run without words: its only write is the deadline's stop.
-        TwPindle w(row.byDeadline ? std::vector<std::string>{"1"} : std::vector<std::string>{},
+        TwPindle w(row.byDeadline ? std::optional(ScriptedRun{std::chrono::milliseconds(1), {}})
+                                  : std::nullopt,
                    os.share());
         w.onProblem = [&told](const HidProblem &p) { told.push_back(p); };
         ASSERT_TRUE(waitFor([&] { return w.Device != nullptr; }));
@@ -147,7 +149,7 @@ TEST_F(StopSafetyTest, FinalStopIsTriedAgainWhileItFails)
             EXPECT_EQ(told[0].kind, HidProblem::Kind::StopNotWritten);
             EXPECT_EQ(told[0].node, "/dev/hidraw0");
         }
-        EXPECT_EQ(w.everyStopWritten(), row.told == 0) << "the run's status follows";
+        EXPECT_EQ(w.runRecord().everyStopWritten, row.told == 0) << "the run's status follows";
     }
 }
 
@@ -244,7 +246,7 @@ TEST_F(StopSafetyTest, CommandNotTakenIsTriedAgainAtEachTick)
     EXPECT_EQ(problems[0].kind, HidProblem::Kind::CommandNotWritten);
     EXPECT_EQ(problems[0].error, EIO);
     EXPECT_EQ(problems[1].kind, HidProblem::Kind::CommandsWrittenAgain);
-    EXPECT_TRUE(window->everyStopWritten());
+    EXPECT_TRUE(window->runRecord().everyStopWritten);
 }
 
 // After Ctrl+Z and SIGCONT the command in force would go out again; not to a run that was told

@@ -10,6 +10,8 @@
 
 namespace {
 
+using korvanel::ScriptedRun;
+using korvanel::Selector;
 using korvanel::Shape;
 using korvanel::TwPindle;
 
@@ -18,9 +20,9 @@ const QColor white(255, 255, 255);
 
 class WindowTest : public testing::Test {
   protected:
-    void make(std::vector<std::string> args = {})
+    void make(std::optional<ScriptedRun> run = std::nullopt)
     {
-        window = std::make_unique<TwPindle>(std::move(args), hid.share());
+        window = std::make_unique<TwPindle>(std::move(run), hid.share());
         window->show();
     }
     Shape *shape(const char *name) { return window->findChild<Shape *>(name); }
@@ -165,7 +167,7 @@ TEST_F(WindowTest, LosingTheKeyboardReleasesEverythingInAnInteractiveRun)
 
 TEST_F(WindowTest, ScriptedRunIgnoresKeysAndKeepsItsControlsWhenDeactivated)
 {
-    make({"60000", "slow", "up"});
+    make(ScriptedRun{std::chrono::milliseconds(60000), {Selector::Slow, Selector::Up}});
     for (Qt::Key k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Space, Qt::Key_Control}) {
         key(k, true);
         key(k, false);
@@ -180,7 +182,7 @@ TEST_F(WindowTest, ScriptedRunIgnoresKeysAndKeepsItsControlsWhenDeactivated)
 
 TEST_F(WindowTest, DeadlineEndsTheLoopWithoutClosingTheWindow)
 {
-    make({"100", "fire"});
+    make(ScriptedRun{std::chrono::milliseconds(100), {Selector::Fire}});
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });

@@ -83,7 +83,7 @@ class BadDevice : public testing::Test {
     {
         auto os = std::make_unique<VanishingOs>(hid);
         vanishing = os.get();
-        window = std::make_unique<TwPindle>(std::vector<std::string>{}, std::move(os));
+        window = std::make_unique<TwPindle>(std::nullopt, std::move(os));
         window->onProblem = [this](const hid::HidProblem &p) { problems.push_back(p); };
         window->show();
     }

@@ -1,0 +1,65 @@
+#include "Invocation.h"
+
+#include "CommandWords.h"
+#include "IntegerText.h"
+
+#include <optional>
+
+namespace korvanel {
+
+namespace {
+
+// The options, each looked at only as the first argument.
+std::optional<Invocation> optionInvocation(std::string_view first)
+{
+    if (first == "--help" || first == "-h")
+        return ShowHelp{};
+    if (first == "--version" || first == "-V")
+        return ShowVersion{};
+    if (first == "--list")
+        return ListLaunchers{};
+    return std::nullopt;
+}
+
+Invocation scriptedInvocation(const std::vector<std::string> &args)
+{
+    const std::optional<std::int32_t> duration = parseInteger(args.front());
+    if (!duration)
+        return ArgumentError{ArgumentError::Kind::NotNumeric};
+    ScriptedRun run{std::chrono::milliseconds(*duration), {}};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::optional<Selector> selector = selectorForWord(args[i]);
+        if (!selector)
+            return ArgumentError{ArgumentError::Kind::BadCommand};
+        run.controls.push_back(*selector);
+    }
+    return run;
+}
+
+} // namespace
+
+std::vector<std::string> programArguments(int argc, const char *const *argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && argv[i][0] != '\0')
+            args.emplace_back(argv[i]);
+    }
+    return args;
+}
+
+Invocation parseInvocation(const std::vector<std::string> &args)
+{
+    if (args.empty())
+        return InteractiveRun{};
+    if (std::optional<Invocation> option = optionInvocation(args.front()))
+        return *std::move(option);
+    return scriptedInvocation(args);
+}
+
+Invocation parseInvocation(int argc, const char *const *argv)
+{
+    return parseInvocation(programArguments(argc, argv));
+}
+
+} // namespace korvanel

@@ -1,0 +1,14 @@
+#include "RunRecord.h"
+
+namespace korvanel {
+
+void RunRecord::noteLauncher(const LauncherState &state)
+{
+    launcherSeen = true;
+    if (state.drivability == Drivability::Drivable)
+        launcherDriven = true;
+    else
+        lastUndrivable = state;
+}
+
+} // namespace korvanel
