@@ -262,8 +262,9 @@ expect_status() {
     [ "$korvanel_status" = "$1" ] || fail "korvanel exited with status $korvanel_status, expected $1"
 }
 
-# A launcher with room: no limit within reach of any run here.
-roomy=(--pan-limits 0:100000 --tilt-limits 0:100000 --start 50000:50000)
+# A launcher with room: no limit within reach of any run here, even of a launcher a korvanel
+# leaves moving for the rest of the guest's life (200 steps a second).
+roomy=(--pan-limits 0:2000000000 --tilt-limits 0:2000000000 --start 1000000000:1000000000)
 
 # start_window_session: Xvfb (start_x_session), then korvanel with its window there
 # (start_window).
