@@ -11,7 +11,9 @@ scenario=$(basename "$0" .sh)
 work=$(mktemp -d /tmp/e2e-"$scenario".XXXXXX)
 declare -A launcher_pid=()
 korvanel_pid=""
-helper_pids=() # other background processes of a scenario (monitors, X server)
+helper_pids=()   # other background processes of a scenario (monitors, X server)
+problems=()      # faults noted so far (see problem)
+current_case=""  # the case of run_cases running now
 
 # Nothing of ours outlives the scenario, also when it runs outside a throw-away guest.
 cleanup() {
@@ -31,7 +33,9 @@ step() { echo "e2e-step: $scenario: [$(now)] $*"; }
 # substitution still has to add `|| exit 1`.
 fail() {
     {
-        echo "FAIL: $scenario: $*"
+        echo "FAIL: $scenario: ${current_case:+$current_case: }$*"
+        # Faults noted before this one (see problem).
+        [ ${#problems[@]} -eq 0 ] || printf 'and before: %s\n' "${problems[@]}"
         local f
         for f in "$work"/*; do
             [ -f "$f" ] || continue
@@ -46,14 +50,15 @@ fail() {
 
 # Faults a case notes and goes on, so that one run shows all of them: `problem WHAT` notes
 # one, `fail_on_problems` fails with those noted.
-problems=()
-current_case=""
 problem() {
     step "wrong: $*"
     problems+=("${current_case:+$current_case: }$*")
 }
 fail_on_problems() {
-    [ ${#problems[@]} -eq 0 ] || fail "$(printf '%s\n' "${problems[@]}")"
+    [ ${#problems[@]} -gt 0 ] || return 0
+    local noted=("${problems[@]}")
+    problems=() current_case=""
+    fail "$(printf '%s\n' "${noted[@]}")"
 }
 
 # wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, fails at the deadline.
