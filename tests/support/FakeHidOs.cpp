@@ -36,7 +36,12 @@ class FakeHidOs::Handle : public hid::HidHandle {
     Handle(FakeHidOs &os, std::shared_ptr<Device> device) : os_(os), device_(std::move(device))
     {
         device_->handles.push_back(this);
-        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (os_.descriptorSink_ >= 0) {
+            pipe_[1] = ::fcntl(os_.descriptorSink_, F_DUPFD_CLOEXEC, 0);
+            if (pipe_[1] < 0) {
+                throw std::system_error(errno, std::generic_category(), "dup");
+            }
+        } else if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
             throw std::system_error(errno, std::generic_category(), "pipe2");
         }
     }
@@ -47,8 +52,11 @@ class FakeHidOs::Handle : public hid::HidHandle {
             std::lock_guard lock(os_.mutex_);
             std::erase(device_->handles, this);
         }
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
+        for (const int fd : pipe_) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
     }
 
     int descriptor() const override { return pipe_[1]; }
@@ -58,7 +66,7 @@ class FakeHidOs::Handle : public hid::HidHandle {
     {
         std::uint8_t buffer[256];
         ssize_t n = 0;
-        while ((n = ::read(pipe_[0], buffer, sizeof buffer)) > 0) {
+        while (pipe_[0] >= 0 && (n = ::read(pipe_[0], buffer, sizeof buffer)) > 0) {
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
     }
@@ -106,6 +114,9 @@ class FakeHidOs::Handle : public hid::HidHandle {
         }
         os_.writes_.push_back(
             {device_->info.instance, std::vector<std::uint8_t>(data, data + length), error});
+        if (os_.onWrite_) {
+            os_.onWrite_(os_.writes_.back());
+        }
         return {error};
     }
 
@@ -248,6 +259,18 @@ std::vector<std::uint8_t> FakeHidOs::writtenToDescriptors(const std::string &ins
         handle->drainDescriptor(bytes);
     }
     return bytes;
+}
+
+void FakeHidOs::onWrite(std::function<void(const Write &)> observer)
+{
+    std::lock_guard lock(mutex_);
+    onWrite_ = std::move(observer);
+}
+
+void FakeHidOs::sendDescriptorsTo(int fd)
+{
+    std::lock_guard lock(mutex_);
+    descriptorSink_ = fd;
 }
 
 void FakeHidOs::feed(const std::string &instance, std::vector<std::uint8_t> report)

@@ -61,6 +61,13 @@ class FakeHidOs : public hid::HidOs {
     // Each open handle also has a descriptor (a pipe's write end) for the last-resort stop:
     // what was written to those of the device's handles open now.
     std::vector<std::uint8_t> writtenToDescriptors(const std::string &instance);
+    // Each write, as it is made: on the writing thread, with the fake's lock held. For a test
+    // outside the process, which must see also a write made just before the process ends.
+    void onWrite(std::function<void(const Write &)> observer);
+    // Handles opened from now on give a duplicate of `fd` for the last-resort stop instead of a
+    // pipe of their own, so that what is written there leaves the process (to a file a test
+    // reads, say); writtenToDescriptors() sees none of it. -1 goes back to a pipe each.
+    void sendDescriptorsTo(int fd);
     // An input report from the device, to every handle open now; any thread.
     void feed(const std::string &instance, std::vector<std::uint8_t> report);
     // The system's notification that devices came or went; GUI thread.
@@ -92,6 +99,8 @@ class FakeHidOs : public hid::HidOs {
     std::condition_variable changed_;
     std::vector<std::shared_ptr<Device>> devices_;
     std::vector<Write> writes_;
+    std::function<void(const Write &)> onWrite_;
+    int descriptorSink_ = -1;
     std::function<void()> notify_;
     int nextNode_ = 0;
 };

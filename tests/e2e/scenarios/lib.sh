@@ -11,7 +11,9 @@ scenario=$(basename "$0" .sh)
 work=$(mktemp -d /tmp/e2e-"$scenario".XXXXXX)
 declare -A launcher_pid=()
 korvanel_pid=""
-helper_pids=() # other background processes of a scenario (monitors, X server)
+helper_pids=()   # other background processes of a scenario (monitors, X server)
+problems=()      # faults noted so far (see problem)
+current_case=""  # the case of run_cases running now
 
 # Nothing of ours outlives the scenario, also when it runs outside a throw-away guest.
 cleanup() {
@@ -31,7 +33,9 @@ step() { echo "e2e-step: $scenario: [$(now)] $*"; }
 # substitution still has to add `|| exit 1`.
 fail() {
     {
-        echo "FAIL: $scenario: $*"
+        echo "FAIL: $scenario: ${current_case:+$current_case: }$*"
+        # Faults noted before this one (see problem).
+        [ ${#problems[@]} -eq 0 ] || printf 'and before: %s\n' "${problems[@]}"
         local f
         for f in "$work"/*; do
             [ -f "$f" ] || continue
@@ -44,6 +48,19 @@ fail() {
     exit 1
 }
 
+# Faults a case notes and goes on, so that one run shows all of them: `problem WHAT` notes
+# one, `fail_on_problems` fails with those noted.
+problem() {
+    step "wrong: $*"
+    problems+=("${current_case:+$current_case: }$*")
+}
+fail_on_problems() {
+    [ ${#problems[@]} -gt 0 ] || return 0
+    local noted=("${problems[@]}")
+    problems=() current_case=""
+    fail "$(printf '%s\n' "${noted[@]}")"
+}
+
 # wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, fails at the deadline.
 wait_until() {
     local seconds=$1 what=$2
@@ -51,6 +68,21 @@ wait_until() {
     local deadline=$((SECONDS + seconds))
     until "$@"; do
         [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.02
+    done
+}
+
+# wait_or_note SECONDS WHAT COMMAND...: as wait_until, but a timeout is a problem noted (see
+# problem) and the return status 1, so the case may go on to show what else is wrong.
+wait_or_note() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        if [ $SECONDS -ge $deadline ]; then
+            problem "timed out after ${seconds}s waiting for $what"
+            return 1
+        fi
         sleep 0.02
     done
 }
@@ -76,6 +108,26 @@ stop_launcher() {
 }
 launcher_exited() { logged 1 "$1" exit; }
 
+# plug_held_launcher NAME NODE...: launcher NAME plugged in, its node none of NODE..., and held
+# by another process as another korvanel holds it (flock); sets held_node and holder_pid.
+plug_held_launcher() {
+    local name=$1
+    shift
+    start_launcher "$name" "${roomy[@]}"
+    held_node=$(wait_for_new_launcher_node "$@") || exit 1
+    flock "$held_node" sleep 3600 &
+    holder_pid=$!
+    helper_pids+=("$holder_pid")
+    wait_until 10 "$held_node to be held" is_held "$held_node"
+}
+is_held() { ! flock --nonblock "$1" true; }
+# unplug_held_launcher NAME: lets go of it and unplugs it.
+unplug_held_launcher() {
+    kill "$holder_pid"
+    holder_pid=""
+    stop_launcher "$1"
+}
+
 # hidraw_node VENDOR PRODUCT: prints /dev/hidrawN of the first HID device with these IDs
 # (4 hex digits each, upper case as sysfs has them); fails when there is none.
 hidraw_node() {
@@ -89,6 +141,27 @@ hidraw_node() {
     return 1
 }
 has_hidraw_node() { hidraw_node "$@" >/dev/null; }
+
+# new_launcher_node NODE...: prints the node of a launcher (1941:8021) that is none of NODE...;
+# fails when there is none.
+new_launcher_node() {
+    local id="HID_ID=0003:00001941:00008021" uevent dir
+    for uevent in /sys/class/hidraw/hidraw*/device/uevent; do
+        grep -qx "$id" "$uevent" 2>/dev/null || continue
+        dir=${uevent%/device/uevent}
+        [[ " $* " == *" /dev/${dir##*/} "* ]] && continue
+        [ -c "/dev/${dir##*/}" ] && echo "/dev/${dir##*/}" && return 0
+    done
+    return 1
+}
+has_new_launcher_node() { new_launcher_node "$@" >/dev/null; }
+
+# wait_for_new_launcher_node NODE...: as wait_for_node, for a launcher that is none of NODE...
+wait_for_new_launcher_node() {
+    wait_until 10 "a new launcher node" has_new_launcher_node "$@"
+    udevadm settle --timeout=10 || fail "udev did not settle"
+    new_launcher_node "$@"
+}
 
 # wait_for_node VENDOR PRODUCT: waits for the node and for udev to have handled it, so the
 # program under test sees the device the way a desktop would; prints the node.
@@ -174,7 +247,7 @@ wait_korvanel() {
     korvanel_status=$?
     korvanel_pid=""
 }
-process_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat")" = Z ]; }
+process_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 
 # True once process $1 holds a socket listening to kernel/udev device events (netlink
 # protocol 15): the program watches for hot-plug from then on.
@@ -194,19 +267,27 @@ expect_status() {
     [ "$korvanel_status" = "$1" ] || fail "korvanel exited with status $korvanel_status, expected $1"
 }
 
-# A launcher with room: no limit within reach of any run here.
-roomy=(--pan-limits 0:100000 --tilt-limits 0:100000 --start 50000:50000)
+# A launcher with room: no limit within reach of any run here, even of a launcher a korvanel
+# leaves moving for the rest of the guest's life (200 steps a second).
+roomy=(--pan-limits 0:2000000000 --tilt-limits 0:2000000000 --start 1000000000:1000000000)
 
-# start_window_session: Xvfb on :7 with auto-repeat after 100 ms, every 20 ms, then korvanel
-# with its window there (start_korvanel), once it has claimed the launcher named "launcher",
-# with the keyboard given to the window.
+# start_window_session: Xvfb (start_x_session), then korvanel with its window there
+# (start_window).
 start_window_session() {
+    start_x_session
+    start_window
+}
+# start_x_session: Xvfb on :7 with auto-repeat after 100 ms, every 20 ms.
+start_x_session() {
     step "Xvfb with auto-repeat after 100 ms, every 20 ms"
     export DISPLAY=:7
     Xvfb "$DISPLAY" -nolisten tcp -noreset -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
     helper_pids+=($!)
     wait_until 30 "Xvfb to accept clients" x_up
-
+}
+# start_window: korvanel with its window on the X display (start_korvanel), once it has claimed
+# the launcher named "launcher", with the keyboard given to the window.
+start_window() {
     step "korvanel with a window"
     QT_QPA_PLATFORM=xcb start_korvanel
     wait_until 60 "the korvanel window" has_window
@@ -219,3 +300,20 @@ wait_outputs() { wait_until 30 "$1 output reports" logged "$1" launcher output; 
 x_up() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 window_id() { xdotool search --name '^korvanel$' 2>/dev/null | head -n1 | grep .; }
 has_window() { window_id >/dev/null; }
+
+# run_cases [NAME...]: the scenario's cases, the functions case_NAME, in the order of the array
+# `cases`, or only those named (to try one case in a guest of its own). A case that fails ends
+# the scenario; the problems cases note fail it once all have run.
+run_cases() {
+    local names=("$@") name
+    [ ${#names[@]} -gt 0 ] || names=("${cases[@]}")
+    for name in "${names[@]}"; do
+        declare -F "case_$name" >/dev/null || fail "no case $name; the cases are: ${cases[*]}"
+        step "case $name"
+        current_case=$name
+        "case_$name"
+    done
+    current_case=""
+    fail_on_problems
+    step "passed: ${names[*]}"
+}
