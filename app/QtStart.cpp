@@ -22,6 +22,7 @@ StartInProgress *startInProgress = nullptr;
 void startMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type != QtFatalMsg || !startInProgress) {
+        // Straight into the capture (standard error points at it now), to be sifted after.
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
         return;
     }
