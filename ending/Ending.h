@@ -71,7 +71,8 @@ int stopCatching() noexcept;
 
 // Ends the process as signal `signalNumber` does by default, so the parent sees the status
 // of that signal (128 + n in a shell). For the orderly path, once the launchers are stopped.
-[[noreturn]] void endAsSignal(int signalNumber);
+// Async-signal-safe.
+[[noreturn]] void endAsSignal(int signalNumber) noexcept;
 
 // For the handlers in this folder: writes the stops and ends the process by `signalNumber`.
 // Async-signal-safe.

@@ -85,15 +85,7 @@ void writeStopsAtExit()
 void endByLastResort(int signalNumber) noexcept
 {
     lastResortStop().writeAll();
-    setDefault(signalNumber, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    // Blocked while a handler for it runs: unblocked, the raised signal ends the process with
-    // its default action at once. A fault that returns here faults again, now by default too.
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signalNumber);
-    ::_exit(128 + signalNumber);
+    endAsSignal(signalNumber);
 }
 
 std::optional<EndingSetupFailure> installLastResortHandlers()
@@ -138,12 +130,14 @@ void installLastResortExitHandler()
     static_cast<void>(registered);
 }
 
-void endAsSignal(int signalNumber)
+void endAsSignal(int signalNumber) noexcept
 {
     setDefault(signalNumber, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signalNumber);
+    // Blocked while a handler for it runs: unblocked, the raised signal ends the process with
+    // its default action at once. A fault that returns here faults again, now by default too.
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signalNumber);
     // Not reached for a signal whose default ends the process; the status says which all the same.
