@@ -17,12 +17,14 @@ HidReadResult LinuxHidHandle::read(std::uint8_t *buffer, std::size_t size,
     if (ready < 0) {
         return {HidReadResult::Status::Failed, 0};
     }
-    // After an unplug the node reports POLLERR | POLLHUP at once, for ever.
-    if ((waitFor.revents & (POLLHUP | POLLNVAL)) != 0) {
-        return {HidReadResult::Status::Gone, 0};
-    }
+    // Once the device is gone (unplugged, or its driver let go of it) hidraw answers
+    // POLLERR | POLLHUP for ever, and read(2) fails with EIO; but reports it queued before
+    // stay readable, with POLLIN besides (tests/e2e/scenarios/read-gone.sh on a real kernel).
+    // So reports are read while there are any, and only a hang-up with nothing left to read
+    // ends the reading. POLLERR alone says no more than that this read failed.
     if ((waitFor.revents & POLLIN) == 0) {
-        return {HidReadResult::Status::Failed, 0};
+        const bool gone = (waitFor.revents & (POLLHUP | POLLNVAL)) != 0;
+        return {gone ? HidReadResult::Status::Gone : HidReadResult::Status::Failed, 0};
     }
     const ssize_t got = ::read(fd_.get(), buffer, size);
     if (got < 0) {
