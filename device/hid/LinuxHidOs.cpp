@@ -4,9 +4,11 @@
 #include "LinuxHidHandle.h"
 #include "LinuxHidWatcher.h"
 #include "LinuxLockHolder.h"
+#include "LinuxSmallFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,27 +25,11 @@ constexpr std::size_t MaxDescriptorSize = 4096;
 std::vector<std::uint8_t> readDescriptor(const std::string &hidSyspath)
 {
     // Readable by everyone, unlike the node, and no ioctl is needed.
-    std::vector<std::uint8_t> bytes(MaxDescriptorSize);
-    LinuxFd fd(::open((hidSyspath + "/report_descriptor").c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
+    const SmallFile file = readSmallFile(hidSyspath + "/report_descriptor", MaxDescriptorSize);
+    if (file.error != 0) {
         return {};
     }
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return {};
-        }
-        if (got == 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(got);
-    }
-    bytes.resize(size);
-    return bytes;
+    return {file.bytes.begin(), file.bytes.end()};
 }
 
 } // namespace
@@ -128,7 +114,10 @@ HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         result.status = HidOpenResult::Status::InUse;
         result.error = EWOULDBLOCK;
-        result.holderPid = static_cast<int>(lockHolderOf(fd));
+        struct stat file {};
+        if (::fstat(fd, &file) == 0) {
+            result.holderPid = lockHolderOf(file.st_dev, file.st_ino).value_or(0);
+        }
         result.handle.reset();
     }
     return result;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
+#include "LinuxLockHolder.h"
+
 #include <string>
-#include <string_view>
 
 namespace korvanel::hid {
 
@@ -17,11 +17,5 @@ struct NodeProbe {
 
 // Looks at `node` through access(2), stat(2) and /proc/locks; opens nothing.
 NodeProbe probeNode(const std::string &node);
-
-// The process holding a lock on the file with this device (the major and minor numbers of
-// the file system it lives on) and inode, from the text of /proc/locks: nothing when no lock
-// is held, 0 when the holder is not named. Waiters for a lock do not count.
-std::optional<int> lockHolder(std::string_view procLocks, unsigned major, unsigned minor,
-                              unsigned long inode);
 
 } // namespace korvanel::hid
