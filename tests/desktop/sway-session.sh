@@ -1,8 +1,18 @@
-# Sourced by the Wayland tests, after they define fail(): a headless sway session, as an
+# Sourced by the Wayland tests: a headless sway session, as an
 # unprivileged user (one made for the test when this is root: sway refuses to run as root), with
 # a private 0700 XDG_RUNTIME_DIR and copies of korvanel ($1) and korvanel with its fake launcher
 # ($2) that the user may run. Sets sway_pid; user_command, as_user and start_as_user run
 # commands in the session.
+
+# Ends the test, with the tail of every output and of sway's log.
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.out "$work"/*.err "$work/sway.log"; do
+        [[ -f $f ]] && tail -n 30 "$f" | sed "s|^|  $(basename "$f"): |" >&2
+    done
+    exit 1
+}
+
 for tool in sway swaymsg wtype grim jq setpriv od; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; scripts/deps.sh --test installs it" >&2; exit 1; }
 done

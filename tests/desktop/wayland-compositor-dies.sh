@@ -8,13 +8,6 @@
 # Usage: wayland-compositor-dies.sh KORVANEL KORVANEL_WITH_FAKE_LAUNCHER
 set -euo pipefail
 
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$work"/*.out "$work"/*.err "$work/sway.log"; do
-        [[ -f $f ]] && tail -n 30 "$f" | sed "s|^|  $(basename "$f"): |" >&2
-    done
-    exit 1
-}
 source "$(dirname "$0")/sway-session.sh"
 
 # The commands written to the fake launcher, in hex, on one line.

@@ -15,13 +15,6 @@ set -euo pipefail
 # gives its virtual keyboard, so the defaults stay.
 readonly repeat_delay_ms=600 hold_ms=3000
 
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$work"/*.out "$work"/*.err "$work/sway.log"; do
-        [[ -f $f ]] && tail -n 30 "$f" | sed "s|^|  $(basename "$f"): |" >&2
-    done
-    exit 1
-}
 source "$(dirname "$0")/sway-session.sh"
 
 # The korvanel windows sway manages: "con_id pid x y focused" of each, the content's origin.

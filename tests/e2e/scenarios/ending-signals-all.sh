@@ -12,21 +12,8 @@
 #   the resume, only stops, and 128 + n; a Ctrl+Z that outlasts the deadline of `korvanel 3000
 #   left`: after SIGCONT no Left, only stops, status 0.
 source "$(dirname "$0")/lib.sh"
-
-# Job control: each background job in a process group of its own, as an interactive shell
-# runs it, so that a stop signal does stop it (an orphaned group is never stopped).
-set -m
-ulimit -c 0
-
-# start_job [args...]: korvanel as such a job, every signal at its default; sets korvanel_pid.
-start_job() {
-    env --default-signal "$KORVANEL" "$@" 2>"$work/korvanel.stderr" &
-    korvanel_pid=$!
-}
-is_stopped() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = T ]; }
+source "$(dirname "$0")/jobs.sh"
 sent_so_far() { outputs launcher | wc -l; }
-# reports_since COUNT: the launcher's output reports after its first COUNT ones.
-reports_since() { outputs launcher | tail -n +"$(($1 + 1))"; }
 # commands_since COUNT: the commands of those reports on one line, e.g. "04 00".
 commands_since() { reports_since "$1" | sed 's/^00\(..\).*/\1/' | paste -sd' '; }
 # only_stops TEXT: every line of TEXT (none at all too) is a stop.
