@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 
+#include "Messages.h"
 #include "StderrLines.h"
 
 #include <cstdio>
@@ -30,8 +31,7 @@ void useDetectableAutoRepeat()
     auto *reply = xcb_xkb_per_client_flags_reply(
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), &error);
     if (!reply || !(reply->value & flag))
-        sayOnStderr("korvanel: the X server keeps faking key releases while keys are held; "
-                    "held keys may stutter");
+        sayOnStderr(fakedKeyReleasesText());
     std::free(reply);
     std::free(error);
 }

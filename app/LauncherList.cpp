@@ -3,54 +3,27 @@
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "Launcher.h"
+#include "LauncherWords.h"
 #include "Messages.h"
 #include "PrintableText.h"
-#include "ReportDescriptor.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 namespace korvanel {
 
 namespace {
 
-LauncherState judge(const hid::HidDeviceInfo &info, const hid::NodeProbe &probe)
+// What to do, indented under the launcher's own line.
+std::string indented(const std::string &lines)
 {
-    LauncherState state;
-    state.node = info.node;
-    // In the order a user would have to mend them: a device that cannot take a command is
-    // no launcher to drive, and a lock matters only to whoever may open the node.
-    if (!takesCommands(hid::parseReportDescriptor(info.descriptor).outputReportByteLength)) {
-        state.drivability = Drivability::NoOutputReport;
-    } else if (probe.accessError == EACCES || probe.accessError == EPERM) {
-        state.drivability = Drivability::NoAccess;
-        state.error = probe.accessError;
-    } else if (probe.accessError != 0) {
-        state.drivability = Drivability::Failed;
-        state.error = probe.accessError;
-    } else if (probe.locked) {
-        state.drivability = Drivability::InUse;
-        state.holderPid = probe.holderPid;
-        state.holderName = probe.holderName;
-    } else {
-        state.drivability = Drivability::Drivable;
+    std::string text;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        const std::size_t end = lines.find('\n', start);
+        text += "  " + lines.substr(start, end - start + 1);
+        start = end == std::string::npos ? lines.size() : end + 1;
     }
-    return state;
-}
-
-std::string hex4(std::uint16_t value)
-{
-    char text[5];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(value));
     return text;
-}
-
-std::string verdict(const LauncherState &state)
-{
-    if (state.drivability == Drivability::Drivable)
-        return "can be driven\n";
-    return "cannot be driven: " + whyNotDrivable(state) + "\n" + whatToDoAbout(state);
 }
 
 } // namespace
@@ -61,7 +34,8 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
     for (const hid::HidDeviceInfo &info : os.enumerate()) {
         if (info.vendorId != LauncherVendorId || info.productId != LauncherProductId)
             continue;
-        launchers.push_back({info.vendorId, info.productId, judge(info, probe(info.node))});
+        launchers.push_back({info.vendorId, info.productId,
+                             launcherStateOf(info, hid::expectedOpen(probe(info.node)))});
     }
     return launchers;
 }
@@ -69,12 +43,12 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 std::string launcherListText(const std::vector<ListedLauncher> &launchers)
 {
     if (launchers.empty())
-        return "No launcher found (USB ID " + hex4(LauncherVendorId) + ":" +
-               hex4(LauncherProductId) + "). Plug one in, then ask again.\n";
+        return noLauncherListedText();
     std::string text;
     for (const ListedLauncher &launcher : launchers)
-        text += printable(launcher.state.node) + "  " + hex4(launcher.vendorId) + ":" +
-                hex4(launcher.productId) + "  " + verdict(launcher.state);
+        text += printable(launcher.state.node) + "  " +
+                usbIdText(launcher.vendorId, launcher.productId) + "  " +
+                verdictText(launcher.state) + "\n" + indented(whatToDoAbout(launcher.state));
     return text;
 }
 

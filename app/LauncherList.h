@@ -24,8 +24,8 @@ struct ListedLauncher {
 // Looks at a node without opening it (hid::probeNode on Linux).
 using NodeProber = std::function<hid::NodeProbe(const std::string &node)>;
 
-// Every launcher `os` lists, judged from its report descriptor and what `probe` finds on its
-// node. Opens nothing and sends nothing.
+// Every launcher `os` lists, judged (launcherStateOf) from its report descriptor and what
+// `probe` finds on its node. Opens nothing and sends nothing.
 std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe);
 
 // The list as printed on standard output: a line a launcher, each one that cannot be driven

@@ -4,6 +4,7 @@
 #include "HidOs.h"
 #include "LauncherList.h"
 #include "Messages.h"
+#include "StderrLines.h"
 
 #include <cerrno>
 

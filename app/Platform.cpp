@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "PlatformChoice.h"
 #include "QtStart.h"
+#include "StderrLines.h"
 
 #include <QApplication>
 
@@ -26,7 +27,7 @@ Platform::Platform(RunKind kind, const char *programPath) : programPath_(program
     if (requested.isEmpty() && kind != RunKind::Scripted) {
         // No display named at all: nothing to try.
         const PlatformVerdict verdict = judgePlatform(kind, requested, QString(), QString());
-        printLine(platformVerdictText(verdict));
+        printLine(platformTroubleText(verdict.trouble, verdict.failure, verdict.platformName));
         exitStatus_ = verdict.exitStatus;
         return;
     }
@@ -43,7 +44,7 @@ void Platform::start(RunKind kind, const QString &requested)
 
     QtStart started = startQt(argc_, argv_, [kind, &requested](const QString &printed) {
         const PlatformVerdict verdict = judgePlatform(kind, requested, QString(), printed);
-        printLine(platformVerdictText(verdict));
+        printLine(platformTroubleText(verdict.trouble, verdict.failure, verdict.platformName));
         return verdict.exitStatus;
     });
     app_ = std::move(started.app);
@@ -54,7 +55,7 @@ void Platform::start(RunKind kind, const QString &requested)
     // On a real display Qt's notes are the user's to see; otherwise the verdict sums them up.
     if (verdict.onScreen && !printed.isEmpty())
         printLine(printed.chopped(printed.endsWith(u'\n') ? 1 : 0).toLocal8Bit().toStdString());
-    printLine(platformVerdictText(verdict));
+    printLine(platformTroubleText(verdict.trouble, verdict.failure, verdict.platformName));
     onScreen_ = verdict.onScreen;
     if (!verdict.goOn) {
         app_.reset();

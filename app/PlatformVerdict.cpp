@@ -1,6 +1,7 @@
 #include "PlatformVerdict.h"
 
 #include "ExitStatus.h"
+#include "StartFailure.h"
 #include "PlatformChoice.h"
 
 namespace korvanel {

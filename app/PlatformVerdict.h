@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartFailure.h"
+#include "PlatformTrouble.h"
 
 #include <QString>
 
@@ -13,16 +13,6 @@ enum class RunKind {
     Interactive,   // a window to see and keys to press
     Scripted,      // the window is shown where it can be, but nothing depends on it
     ArgumentError, // only the error box, and only where it can be seen
-};
-
-// What the user is to be told about the display, if anything.
-enum class PlatformTrouble {
-    None,
-    NoDisplayNamed,      // interactive, and nothing names a display
-    WindowNotShown,      // interactive, and the requested platforms did not start
-    Headless,            // interactive, on a platform that shows nothing and takes no keys
-    ScriptWithoutWindow, // scripted: the display failed, the script runs on offscreen
-    NothingStarted,      // scripted: not even the offscreen platform started
 };
 
 // What a run does once Qt has started on a platform, and why.

@@ -67,7 +67,7 @@ int programMain(int argc, char **argv,
     const std::optional<EndingSetupFailure> unsafe = installLastResortHandlers();
     StderrLines::flushAtExit();
     if (unsafe)
-        sayOnStderr(endingSetupFailureText(*unsafe));
+        sayOnStderr(endingSetupFailureText(unsafe->call, unsafe->signalNumber, unsafe->error));
     installQtMessageHandler();
     const int status = runProgram(argc, argv, makeHidOs);
     // The run is over, but a Ctrl+C from now on must still end the process by its signal.

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "RunEnd.h"
 #include "SignalCatcher.h"
+#include "StderrLines.h"
 #include "Unit1.h"
 
 #include <QApplication>

@@ -1,9 +1,15 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace korvanel {
+
+namespace hid {
+struct Capabilities;
+class HidDevice;
+struct HidDeviceInfo;
+struct HidOpenFacts;
+} // namespace hid
 
 // Whether the program can drive a launcher it sees, and if not, what stands in the way.
 enum class Drivability {
@@ -11,22 +17,29 @@ enum class Drivability {
     NoAccess,       // the user may not open its node for reading and writing
     InUse,          // another process holds it
     NoOutputReport, // it has the launcher's IDs but nowhere to put a command
+    NoDescriptor,   // its report descriptor cannot be read, so what it takes is unknown
     Failed,         // its node cannot be opened at all
 };
 
 struct LauncherState {
     std::string node;
     Drivability drivability = Drivability::Failed;
-    int error = 0;          // the errno behind NoAccess and Failed; 0 when unknown
+    int error = 0;          // the errno behind NoAccess, NoDescriptor and Failed; 0 when unknown
     int holderPid = 0;      // the process holding an InUse launcher; 0 when unknown
     std::string holderName; // its command name, when known
 };
 
-// A command goes out as the report-ID byte and the command byte: an output report shorter
-// than that cannot carry one. The length counts the report-ID byte.
-inline bool takesCommands(std::size_t outputReportByteLength)
-{
-    return outputReportByteLength >= 2;
-}
+// The one place that decides whether a launcher can be driven, from what the system said of it:
+// its report descriptor (`info`, and `caps` parsed from it) and how opening it went. In the
+// order a user would have to mend them: a device that cannot take a command is no launcher to
+// drive, whoever may open it, and a lock matters only to whoever may open the node.
+LauncherState launcherState(const hid::HidDeviceInfo &info, const hid::Capabilities &caps,
+                            const hid::HidOpenFacts &opened);
+
+// A launcher the controller has made a device for.
+LauncherState launcherStateOf(const hid::HidDevice &device);
+
+// A launcher the system lists, not opened: `opened` is what opening it would give.
+LauncherState launcherStateOf(const hid::HidDeviceInfo &info, const hid::HidOpenFacts &opened);
 
 } // namespace korvanel

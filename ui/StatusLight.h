@@ -7,15 +7,13 @@
 namespace korvanel {
 
 class Shape;
+struct LightWords;
 
-namespace hid {
-class HidDevice;
-}
-
-// The status light and what it says. Lime only while the driven launcher takes commands;
-// red with no launcher and with one that cannot be driven. The tooltip and the accessible
-// description say which state it is and why, naming the node and the fix: a user started
-// from the menu never sees standard error, and red and lime look alike to many.
+// The status light. Lime only while the driven launcher takes commands; red with no launcher
+// and with one that cannot be driven. The tooltip and the accessible description say which
+// state it is and why, naming the node and the fix (worded in LauncherWords, as the terminal
+// says it): a user started from the menu never sees standard error, and red and lime look
+// alike to many.
 class StatusLight {
   public:
     // Shows "no launcher" on `light` at once.
@@ -35,15 +33,12 @@ class StatusLight {
     const QString &text() const { return text_; }
 
   private:
-    void show(bool lit, QString name, QString text);
+    void show(bool lit, const LightWords &words);
 
     Shape *light_;
     bool lit_ = false;
     QString name_;
     QString text_;
 };
-
-// The state of a launcher the controller has made a device for.
-LauncherState launcherStateOf(const hid::HidDevice &device);
 
 } // namespace korvanel

@@ -6,6 +6,7 @@
 #include "KeyTable.h"
 #include "LastResortStop.h"
 #include "Launcher.h"
+#include "LauncherState.h"
 #include "ScriptedSetup.h"
 #include "Tick.h"
 #include "WindowManagerHints.h"
@@ -172,7 +173,7 @@ void TwPindle::showUndrivenLauncher(const hid::HidDevice *gone)
 {
     for (const hid::HidDevice *device : HidCtrl->devices()) {
         if (device != gone && device->isPluggedIn() && isLauncher(device) &&
-            device->openStatus() == hid::HidOpenResult::Status::InUse) {
+            device->opened().status == hid::HidOpenResult::Status::InUse) {
             showLauncher(launcherStateOf(*device));
             return;
         }
@@ -280,13 +281,13 @@ void TwPindle::noteWrite(hid::HidWriteResult result)
         light_->showCommandNotTaken(launcherStateOf(*Device), result.error);
         if (onProblem)
             onProblem({hid::HidProblem::Kind::CommandNotWritten, Device->node(), "write",
-                       result.error, 0});
+                       result.error, 0, ""});
         return;
     }
     commandUnwritten_ = false;
     showLauncher(launcherStateOf(*Device));
     if (onProblem)
-        onProblem({hid::HidProblem::Kind::CommandsWrittenAgain, Device->node(), "write", 0, 0});
+        onProblem({hid::HidProblem::Kind::CommandsWrittenAgain, Device->node(), "write", 0, 0, {}});
 }
 
 void TwPindle::makeSureAllStopped()
@@ -313,7 +314,7 @@ bool TwPindle::makeSureStopped(hid::HidDevice *dev)
             return true;
     }
     if (onProblem)
-        onProblem({hid::HidProblem::Kind::StopNotWritten, dev->node(), "write", 0, 0});
+        onProblem({hid::HidProblem::Kind::StopNotWritten, dev->node(), "write", 0, 0, {}});
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -38,7 +39,7 @@ HidDevice *HidController::claim(std::uint16_t vendor, std::uint16_t product)
         // A device another process holds is not ours to drive.
         if (device->isPluggedIn() && !device->isClaimed() && device->vendorId() == vendor &&
             device->productId() == product &&
-            device->openStatus() != HidOpenResult::Status::InUse) {
+            device->opened().status != HidOpenResult::Status::InUse) {
             device->claim();
             return device.get();
         }
@@ -171,11 +172,18 @@ std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
     if (opened.status == HidOpenResult::Status::Failed) {
         return nullptr;
     }
-    if (opened.status == HidOpenResult::Status::NoAccess && warned_.insert(info.instance).second) {
-        tell({HidProblem::Kind::NoAccess, info.node, "open", opened.error, 0});
+    // Told once for each instance, however often it is made anew.
+    const auto problemOf = [&](HidProblem::Kind kind, const char *operation, int error) {
+        return HidProblem{kind, info.node, operation, error, opened.holderPid, opened.holderName};
+    };
+    std::optional<HidProblem> problem;
+    if (opened.status == HidOpenResult::Status::NoAccess) {
+        problem = problemOf(HidProblem::Kind::NoAccess, "open", opened.error);
+    } else if (opened.status == HidOpenResult::Status::InUse) {
+        problem = problemOf(HidProblem::Kind::InUse, "flock", opened.error);
     }
-    if (opened.status == HidOpenResult::Status::InUse && warned_.insert(info.instance).second) {
-        tell({HidProblem::Kind::InUse, info.node, "flock", opened.error, opened.holderPid});
+    if (problem && warned_.insert(info.instance).second) {
+        tell(*problem);
     }
     const auto wake = [this] { emit reportsWaiting(QPrivateSignal()); };
     // The constructor is private to the controller.

@@ -13,7 +13,7 @@ HidDevice::HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult ope
     : serial_(serial), info_(std::move(info)), caps_(parseReportDescriptor(info_.descriptor)),
       os_(os), wake_(std::move(wake)), handle_(std::move(opened.handle)),
       access_(opened.status == HidOpenResult::Status::Opened && handle_ != nullptr),
-      openStatus_(opened.status), holderPid_(opened.holderPid), handler_(std::move(handler))
+      opened_(std::move(static_cast<HidOpenFacts &>(opened))), handler_(std::move(handler))
 {
 }
 

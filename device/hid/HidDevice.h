@@ -33,6 +33,8 @@ class HidDevice {
     // The system's device instance (on Linux the HID device's sysfs path): unique per plug.
     const std::string &instance() const { return info_.instance; }
     const std::string &node() const { return info_.node; }
+    // As the system listed it, the report descriptor and any failure to read it included.
+    const HidDeviceInfo &info() const { return info_; }
     // From the report descriptor, read once when this object was made.
     const Capabilities &caps() const { return caps_; }
 
@@ -54,9 +56,8 @@ class HidDevice {
     bool isPluggedIn() const { return pluggedIn_; }
     // Opened for reading and writing; a device without access gets no reader.
     bool hasAccess() const { return access_; }
-    // How opening it went when this object was made, and who holds it when it is in use.
-    HidOpenResult::Status openStatus() const { return openStatus_; }
-    int holderPid() const { return holderPid_; }
+    // How opening it went when this object was made: why not, or who holds it, when it failed.
+    const HidOpenFacts &opened() const { return opened_; }
 
   private:
     friend class HidController;
@@ -81,8 +82,7 @@ class HidDevice {
     // The slot in the last-resort registry, -1 for none; let go before handle_ is closed.
     int lastResortSlot_ = -1;
     bool access_ = false;
-    HidOpenResult::Status openStatus_;
-    int holderPid_ = 0;
+    HidOpenFacts opened_;
     bool claimed_ = false;
     bool pluggedIn_ = true;
     DataHandler handler_;

@@ -2,6 +2,7 @@
 
 #include "HidHandle.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,9 +18,12 @@ struct HidDeviceInfo {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::vector<std::uint8_t> descriptor; // report descriptor; empty when it could not be read
+    int descriptorError = 0;              // the errno when it could not be read, else 0
 };
 
-struct HidOpenResult {
+// How opening a device went, short of the handle: what a device keeps for as long as it lives,
+// so the program can tell the user why it cannot drive it.
+struct HidOpenFacts {
     enum class Status {
         Opened,   // for reading and writing
         NoAccess, // present and identified, but the user may not read and write it
@@ -27,17 +31,29 @@ struct HidOpenResult {
         Failed,   // cannot be opened at all (gone, or broken)
     };
     Status status = Status::Failed;
-    std::unique_ptr<HidHandle> handle; // set when opened
-    int error = 0;                     // errno of the failed open
-    int holderPid = 0;                 // for InUse: the holder, 0 when unknown
+    int error = 0;          // errno of the failed open
+    int holderPid = 0;      // for InUse: the holder, 0 when unknown
+    std::string holderName; // for InUse: the holder's command name, empty when unknown
 };
+
+struct HidOpenResult : HidOpenFacts {
+    std::unique_ptr<HidHandle> handle; // set when opened
+};
+
+// An open that failed with `error`: NoAccess when the user may not open the node, Failed when
+// nobody could.
+inline HidOpenFacts::Status statusOfOpenError(int error)
+{
+    return error == EACCES || error == EPERM ? HidOpenFacts::Status::NoAccess
+                                             : HidOpenFacts::Status::Failed;
+}
 
 // Something about the HID system the user may need to act on. The HID layer only says what
 // happened; the program words it.
 struct HidProblem {
     enum class Kind {
         NoAccess,          // a device that may not be opened for reading and writing (error: errno)
-        InUse,             // a device another process holds (holderPid)
+        InUse,             // a device another process holds (holderPid, holderName)
         NoHotplug,         // devices coming and going cannot be followed (operation, error)
         NoUdevDaemon,      // followed on the kernel's events and by looking again now and then
         StopNotWritten,    // the stop that ends a run or leaves a launcher did not go out (node)
@@ -46,10 +62,11 @@ struct HidProblem {
         CommandsWrittenAgain, // after that, a write to it went out again (node)
     };
     Kind kind = Kind::NoAccess;
-    std::string node;      // the device node concerned, if any
-    std::string operation; // what failed, if it was a call
-    int error = 0;         // its errno
-    int holderPid = 0;     // the process holding the device, 0 when unknown
+    std::string node;       // the device node concerned, if any
+    std::string operation;  // what failed, if it was a call
+    int error = 0;          // its errno
+    int holderPid = 0;      // the process holding the device, 0 when unknown
+    std::string holderName; // that process's command name, empty when unknown
 };
 using ProblemHandler = std::function<void(const HidProblem &)>;
 

@@ -22,14 +22,14 @@ namespace {
 // Report descriptors are at most 4096 bytes.
 constexpr std::size_t MaxDescriptorSize = 4096;
 
-std::vector<std::uint8_t> readDescriptor(const std::string &hidSyspath)
+void readDescriptor(HidDeviceInfo &info)
 {
     // Readable by everyone, unlike the node, and no ioctl is needed.
-    const SmallFile file = readSmallFile(hidSyspath + "/report_descriptor", MaxDescriptorSize);
-    if (file.error != 0) {
-        return {};
+    const SmallFile file = readSmallFile(info.instance + "/report_descriptor", MaxDescriptorSize);
+    info.descriptorError = file.error;
+    if (file.error == 0) {
+        info.descriptor.assign(file.bytes.begin(), file.bytes.end());
     }
-    return {file.bytes.begin(), file.bytes.end()};
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::optional<HidDeviceInfo> LinuxHidOs::describe(udev_device *hidraw) const
     info.node = node;
     info.vendorId = static_cast<std::uint16_t>(vendor);
     info.productId = static_cast<std::uint16_t>(product);
-    info.descriptor = readDescriptor(info.instance);
+    readDescriptor(info);
     return info;
 }
 
@@ -117,6 +117,7 @@ HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
         struct stat file {};
         if (::fstat(fd, &file) == 0) {
             result.holderPid = lockHolderOf(file.st_dev, file.st_ino).value_or(0);
+            result.holderName = processName(result.holderPid);
         }
         result.handle.reset();
     }
@@ -133,8 +134,7 @@ HidOpenResult LinuxHidOs::openForReader(const HidDeviceInfo &device)
         return result;
     }
     result.error = errno;
-    const bool denied = result.error == EACCES || result.error == EPERM;
-    result.status = denied ? HidOpenResult::Status::NoAccess : HidOpenResult::Status::Failed;
+    result.status = statusOfOpenError(result.error);
     return result;
 }
 
@@ -142,12 +142,15 @@ void LinuxHidOs::watch(std::function<void()> changed, ProblemHandler problem)
 {
     watcher_ = std::make_unique<LinuxHidWatcher>(udev_.get(), std::move(changed));
     if (watcher_->degraded() && problem) {
-        problem({HidProblem::Kind::NoUdevDaemon, {}, {}, 0, 0});
+        problem({HidProblem::Kind::NoUdevDaemon, {}, {}, 0, 0, {}});
     }
     if (!watcher_->failedOperation().empty() && problem) {
         // Devices present at start still work; only plugging in and out goes unnoticed.
-        problem(
-            {HidProblem::Kind::NoHotplug, {}, watcher_->failedOperation(), watcher_->error(), 0});
+        HidProblem noHotplug;
+        noHotplug.kind = HidProblem::Kind::NoHotplug;
+        noHotplug.operation = watcher_->failedOperation();
+        noHotplug.error = watcher_->error();
+        problem(noHotplug);
     }
 }
 

@@ -31,4 +31,21 @@ NodeProbe probeNode(const std::string &node)
     return probe;
 }
 
+HidOpenFacts expectedOpen(const NodeProbe &probe)
+{
+    HidOpenFacts facts;
+    if (probe.accessError != 0) {
+        facts.status = statusOfOpenError(probe.accessError);
+        facts.error = probe.accessError;
+    } else if (probe.locked) {
+        facts.status = HidOpenFacts::Status::InUse;
+        facts.error = EWOULDBLOCK;
+        facts.holderPid = probe.holderPid;
+        facts.holderName = probe.holderName;
+    } else {
+        facts.status = HidOpenFacts::Status::Opened;
+    }
+    return facts;
+}
+
 } // namespace korvanel::hid

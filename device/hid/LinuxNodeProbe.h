@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HidOs.h"
 #include "LinuxLockHolder.h"
 
 #include <string>
@@ -17,5 +18,8 @@ struct NodeProbe {
 
 // Looks at `node` through access(2), stat(2) and /proc/locks; opens nothing.
 NodeProbe probeNode(const std::string &node);
+
+// What opening the node would give, in the terms LinuxHidOs::open gives it in.
+HidOpenFacts expectedOpen(const NodeProbe &probe);
 
 } // namespace korvanel::hid

@@ -136,6 +136,17 @@ TEST_F(LauncherListTest, NoLauncherIsSaidAndIsAFailure)
     EXPECT_EQ(launcherListStatus(launchers), ExitNoDrivableLauncher);
 }
 
+// The descriptor could not be read: said with why, not taken for one without an output report.
+TEST_F(LauncherListTest, AnUnreadableDescriptorIsSaidWithItsErrno)
+{
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.failDescriptorRead("L", EIO);
+    const auto launchers = list();
+    EXPECT_EQ(launcherListText(launchers), "/dev/hidraw0  1941:8021  cannot be driven: its report "
+                                           "descriptor cannot be read (Input/output error)\n");
+    EXPECT_EQ(launcherListStatus(launchers), ExitNoDrivableLauncher);
+}
+
 TEST_F(LauncherListTest, NothingIsOpened)
 {
     hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);

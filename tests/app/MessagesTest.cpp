@@ -22,21 +22,22 @@ TEST(Messages, EachProblemIsOneLineNamingWhatTheUserNeeds)
         const char *line;
     };
     for (const Row &row : {
-             Row{{HidProblem::Kind::InUse, "/dev/hidraw3", "flock", EWOULDBLOCK, 4242},
-                 "korvanel: /dev/hidraw3 is in use by another program (process 4242); not "
-                 "driving it"},
-             Row{{HidProblem::Kind::InUse, "/dev/hidraw3", "flock", EWOULDBLOCK, 0},
-                 "korvanel: /dev/hidraw3 is in use by another program; not driving it"},
-             Row{{HidProblem::Kind::NoUdevDaemon, "", "", 0, 0},
+             Row{{HidProblem::Kind::InUse, "/dev/hidraw3", "flock", EWOULDBLOCK, 4242, {}},
+                 "korvanel: /dev/hidraw3 cannot be driven: in use by process 4242; korvanel "
+                 "--list says what to do"},
+             Row{{HidProblem::Kind::InUse, "/dev/hidraw3", "flock", EWOULDBLOCK, 0, {}},
+                 "korvanel: /dev/hidraw3 cannot be driven: in use by another process; korvanel "
+                 "--list says what to do"},
+             Row{{HidProblem::Kind::NoUdevDaemon, "", "", 0, 0, {}},
                  "korvanel: no udev daemon is running: following the kernel's device events "
                  "and looking for launchers every 2 s"},
-             Row{{HidProblem::Kind::StopNotWritten, "/dev/hidraw1", "write", 0, 0},
+             Row{{HidProblem::Kind::StopNotWritten, "/dev/hidraw1", "write", 0, 0, {}},
                  "korvanel: could not write the stop to the launcher at /dev/hidraw1: it may "
                  "still be moving"},
-             Row{{HidProblem::Kind::CommandNotWritten, "/dev/hidraw1", "write", EPIPE, 0},
+             Row{{HidProblem::Kind::CommandNotWritten, "/dev/hidraw1", "write", EPIPE, 0, {}},
                  "korvanel: cannot write to the launcher at /dev/hidraw1: Broken pipe; it may "
                  "still be moving"},
-             Row{{HidProblem::Kind::CommandsWrittenAgain, "/dev/hidraw1", "write", 0, 0},
+             Row{{HidProblem::Kind::CommandsWrittenAgain, "/dev/hidraw1", "write", 0, 0, {}},
                  "korvanel: the launcher at /dev/hidraw1 takes commands again"},
          }) {
         EXPECT_EQ(problemText(row.problem), row.line);
@@ -46,10 +47,10 @@ TEST(Messages, EachProblemIsOneLineNamingWhatTheUserNeeds)
 // A safety net that could not be put in place names the call and the signal.
 TEST(Messages, EndingSetupFailureNamesTheCallAndTheSignal)
 {
-    EXPECT_EQ(endingSetupFailureText({"sigaction", SIGXFSZ, EINVAL}),
+    EXPECT_EQ(endingSetupFailureText("sigaction", SIGXFSZ, EINVAL),
               "korvanel: cannot make sure the launcher is stopped on every way out: sigaction "
               "(signal SIGXFSZ): Invalid argument");
-    EXPECT_EQ(endingSetupFailureText({"sigaltstack", 0, ENOMEM}),
+    EXPECT_EQ(endingSetupFailureText("sigaltstack", 0, ENOMEM),
               "korvanel: cannot make sure the launcher is stopped on every way out: "
               "sigaltstack: Cannot allocate memory");
 }
@@ -84,13 +85,19 @@ TEST(Messages, NamesFromTheSystemCannotDriveTheTerminalOrForgeALine)
              Row{"--list", listOf(heldByHostile), true},
              Row{"--list, node", listOf(hostileNode), true},
              Row{"no access",
-                 problemText({HidProblem::Kind::NoAccess, hostileNode.node, "open", EACCES, 0}),
+                 problemText({HidProblem::Kind::NoAccess, hostileNode.node, "open", EACCES, 0, {}}),
                  false},
              Row{"in use",
-                 problemText({HidProblem::Kind::InUse, hostileNode.node, "flock", EWOULDBLOCK, 7}),
+                 problemText(
+                     {HidProblem::Kind::InUse, hostileNode.node, "flock", EWOULDBLOCK, 7, {}}),
+                 false},
+             Row{"in use, holder",
+                 problemText(
+                     {HidProblem::Kind::InUse, "/dev/hidraw3", "flock", EWOULDBLOCK, 7, hostile}),
                  false},
              Row{"stop",
-                 problemText({HidProblem::Kind::StopNotWritten, hostileNode.node, "write", EIO, 0}),
+                 problemText(
+                     {HidProblem::Kind::StopNotWritten, hostileNode.node, "write", EIO, 0, {}}),
                  false},
          }) {
         EXPECT_NE(row.text.find(escaped), std::string::npos)

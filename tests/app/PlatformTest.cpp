@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "PlatformChoice.h"
 #include "PlatformVerdict.h"
+#include "StartFailure.h"
 
 #include <QMap>
 
@@ -124,7 +125,7 @@ TEST(Platform, TheVerdictFollowsTheRunKindAndWhetherTheDisplayCameUp)
     for (const Row &row : rows) {
         const auto verdict =
             korvanel::judgePlatform(row.kind, row.requested, row.platformName, QString());
-        const QString line = QString::fromStdString(korvanel::platformVerdictText(verdict));
+        const QString line = QString::fromStdString(korvanel::platformTroubleText(verdict.trouble, verdict.failure, verdict.platformName));
         const std::string what = std::to_string(static_cast<int>(row.kind)) + " asked '" +
                                  row.requested + "' got '" + row.platformName + "'";
         EXPECT_EQ(verdict.goOn, row.goOn) << what;

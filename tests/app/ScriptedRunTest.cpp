@@ -162,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(
                 12,
                 "korvanel: no launcher could be driven: /dev/hidraw0: in use by process 4242; "
                 "korvanel --list says what to do"},
+        // What the open found, as it found it: its own errno, the holder's name.
+        EndCase{"NotPermitted",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "L");
+                    hid.refuseOpen("L", EPERM);
+                },
+                12,
+                "korvanel: no launcher could be driven: /dev/hidraw0: you may not open it for "
+                "reading and writing (Operation not permitted); korvanel --list says what to do"},
+        EndCase{"InUseByANamedProcess",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "L");
+                    hid.holdElsewhere("L", 4242, true, "korvanel");
+                },
+                12,
+                "korvanel: no launcher could be driven: /dev/hidraw0: in use by process 4242 "
+                "(korvanel); korvanel --list says what to do"},
+        EndCase{"NoDescriptor",
+                [](auto &hid) {
+                    plugLauncherInto(hid, "L");
+                    hid.failDescriptorRead("L", EIO);
+                },
+                12,
+                "korvanel: no launcher could be driven: /dev/hidraw0: its report descriptor "
+                "cannot be read (Input/output error); korvanel --list says what to do"},
         EndCase{"NoOutputReport", [](auto &hid) { plugLauncherInto(hid, "L", 0); }, 12,
                 "korvanel: no launcher could be driven: /dev/hidraw0: it has the launcher's IDs "
                 "but no output report, so it cannot take commands; korvanel --list says what to "

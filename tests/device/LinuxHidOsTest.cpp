@@ -1,4 +1,5 @@
 #include "LinuxHidOs.h"
+#include "LinuxLockHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ TEST(LinuxHidOs, OpenHoldsTheDeviceForThisProcess)
     EXPECT_EQ(second.status, HidOpenResult::Status::InUse);
     EXPECT_EQ(second.handle, nullptr);
     EXPECT_EQ(second.holderPid, ::getpid());
+    EXPECT_EQ(second.holderName, processName(::getpid()));
     HidOpenResult reader = os.openForReader(info);
     EXPECT_EQ(reader.status, HidOpenResult::Status::Opened);
     EXPECT_NE(reader.handle, nullptr);

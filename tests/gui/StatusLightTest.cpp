@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace korvanel {
@@ -88,6 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
              Red,
              "Launcher: cannot drive",
              {"/dev/hidraw0", "in use by process 4242"}},
+        // The open's own errno and the holder's name, not a default.
+        Case{"NotPermitted",
+             8,
+             [](FakeHidOs &hid) { hid.refuseOpen("L", EPERM); },
+             Red,
+             "Launcher: cannot drive",
+             {"/dev/hidraw0", "Operation not permitted", "70-korvanel.rules"}},
+        Case{"InUseByANamedProcess",
+             8,
+             [](FakeHidOs &hid) { hid.holdElsewhere("L", 4242, true, "korvanel"); },
+             Red,
+             "Launcher: cannot drive",
+             {"/dev/hidraw0", "in use by process 4242 (korvanel)"}},
+        Case{"NoDescriptor",
+             8,
+             [](FakeHidOs &hid) { hid.failDescriptorRead("L", EIO); },
+             Red,
+             "Launcher: cannot drive",
+             {"/dev/hidraw0", "report descriptor cannot be read (Input/output error)"}},
         Case{"NoOutputReport",
              0,
              [](FakeHidOs &) {},
@@ -142,7 +162,7 @@ TEST(StatusLight, ShowsNamesFromTheSystemEscaped)
     };
     for (const Drivability drivability :
          {Drivability::Drivable, Drivability::NoAccess, Drivability::InUse,
-          Drivability::NoOutputReport, Drivability::Failed}) {
+          Drivability::NoOutputReport, Drivability::NoDescriptor, Drivability::Failed}) {
         for (const bool holder : {false, true}) {
             LauncherState state;
             state.node = "/dev/hidraw0";

@@ -19,8 +19,10 @@ struct FakeHidOs::Device {
     HidDeviceInfo info;
     bool plugged = true;
     bool denied = false;
+    int refusal = 0; // errno of an open refused as the system refuses it
     bool heldElsewhere = false;
     int holderPid = 0;
+    std::string holderName;
     bool openFails = false;
     int readFailures = 0;
     int writeError = 0;
@@ -222,18 +224,34 @@ void FakeHidOs::denyAccess(const std::string &instance, bool denied)
     existing(instance)->denied = denied;
 }
 
-void FakeHidOs::holdElsewhere(const std::string &instance, int holderPid, bool held)
+void FakeHidOs::refuseOpen(const std::string &instance, int error)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->refusal = error;
+}
+
+void FakeHidOs::holdElsewhere(const std::string &instance, int holderPid, bool held,
+                              const std::string &holderName)
 {
     std::lock_guard lock(mutex_);
     const auto device = existing(instance);
     device->heldElsewhere = held;
     device->holderPid = held ? holderPid : 0;
+    device->holderName = held ? holderName : std::string();
 }
 
 void FakeHidOs::failOpen(const std::string &instance, bool fails)
 {
     std::lock_guard lock(mutex_);
     existing(instance)->openFails = fails;
+}
+
+void FakeHidOs::failDescriptorRead(const std::string &instance, int error)
+{
+    std::lock_guard lock(mutex_);
+    const auto device = existing(instance);
+    device->info.descriptor.clear();
+    device->info.descriptorError = error;
 }
 
 void FakeHidOs::failReads(const std::string &instance, int count)
@@ -351,6 +369,9 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
         result.error = ENOENT;
     } else if (device->openFails) {
         result.error = EIO;
+    } else if (device->refusal != 0) {
+        result.status = hid::statusOfOpenError(device->refusal);
+        result.error = device->refusal;
     } else if (device->denied) {
         result.status = HidOpenResult::Status::NoAccess;
         result.error = EACCES;
@@ -359,6 +380,7 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
         result.status = HidOpenResult::Status::InUse;
         result.error = EWOULDBLOCK;
         result.holderPid = device->holderPid;
+        result.holderName = device->holderName;
     } else {
         result.status = HidOpenResult::Status::Opened;
         result.handle = std::make_unique<Handle>(*this, device);

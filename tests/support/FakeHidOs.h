@@ -48,11 +48,16 @@ class FakeHidOs : public hid::HidOs {
     void unplug(const std::string &instance);
     // Opening fails with EACCES (listed, but no access).
     void denyAccess(const std::string &instance, bool denied = true);
+    // Opening fails with this errno, and says so as the system's open does; 0 lets it open.
+    void refuseOpen(const std::string &instance, int error);
     // Another process holds the device for itself: opening gives InUse naming `holderPid`
-    // (0 for unknown); 0 with `held` false lets it go.
-    void holdElsewhere(const std::string &instance, int holderPid, bool held = true);
+    // (0 for unknown) and `holderName`; `held` false lets it go.
+    void holdElsewhere(const std::string &instance, int holderPid, bool held = true,
+                       const std::string &holderName = {});
     // Opening fails with EIO (cannot be opened at all).
     void failOpen(const std::string &instance, bool fails = true);
+    // Listed with no report descriptor: reading it failed with `error`.
+    void failDescriptorRead(const std::string &instance, int error);
     // The next `count` reads fail with EIO.
     void failReads(const std::string &instance, int count);
     // Writes fail with this errno from now on, or only the next `count` of them when it is

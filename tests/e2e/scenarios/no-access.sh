@@ -12,7 +12,7 @@ run_korvanel 60 1500 up
 expect_status 12
 expect_lines "output reports" "" "$(outputs launcher)"
 [ "$(wc -l <"$work/korvanel.stderr")" = 2 ] || fail "expected two lines on stderr"
-head -n 1 "$work/korvanel.stderr" | grep -q "cannot open $node" ||
+head -n 1 "$work/korvanel.stderr" | grep -q "^korvanel: $node cannot be driven: you may not open it" ||
     fail "the first line does not name $node"
 tail -n 1 "$work/korvanel.stderr" | grep -q "no launcher could be driven: $node" ||
     fail "the last line does not say the run drove nothing"

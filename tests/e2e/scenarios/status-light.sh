@@ -48,13 +48,16 @@ korvanel_pid=$!
 wait_until 60 "the korvanel window" has_window
 # No window manager: give the window the keyboard, so it may show tooltips.
 timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
-light_says() { grep -q "^korvanel.light: red Launcher: cannot drive -- Launcher at $node," \
-    "$work/korvanel.stderr"; }
+light_says() {
+    grep -q "^korvanel.light: red Launcher: cannot drive -- Launcher at $node cannot be driven: you may not open it" \
+        "$work/korvanel.stderr"
+}
 wait_until 30 "the light to say why $node cannot be driven" light_says
 grep "^korvanel.light: red Launcher: cannot drive" "$work/korvanel.stderr" | grep -q "udev rule" ||
     fail "the light does not name the fix"
 grep -q "^korvanel.light: lime" "$work/korvanel.stderr" && fail "the light turned lime"
-grep -q "^korvanel: cannot open $node" "$work/korvanel.stderr" || fail "no line on stderr"
+grep -q "^korvanel: $node cannot be driven: you may not open it" "$work/korvanel.stderr" ||
+    fail "no line on stderr"
 
 # The screen, not the widget: the light's centre stays red for a second after the claim.
 window=$(window_id) || fail "no window"

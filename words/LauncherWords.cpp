@@ -1,0 +1,131 @@
+#include "LauncherWords.h"
+
+#include "PrintableText.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace korvanel {
+
+namespace {
+
+std::string reason(int error)
+{
+    return std::strerror(error);
+}
+
+std::string holderText(const LauncherState &state)
+{
+    if (state.holderPid <= 0)
+        return "another process";
+    return "process " + std::to_string(state.holderPid) +
+           (state.holderName.empty() ? std::string() : " (" + printable(state.holderName) + ")");
+}
+
+// A phrase that opens a text of its own.
+std::string sentence(std::string phrase)
+{
+    if (!phrase.empty())
+        phrase.front() =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(phrase.front())));
+    return phrase;
+}
+
+} // namespace
+
+std::string verdictText(const LauncherState &state)
+{
+    if (state.drivability == Drivability::Drivable)
+        return "can be driven";
+    return "cannot be driven: " + whyNotDrivable(state);
+}
+
+std::string whyNotDrivable(const LauncherState &state)
+{
+    switch (state.drivability) {
+    case Drivability::Drivable:
+        return "it can be driven";
+    case Drivability::NoAccess:
+        return "you may not open it for reading and writing (" +
+               reason(state.error != 0 ? state.error : EACCES) + ")";
+    case Drivability::InUse:
+        return "in use by " + holderText(state);
+    case Drivability::NoOutputReport:
+        return "it has the launcher's IDs but no output report, so it cannot take commands";
+    case Drivability::NoDescriptor:
+        return "its report descriptor cannot be read" +
+               (state.error != 0 ? " (" + reason(state.error) + ")" : std::string());
+    case Drivability::Failed:
+        break;
+    }
+    return "its node cannot be opened" +
+           (state.error != 0 ? " (" + reason(state.error) + ")" : std::string());
+}
+
+std::string whatToDoAbout(const LauncherState &state)
+{
+    switch (state.drivability) {
+    case Drivability::NoAccess:
+        return "Install korvanel's udev rule, 70-korvanel.rules (the package and cmake --install\n"
+               "put it in place), then apply it:\n"
+               "  sudo udevadm control --reload-rules\n"
+               "  sudo udevadm trigger --subsystem-match=hidraw\n"
+               "or unplug the launcher and plug it in again. The rule is for the user at the\n"
+               "machine itself; for other users see the README.\n";
+    case Drivability::InUse:
+        return "End that program to drive the launcher from here.\n";
+    case Drivability::Drivable:
+    case Drivability::NoOutputReport:
+    case Drivability::NoDescriptor:
+    case Drivability::Failed:
+        break;
+    }
+    return {};
+}
+
+std::string noLauncherText()
+{
+    return "no launcher found; korvanel takes one as soon as it is plugged in";
+}
+
+std::string commandNotTakenText(const std::string &node, int error)
+{
+    return "cannot write to the launcher at " + printable(node) + ": " + reason(error) +
+           "; it may still be moving";
+}
+
+std::string usbIdText(std::uint16_t vendor, std::uint16_t product)
+{
+    char text[10];
+    std::snprintf(text, sizeof text, "%04x:%04x", static_cast<unsigned>(vendor),
+                  static_cast<unsigned>(product));
+    return text;
+}
+
+LightWords lightWords(const LauncherState &state)
+{
+    const std::string node = "Launcher at " + printable(state.node) + " ";
+    if (state.drivability == Drivability::Drivable)
+        return {"Launcher: ready", node + verdictText(state) + "."};
+    std::string text = node + verdictText(state) + ".";
+    if (std::string advice = whatToDoAbout(state); !advice.empty()) {
+        advice.pop_back();
+        text += "\n" + advice;
+    }
+    return {"Launcher: cannot drive", text};
+}
+
+LightWords noLauncherLightWords()
+{
+    return {"Launcher: none", sentence(noLauncherText()) + "."};
+}
+
+LightWords commandNotTakenLightWords(const LauncherState &state, int error)
+{
+    return {"Launcher: not answering", sentence(commandNotTakenText(state.node, error)) +
+                                           ".\nkorvanel tries again at each tick."};
+}
+
+} // namespace korvanel

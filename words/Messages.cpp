@@ -1,0 +1,146 @@
+#include "Messages.h"
+
+#include "Launcher.h"
+#include "LauncherWords.h"
+#include "LinuxHidWatcher.h"
+#include "PrintableText.h"
+
+#include <cstring>
+
+namespace korvanel {
+
+namespace {
+
+const std::string Prefix = "korvanel: ";
+const std::string SeeList = "; korvanel --list says what to do";
+
+std::string reason(int error)
+{
+    return std::strerror(error);
+}
+
+// A launcher that cannot be driven, as the HID layer found it when it opened it.
+std::string undrivableText(const hid::HidProblem &problem, const LauncherState &state)
+{
+    return Prefix + printable(problem.node) + " " + verdictText(state) + SeeList;
+}
+
+const std::string HowToRunScripted =
+    "to drive the launcher without a window, give a duration in milliseconds and commands, "
+    "e.g. korvanel 2000 left fire";
+
+} // namespace
+
+std::string problemText(const hid::HidProblem &problem)
+{
+    using Kind = hid::HidProblem::Kind;
+    switch (problem.kind) {
+    case Kind::NoAccess:
+        return undrivableText(problem, {problem.node, Drivability::NoAccess, problem.error, 0, {}});
+    case Kind::InUse:
+        return undrivableText(
+            problem, {problem.node, Drivability::InUse, 0, problem.holderPid, problem.holderName});
+    case Kind::NoHotplug:
+        return Prefix + "cannot watch for HID devices coming and going: " + problem.operation +
+               ": " + reason(problem.error);
+    case Kind::NoUdevDaemon:
+        return Prefix +
+               "no udev daemon is running: following the kernel's device events and "
+               "looking for launchers every " +
+               std::to_string(hid::LinuxHidWatcher::RescanMilliseconds / 1000) + " s";
+    case Kind::StopNotWritten:
+        return Prefix + "could not write the stop to the launcher at " + printable(problem.node) +
+               ": it may still be moving";
+    case Kind::CommandNotWritten:
+        return Prefix + commandNotTakenText(problem.node, problem.error);
+    case Kind::CommandsWrittenAgain:
+        return Prefix + "the launcher at " + printable(problem.node) + " takes commands again";
+    }
+    return Prefix + "unknown problem with " + printable(problem.node);
+}
+
+std::string undrivenRunText(const LauncherState &last)
+{
+    return Prefix + "no launcher could be driven: " + printable(last.node) + ": " +
+           whyNotDrivable(last) + SeeList;
+}
+
+std::string noLauncherSeenText()
+{
+    return Prefix + "no launcher was seen during the run";
+}
+
+std::string waitingForLauncherText()
+{
+    return Prefix + noLauncherText();
+}
+
+std::string writeErrorText(int error)
+{
+    return Prefix + "write error" + (error != 0 ? ": " + reason(error) : std::string());
+}
+
+std::string endingSetupFailureText(const char *call, int signalNumber, int error)
+{
+    std::string text = call;
+    if (signalNumber != 0) {
+        const char *abbreviation = sigabbrev_np(signalNumber);
+        text += " (signal " +
+                (abbreviation ? "SIG" + std::string(abbreviation)
+                              : std::to_string(signalNumber)) +
+                ")";
+    }
+    return Prefix + "cannot make sure the launcher is stopped on every way out: " + text + ": " +
+           reason(error);
+}
+
+std::string noLauncherListedText()
+{
+    return "No launcher found (USB ID " + usbIdText(LauncherVendorId, LauncherProductId) +
+           "). Plug one in, then ask again.\n";
+}
+
+std::string fakedKeyReleasesText()
+{
+    return Prefix + "the X server keeps faking key releases while keys are held; held keys may "
+                    "stutter";
+}
+
+std::string startFailureReason(const StartFailure &failure)
+{
+    std::string text = std::string("the Qt platform") + (failure.several ? "s" : "") + " \"" +
+                       failure.platforms + "\" did not start";
+    if (failure.details.empty())
+        return text;
+    text += " (";
+    for (std::size_t i = 0; i < failure.details.size(); ++i)
+        text += (i > 0 ? "; " : "") + failure.details[i];
+    return text + ")";
+}
+
+std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
+                               const std::string &platformName)
+{
+    switch (trouble) {
+    case PlatformTrouble::None:
+        break;
+    case PlatformTrouble::NoDisplayNamed:
+        return Prefix +
+               "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); " +
+               HowToRunScripted;
+    case PlatformTrouble::WindowNotShown:
+        return Prefix + "cannot show the window: " + startFailureReason(failure) + "; " +
+               HowToRunScripted;
+    case PlatformTrouble::Headless:
+        return Prefix + "the Qt platform \"" + platformName +
+               "\" shows no window and takes no keys; " + HowToRunScripted;
+    case PlatformTrouble::ScriptWithoutWindow:
+        return Prefix + "cannot show the window: " + startFailureReason(failure) +
+               "; running the script without it";
+    case PlatformTrouble::NothingStarted:
+        return Prefix + "cannot run even without a window: " + startFailureReason(failure);
+    }
+    return {};
+}
+
+} // namespace korvanel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "HidOs.h"
+#include "LauncherState.h"
+#include "LauncherWords.h"
+#include "PlatformTrouble.h"
+
+#include <string>
+
+namespace korvanel {
+
+// The program's lines for the terminal, each without its end; the states of a launcher are
+// worded in LauncherWords, and these lines say them in those words. A node's name and a
+// process's name go in through printable(), as there.
+
+// The line that tells the user about a problem of the HID system.
+std::string problemText(const hid::HidProblem &problem);
+
+// The last line of a scripted run during which launchers were present but none could be
+// driven; `last` is the latest of them.
+std::string undrivenRunText(const LauncherState &last);
+
+// The last line of a scripted run that saw no launcher at all.
+std::string noLauncherSeenText();
+
+// The line of an interactive run from a terminal that starts with no launcher.
+std::string waitingForLauncherText();
+
+// The line for standard output that could not be written; `error` is the errno, 0 when the
+// failure gave none.
+std::string writeErrorText(int error);
+
+// korvanel --list's answer when the system shows no launcher, with its line end.
+std::string noLauncherListedText();
+
+// The line for an X server that will not stop faking key releases for held keys.
+std::string fakedKeyReleasesText();
+
+// The line for a safety net that could not be put in place: the call that failed, the signal
+// it was for (0 for none) and its errno.
+std::string endingSetupFailureText(const char *call, int signalNumber, int error);
+
+// Why the requested Qt platforms did not start, in one clause.
+std::string startFailureReason(const StartFailure &failure);
+
+// The one line a trouble with the display calls for; empty when it calls for none.
+// `platformName` is what Qt started on.
+std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
+                             const std::string &platformName);
+
+} // namespace korvanel
