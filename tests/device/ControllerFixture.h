@@ -2,6 +2,7 @@
 
 #include "FakeHidOs.h"
 #include "HidController.h"
+#include "ProblemLog.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -21,9 +22,13 @@ inline constexpr std::uint16_t KeyboardVid = 0x046D;
 inline constexpr std::uint16_t KeyboardPid = 0xC31C;
 
 // A controller over the fake system, with arrival and removal logged as "+instance" and
-// "-instance". The fake outlives the controller, so tests can look at it afterwards.
+// "-instance", and the problems it tells in `problems`. The fake outlives the controller, so tests
+// can look at it afterwards.
 class ControllerFixture : public ::testing::Test {
   protected:
+    // A problem the test did not take with problems.expectProblem() fails it.
+    void TearDown() override { problems.expectNoneLeft(); }
+
     void plugLauncher(const std::string &instance)
     {
         fake.plug(instance, LauncherVid, LauncherPid, 8, 8);
@@ -40,7 +45,7 @@ class ControllerFixture : public ::testing::Test {
         controller->onRemoval = [this](hid::HidDevice *d) {
             events.push_back("-" + d->instance());
         };
-        controller->onProblem = [this](const hid::HidProblem &p) { problems.push_back(p); };
+        controller->onProblem = problems.handler();
         if (firstScan) {
             runPostedEvents();
         }
@@ -61,7 +66,7 @@ class ControllerFixture : public ::testing::Test {
     FakeHidOs fake;
     std::unique_ptr<hid::HidController> controller;
     std::vector<std::string> events;
-    std::vector<hid::HidProblem> problems;
+    ProblemLog problems;
 };
 
 } // namespace korvanel::test

@@ -81,11 +81,10 @@ TEST_F(Devices, DeviceWithoutAccessIsListedButGetsNoReaderAndNoWrites)
     // One line per device, however often it is made anew.
     controller->destroy(device);
     fake.notify();
-    ASSERT_EQ(problems.size(), 2u);
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        EXPECT_EQ(problems[i].kind, hid::HidProblem::Kind::NoAccess);
-        EXPECT_EQ(problems[i].node, "/dev/hidraw" + std::to_string(i));
-        EXPECT_EQ(problems[i].error, EACCES);
+    for (const char *node : {"/dev/hidraw0", "/dev/hidraw1"}) {
+        const hid::HidProblem told = problems.expectProblem(hid::HidProblem::Kind::NoAccess);
+        EXPECT_EQ(told.node, node);
+        EXPECT_EQ(told.error, EACCES);
     }
 }
 

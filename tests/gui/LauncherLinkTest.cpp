@@ -2,6 +2,7 @@
 #include "FakeHidOs.h"
 #include "HidDevice.h"
 #include "Launcher.h"
+#include "ProblemLog.h"
 #include "Shape.h"
 #include "Unit1.h"
 #include "WaitFor.h"
@@ -26,6 +27,9 @@ const QColor lime(0, 255, 0);
 
 class LauncherLinkTest : public testing::Test {
   protected:
+    // A problem the test did not take with problems.expectProblem() fails it.
+    void TearDown() override { problems.expectNoneLeft(); }
+
     void plugLauncher(const std::string &instance, std::uint8_t outputBytes = 8)
     {
         hid.plug(instance, LauncherVendorId, LauncherProductId, 8, outputBytes);
@@ -33,7 +37,7 @@ class LauncherLinkTest : public testing::Test {
     void make(std::optional<ScriptedRun> run = std::nullopt)
     {
         window = std::make_unique<TwPindle>(std::move(run), hid.share());
-        window->onProblem = [this](const korvanel::hid::HidProblem &p) { problems.push_back(p); };
+        window->onProblem = problems.handler();
     }
     void hotplug()
     {
@@ -57,7 +61,7 @@ class LauncherLinkTest : public testing::Test {
 
     korvanel::test::FakeHidOs hid;
     std::unique_ptr<TwPindle> window;
-    std::vector<korvanel::hid::HidProblem> problems;
+    korvanel::test::ProblemLog problems;
 };
 
 using Writes = std::vector<std::string>;
@@ -208,8 +212,9 @@ TEST_F(LauncherLinkTest, NoAccessLauncherStaysRedAndIsNeverWritten)
     EXPECT_EQ(light(), red) << "a launcher we may not write to is not lit";
     tickWith(0x01);
     EXPECT_TRUE(hid.writes().empty()) << "nothing reaches a launcher we may not open";
-    ASSERT_EQ(problems.size(), 1u) << "the user is told once";
-    EXPECT_EQ(problems[0].node, "/dev/hidraw0");
+    // Told once: a second time would be left over.
+    EXPECT_EQ(problems.expectProblem(korvanel::hid::HidProblem::Kind::NoAccess).node,
+              "/dev/hidraw0");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "HidDevice.h"
 #include "LastResortStop.h"
 #include "Launcher.h"
+#include "ProblemLog.h"
 #include "Shape.h"
 #include "SignalCatcher.h"
 #include "Unit1.h"
@@ -40,6 +41,7 @@ class StopSafetyTest : public testing::Test {
         // What a test wrote through the registry must not reach the next one's first tick.
         lastResortStop().takeWritten();
         EXPECT_EQ(lastResortStop().size(), 0u) << "a launcher is still kept after the window";
+        problems.expectNoneLeft();
     }
 
     void plugLauncher(const std::string &instance)
@@ -49,7 +51,7 @@ class StopSafetyTest : public testing::Test {
     void make(std::optional<ScriptedRun> run = std::nullopt)
     {
         window = std::make_unique<TwPindle>(std::move(run), hid.share());
-        window->onProblem = [this](const HidProblem &p) { problems.push_back(p); };
+        window->onProblem = problems.handler();
     }
     void hotplug()
     {
@@ -68,7 +70,7 @@ class StopSafetyTest : public testing::Test {
     }
     korvanel::test::FakeHidOs hid;
     std::unique_ptr<TwPindle> window;
-    std::vector<HidProblem> problems;
+    korvanel::test::ProblemLog problems;
 };
 
 // The launcher that was driven gets a stop the moment another one takes over, not at the end.
@@ -163,8 +165,7 @@ TEST_F(StopSafetyTest, LauncherWithoutAccessGetsNoRetries)
     ASSERT_TRUE(claimed());
     window->show();
     window->close();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].kind, HidProblem::Kind::NoAccess);
+    problems.expectProblem(HidProblem::Kind::NoAccess);
 }
 
 // Each claimed launcher is kept with its stop report until it is let go.
@@ -216,10 +217,9 @@ TEST_F(StopSafetyTest, LauncherHeldElsewhereIsLeftAlone)
     EXPECT_EQ(window->findChild<korvanel::Shape *>("shpHere")->brushColor(), QColor(255, 0, 0));
     tickWith(0x01);
     EXPECT_TRUE(writes().empty());
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].kind, HidProblem::Kind::InUse);
-    EXPECT_EQ(problems[0].node, "/dev/hidraw0");
-    EXPECT_EQ(problems[0].holderPid, 4242);
+    const HidProblem told = problems.expectProblem(HidProblem::Kind::InUse);
+    EXPECT_EQ(told.node, "/dev/hidraw0");
+    EXPECT_EQ(told.holderPid, 4242);
 }
 
 // A write the launcher did not take leaves it as it was, maybe moving: the command in force is
@@ -243,9 +243,8 @@ TEST_F(StopSafetyTest, CommandNotTakenIsTriedAgainAtEachTick)
         << "tried at each tick until it went out, then no more";
     EXPECT_EQ(light->brushColor(), QColor(0, 255, 0));
     ASSERT_EQ(problems.size(), 2u) << "told once when it fails, once when it works again";
-    EXPECT_EQ(problems[0].kind, HidProblem::Kind::CommandNotWritten);
-    EXPECT_EQ(problems[0].error, EIO);
-    EXPECT_EQ(problems[1].kind, HidProblem::Kind::CommandsWrittenAgain);
+    EXPECT_EQ(problems.expectProblem(HidProblem::Kind::CommandNotWritten).error, EIO);
+    problems.expectProblem(HidProblem::Kind::CommandsWrittenAgain);
     EXPECT_TRUE(window->runRecord().everyStopWritten);
 }
 
@@ -337,7 +336,9 @@ TEST_F(StopSafetyTest, LauncherThatCannotBeDrivenDoesNotTakeOver)
         window.reset();
         hid.unplug("L1");
         hid.unplug("L2");
-        problems.clear();
+        if (row.denied)
+            problems.expectProblem(HidProblem::Kind::NoAccess);
+        problems.expectNoneLeft();
     }
 }
 

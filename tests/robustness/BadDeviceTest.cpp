@@ -4,6 +4,7 @@
 #include "FakeHidOs.h"
 #include "HidDevice.h"
 #include "Launcher.h"
+#include "ProblemLog.h"
 #include "WaitFor.h"
 #include "WindowProbe.h"
 
@@ -79,12 +80,15 @@ class VanishingOs : public hid::HidOs {
 
 class BadDevice : public testing::Test {
   protected:
+    // A problem the test did not take with problems.expectProblem() fails it.
+    void TearDown() override { problems.expectNoneLeft(); }
+
     void makeWindow()
     {
         auto os = std::make_unique<VanishingOs>(hid);
         vanishing = os.get();
         window = std::make_unique<TwPindle>(std::nullopt, std::move(os));
-        window->onProblem = [this](const hid::HidProblem &p) { problems.push_back(p); };
+        window->onProblem = problems.handler();
         window->show();
     }
     void plug(const std::string &instance, std::vector<std::uint8_t> descriptor)
@@ -120,7 +124,7 @@ class BadDevice : public testing::Test {
     FakeHidOs hid;
     VanishingOs *vanishing = nullptr;
     std::unique_ptr<TwPindle> window;
-    std::vector<hid::HidProblem> problems;
+    ProblemLog problems;
 };
 
 // Input descriptors: the launcher's 8 bytes, and 4 KiB (Report Size 8, Report Count 4096).
@@ -217,10 +221,9 @@ TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
             EXPECT_EQ(next[0].bytes[1], CmdStop);
             EXPECT_EQ(statusLight(*window), Lime);
             ASSERT_EQ(problems.size(), 2u);
-            EXPECT_EQ(problems[0].kind, hid::HidProblem::Kind::CommandNotWritten);
-            EXPECT_EQ(problems[0].error, error);
-            EXPECT_EQ(problems[1].kind, hid::HidProblem::Kind::CommandsWrittenAgain);
-            problems.clear();
+            EXPECT_EQ(problems.expectProblem(hid::HidProblem::Kind::CommandNotWritten).error,
+                      error);
+            problems.expectProblem(hid::HidProblem::Kind::CommandsWrittenAgain);
         }
     }
     expectDriven("L", 9);
@@ -235,7 +238,7 @@ TEST_F(BadDevice, FailedWritesLeaveTheLauncherDrivenAndTheNextChangeGoesOut)
     plugLauncher("L2");
     expectDriven("L2", 9);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].kind, hid::HidProblem::Kind::CommandNotWritten);
+    problems.expectProblem(hid::HidProblem::Kind::CommandNotWritten);
 }
 
 TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)
