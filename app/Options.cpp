@@ -76,6 +76,9 @@ std::optional<int> answerRequest(const Invocation &invocation,
     } else if (std::holds_alternative<ListLaunchers>(invocation)) {
         const std::unique_ptr<hid::HidOs> os = makeHidOs();
         const std::vector<ListedLauncher> launchers = listLaunchers(*os, hid::probeNode);
+        // An empty list that is no answer: the devices could not be listed.
+        if (const std::optional<hid::HidProblem> problem = os->listingProblem())
+            sayOnStderr(problemText(*problem));
         text = launcherListText(launchers);
         status = launcherListStatus(launchers);
     } else {

@@ -75,6 +75,11 @@ std::vector<hid::HidDeviceInfo> TimedHidOs::enumerate()
     return inner_->enumerate();
 }
 
+std::optional<hid::HidProblem> TimedHidOs::listingProblem() const
+{
+    return inner_->listingProblem();
+}
+
 hid::HidOpenResult TimedHidOs::open(const hid::HidDeviceInfo &device)
 {
     hid::HidOpenResult result = inner_->open(device);

@@ -41,6 +41,7 @@ class TimedHidOs : public hid::HidOs {
     TimedHidOs(std::unique_ptr<hid::HidOs> inner, std::shared_ptr<WriteLog> log);
 
     std::vector<hid::HidDeviceInfo> enumerate() override;
+    std::optional<hid::HidProblem> listingProblem() const override;
     hid::HidOpenResult open(const hid::HidDeviceInfo &device) override;
     void watch(std::function<void()> changed, hid::ProblemHandler problem) override;
 

@@ -106,8 +106,12 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
             showUndrivenLauncher(nullptr);
         return;
     }
-    // Should the process end or pause behind the program's back, this launcher stops too.
-    claimed->keepLastResortReport(outputReport(CmdStop, claimed->caps().outputReportByteLength));
+    // Should the process end or pause behind the program's back, this launcher stops too. One
+    // we may not write to was never moved by us.
+    if (!claimed->keepLastResortReport(
+            outputReport(CmdStop, claimed->caps().outputReportByteLength)) &&
+        claimed->hasAccess() && onProblem)
+        onProblem({hid::HidProblem::Kind::NoLastResortStop, claimed->node(), {}, 0, 0, {}});
     // One that cannot be driven does not take over from one that is.
     if (Device && Device != claimed &&
         launcherStateOf(*claimed).drivability != Drivability::Drivable &&

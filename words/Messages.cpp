@@ -40,9 +40,16 @@ std::string problemText(const hid::HidProblem &problem)
     case Kind::InUse:
         return undrivableText(
             problem, {problem.node, Drivability::InUse, 0, problem.holderPid, problem.holderName});
+    case Kind::NotHeld:
+        return Prefix + "cannot hold " + printable(problem.node) +
+               " for this korvanel alone: " + problem.operation + ": " + reason(problem.error) +
+               "; another program could drive it too";
     case Kind::NoHotplug:
         return Prefix + "cannot watch for HID devices coming and going: " + problem.operation +
                ": " + reason(problem.error);
+    case Kind::NoDeviceList:
+        return Prefix + "cannot list the HID devices: " + problem.operation + ": " +
+               reason(problem.error);
     case Kind::NoUdevDaemon:
         return Prefix +
                "no udev daemon is running: following the kernel's device events and "
@@ -55,6 +62,9 @@ std::string problemText(const hid::HidProblem &problem)
         return Prefix + commandNotTakenText(problem.node, problem.error);
     case Kind::CommandsWrittenAgain:
         return Prefix + "the launcher at " + printable(problem.node) + " takes commands again";
+    case Kind::NoLastResortStop:
+        return Prefix + "cannot keep a stop ready for the launcher at " + printable(problem.node) +
+               ": should korvanel end or pause abruptly, the launcher may keep moving";
     }
     return Prefix + "unknown problem with " + printable(problem.node);
 }

@@ -85,6 +85,15 @@ void HidController::scan()
     }
     QScopedValueRollback<bool> scanning(scanning_, true);
     const std::vector<HidDeviceInfo> found = os_->enumerate();
+    // A listing that failed says nothing of what is plugged in: every device stays as it is.
+    if (const std::optional<HidProblem> problem = os_->listingProblem()) {
+        if (!listingFailed_) {
+            listingFailed_ = true;
+            tell(*problem);
+        }
+        return;
+    }
+    listingFailed_ = false;
     // Instances are matched through hash sets, so a scan stays linear in the devices present.
     std::unordered_set<std::string_view> present;
     present.reserve(found.size());
@@ -181,6 +190,8 @@ std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
         problem = problemOf(HidProblem::Kind::NoAccess, "open", opened.error);
     } else if (opened.status == HidOpenResult::Status::InUse) {
         problem = problemOf(HidProblem::Kind::InUse, "flock", opened.error);
+    } else if (opened.holdError != 0) {
+        problem = problemOf(HidProblem::Kind::NotHeld, "flock", opened.holdError);
     }
     if (problem && warned_.insert(info.instance).second) {
         tell(*problem);

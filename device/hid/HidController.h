@@ -33,7 +33,8 @@ class HidController : public QObject {
     // Given to every device made from now on, so a claimed device reads from its claim.
     DataHandler onDeviceData;
     // Raised for what the user may need to act on: once for each device instance that may
-    // not be opened or that another process holds, and when hot-plug cannot be followed.
+    // not be opened, that another process holds or that cannot be held for this one; when
+    // hot-plug cannot be followed; when the devices cannot be listed, once until they can.
     ProblemHandler onProblem;
 
     // The first plugged-in, unclaimed device with these IDs, in list order, that no other
@@ -63,8 +64,10 @@ class HidController : public QObject {
 
     std::unique_ptr<HidOs> os_;
     std::vector<std::unique_ptr<HidDevice>> devices_;
-    // Instances the user has been told they cannot open; told once each.
+    // Instances the user has been told about (no access, in use, not held); told once each.
     std::set<std::string> warned_;
+    // The latest listing failed, and the user has been told.
+    bool listingFailed_ = false;
     std::uint64_t nextSerial_ = 1;
     bool scanning_ = false;
 };

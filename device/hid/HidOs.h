@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct HidOpenFacts {
     int error = 0;          // errno of the failed open
     int holderPid = 0;      // for InUse: the holder, 0 when unknown
     std::string holderName; // for InUse: the holder's command name, empty when unknown
+    int holdError = 0;      // for Opened: the errno of the failed attempt to hold the device for
+                            // this process alone; 0 when it is held
 };
 
 struct HidOpenResult : HidOpenFacts {
@@ -54,12 +57,18 @@ struct HidProblem {
     enum class Kind {
         NoAccess,          // a device that may not be opened for reading and writing (error: errno)
         InUse,             // a device another process holds (holderPid, holderName)
+        NotHeld,           // a device opened, but not held for this process alone (operation,
+                           // error): another process may open it too
         NoHotplug,         // devices coming and going cannot be followed (operation, error)
+        NoDeviceList,      // the devices present cannot be listed (operation, error)
         NoUdevDaemon,      // followed on the kernel's events and by looking again now and then
         StopNotWritten,    // the stop that ends a run or leaves a launcher did not go out (node)
         CommandNotWritten, // a command did not reach the driven launcher (node, error); it is
                            // tried again at each tick
         CommandsWrittenAgain, // after that, a write to it went out again (node)
+        NoLastResortStop,     // a launcher driven without a stop kept for the process's abrupt
+                              // end (node): should the process end behind the program's back,
+                              // nothing stops it
     };
     Kind kind = Kind::NoAccess;
     std::string node;       // the device node concerned, if any
@@ -78,8 +87,13 @@ class HidOs {
     // The HID devices present now, in the system's order.
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
 
+    // Why the latest enumerate() could not list the devices present, if it could not: its
+    // list then says nothing about what is plugged in.
+    virtual std::optional<HidProblem> listingProblem() const { return std::nullopt; }
+
     // Opens a device's node for reading and writing and holds the device for this process:
-    // another process opening it gets InUse until the handle is closed.
+    // another process opening it gets InUse until the handle is closed. When it cannot be
+    // held, it is opened all the same, and holdError says why.
     virtual HidOpenResult open(const HidDeviceInfo &device) = 0;
 
     // Another handle on a device this process holds, for its reader thread.

@@ -34,19 +34,37 @@ void readDescriptor(HidDeviceInfo &info)
 
 } // namespace
 
-LinuxHidOs::LinuxHidOs(std::vector<Match> only) : only_(std::move(only)), udev_(udev_new()) {}
+LinuxHidOs::LinuxHidOs(std::vector<Match> only) : only_(std::move(only))
+{
+    errno = 0;
+    udev_.reset(udev_new());
+    if (!udev_) {
+        failListing("udev_new", errno != 0 ? errno : ENOMEM);
+    }
+}
 
 LinuxHidOs::~LinuxHidOs() = default;
 
 std::vector<HidDeviceInfo> LinuxHidOs::enumerate()
 {
     std::vector<HidDeviceInfo> devices;
+    // Without a udev context nothing can ever be listed: the constructor's failure stands.
     if (!udev_) {
         return devices;
     }
+    listingProblem_.reset();
+    errno = 0;
     LinuxUdevPtr<udev_enumerate> listing(udev_enumerate_new(udev_.get()));
-    if (!listing || udev_enumerate_add_match_subsystem(listing.get(), "hidraw") < 0 ||
-        udev_enumerate_scan_devices(listing.get()) < 0) {
+    if (!listing) {
+        failListing("udev_enumerate_new", errno != 0 ? errno : ENOMEM);
+        return devices;
+    }
+    if (const int r = udev_enumerate_add_match_subsystem(listing.get(), "hidraw"); r < 0) {
+        failListing("udev_enumerate_add_match_subsystem", -r);
+        return devices;
+    }
+    if (const int r = udev_enumerate_scan_devices(listing.get()); r < 0) {
+        failListing("udev_enumerate_scan_devices", -r);
         return devices;
     }
     udev_list_entry *entry = nullptr;
@@ -111,16 +129,23 @@ HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
     // with this handle's open file: the reader's own handle needs none, and closing this
     // handle, or the process ending in any way, lets the device go.
     const int fd = result.handle->descriptor();
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        result.status = HidOpenResult::Status::InUse;
-        result.error = EWOULDBLOCK;
-        struct stat file {};
-        if (::fstat(fd, &file) == 0) {
-            result.holderPid = lockHolderOf(file.st_dev, file.st_ino).value_or(0);
-            result.holderName = processName(result.holderPid);
-        }
-        result.handle.reset();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return result;
     }
+    if (errno != EWOULDBLOCK) {
+        // Not held, but opened: driving it is still what the user asked for, and the user is
+        // told that another process could drive it too.
+        result.holdError = errno;
+        return result;
+    }
+    result.status = HidOpenResult::Status::InUse;
+    result.error = EWOULDBLOCK;
+    struct stat file {};
+    if (::fstat(fd, &file) == 0) {
+        result.holderPid = lockHolderOf(file.st_dev, file.st_ino).value_or(0);
+        result.holderName = processName(result.holderPid);
+    }
+    result.handle.reset();
     return result;
 }
 
@@ -138,8 +163,22 @@ HidOpenResult LinuxHidOs::openForReader(const HidDeviceInfo &device)
     return result;
 }
 
+std::optional<HidProblem> LinuxHidOs::listingProblem() const
+{
+    return listingProblem_;
+}
+
+void LinuxHidOs::failListing(const char *operation, int error)
+{
+    listingProblem_ = HidProblem{HidProblem::Kind::NoDeviceList, {}, operation, error, 0, {}};
+}
+
 void LinuxHidOs::watch(std::function<void()> changed, ProblemHandler problem)
 {
+    // Nothing to watch with: the listing's problem says so.
+    if (!udev_) {
+        return;
+    }
     watcher_ = std::make_unique<LinuxHidWatcher>(udev_.get(), std::move(changed));
     if (watcher_->degraded() && problem) {
         problem({HidProblem::Kind::NoUdevDaemon, {}, {}, 0, 0, {}});

@@ -26,6 +26,7 @@ class LinuxHidOs : public HidOs {
     ~LinuxHidOs() override;
 
     std::vector<HidDeviceInfo> enumerate() override;
+    std::optional<HidProblem> listingProblem() const override;
     HidOpenResult open(const HidDeviceInfo &device) override;
     HidOpenResult openForReader(const HidDeviceInfo &device) override;
     void watch(std::function<void()> changed, ProblemHandler problem) override;
@@ -33,10 +34,12 @@ class LinuxHidOs : public HidOs {
   private:
     std::optional<HidDeviceInfo> describe(udev_device *hidraw) const;
     bool wanted(std::uint16_t vendor, std::uint16_t product) const;
+    void failListing(const char *operation, int error);
 
     std::vector<Match> only_;
     LinuxUdevPtr<udev> udev_;
     std::unique_ptr<LinuxHidWatcher> watcher_;
+    std::optional<HidProblem> listingProblem_;
 };
 
 } // namespace korvanel::hid

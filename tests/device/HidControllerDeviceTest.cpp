@@ -88,6 +88,25 @@ TEST_F(Devices, DeviceWithoutAccessIsListedButGetsNoReaderAndNoWrites)
     }
 }
 
+// Opened, but not held for this process alone (the lock failed, not for another holder): it is
+// driven all the same, and the user is told once that another process could drive it too.
+TEST_F(Devices, DeviceThatCannotBeHeldIsClaimedAndToldOnce)
+{
+    plugLauncher("l1");
+    fake.failHold("l1", ENOLCK);
+    start();
+    HidDevice *device = controller->claim(LauncherVid, LauncherPid);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->hasAccess());
+    EXPECT_EQ(device->opened().holdError, ENOLCK);
+
+    controller->destroy(device);
+    fake.notify();
+    const hid::HidProblem told = problems.expectProblem(hid::HidProblem::Kind::NotHeld);
+    EXPECT_EQ(told.node, "/dev/hidraw0");
+    EXPECT_EQ(told.error, ENOLCK);
+}
+
 TEST_F(Devices, WriteSendsExactlyTheGivenBytesWhateverTheReportLength)
 {
     plugLauncher("l1");

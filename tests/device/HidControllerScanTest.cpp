@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include <cerrno>
+
 namespace korvanel::test {
 namespace {
 
@@ -176,6 +178,32 @@ TEST_F(Scan, DeviceThatCannotBeOpenedIsLeftOutUntilItCanBe)
     fake.failOpen("a", false);
     fake.notify();
     EXPECT_EQ(events, (Strings{"+b", "+a"}));
+}
+
+// A listing that fails says nothing of what is plugged in: no device is taken for gone, and the
+// user is told once while it fails, and again should it fail once more after it worked.
+TEST_F(Scan, ListingThatFailsLeavesTheDevicesAsTheyWereAndIsToldOnce)
+{
+    plugLauncher("a");
+    start();
+    ASSERT_NE(controller->claim(LauncherVid, LauncherPid), nullptr);
+
+    fake.failListing("udev_enumerate_scan_devices", ENOMEM);
+    fake.notify();
+    fake.notify();
+    EXPECT_EQ(events, Strings{"+a"});
+    EXPECT_TRUE(controller->devices().front()->isPluggedIn());
+    const hid::HidProblem told = problems.expectProblem(hid::HidProblem::Kind::NoDeviceList);
+    EXPECT_EQ(told.operation, "udev_enumerate_scan_devices");
+    EXPECT_EQ(told.error, ENOMEM);
+
+    fake.failListing("", 0);
+    fake.unplug("a");
+    fake.notify();
+    EXPECT_EQ(events, (Strings{"+a", "-a"}));
+    fake.failListing("udev_enumerate_scan_devices", ENOMEM);
+    fake.notify();
+    problems.expectProblem(hid::HidProblem::Kind::NoDeviceList);
 }
 
 } // namespace

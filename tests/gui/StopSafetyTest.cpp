@@ -187,6 +187,33 @@ TEST_F(StopSafetyTest, LastResortRegistryFollowsTheClaims)
     EXPECT_EQ(lastResortStop().size(), 0u) << "closing lets the driven launcher go";
 }
 
+// A launcher whose stop cannot be kept for the last resort (its output report is longer than
+// the registry keeps) is driven all the same, and the user is told that nothing would stop it
+// should the process end abruptly.
+TEST_F(StopSafetyTest, LauncherWhoseStopCannotBeKeptIsDrivenAndTheUserIsTold)
+{
+    const std::vector<std::uint8_t> longOutput = {
+        0x06, 0x00, 0xFF, // Usage Page (Vendor Defined 0xFF00)
+        0x09, 0x01,       // Usage (1)
+        0xA1, 0x01,       // Collection (Application)
+        0x75, 0x08,       //   Report Size (8)
+        0x95, 0x08,       //   Report Count (8)
+        0x09, 0x01,       //   Usage (1)
+        0x81, 0x02,       //   Input (Data, Variable, Absolute)
+        0x96, 0x2C, 0x01, //   Report Count (300)
+        0x09, 0x01,       //   Usage (1)
+        0x91, 0x02,       //   Output (Data, Variable, Absolute)
+        0xC0,             // End Collection
+    };
+    hid.plug("L1", LauncherVendorId, LauncherProductId, longOutput);
+    make();
+    ASSERT_TRUE(claimed());
+    EXPECT_EQ(lastResortStop().size(), 0u);
+    EXPECT_EQ(problems.expectProblem(HidProblem::Kind::NoLastResortStop).node, "/dev/hidraw0");
+    tickWith(0x01);
+    EXPECT_EQ(writes(), (Writes{"L1:01"}));
+}
+
 // After the last-resort stop went out and the process goes on (SIGCONT after Ctrl+Z), the
 // next tick sends the command in force again, though it has not changed.
 TEST_F(StopSafetyTest, CommandInForceGoesOutAgainAfterTheLastResortStop)

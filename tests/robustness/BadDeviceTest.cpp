@@ -1,6 +1,7 @@
 // Launchers that misbehave, through the real window on the fake HID system: reports of every
 // length, writes that fail, descriptors that claim huge reports, devices that vanish while
-// being opened. The window must keep working, say nothing, and lose nothing it is given.
+// being opened. The window must keep working, say nothing but what the user must know, and
+// lose nothing it is given.
 #include "FakeHidOs.h"
 #include "HidDevice.h"
 #include "Launcher.h"
@@ -259,6 +260,10 @@ TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)
         plug(name, row.descriptor);
         ASSERT_EQ(statusLight(*window), Lime) << row.name;
         ASSERT_EQ(window->Device->caps().outputReportByteLength, 0xFFFF) << row.name;
+        // Its stop is too long to be kept for the last resort: driven, but the user is told.
+        EXPECT_EQ(problems.expectProblem(hid::HidProblem::Kind::NoLastResortStop).node,
+                  window->Device->node())
+            << row.name;
 
         std::vector<std::uint8_t> report(0x10000, 0);
         report[0] = 0x12;

@@ -24,6 +24,7 @@ struct FakeHidOs::Device {
     int holderPid = 0;
     std::string holderName;
     bool openFails = false;
+    int holdError = 0;
     int readFailures = 0;
     int writeError = 0;
     int writeFailures = -1; // how many more writes fail with writeError; -1: all
@@ -135,6 +136,10 @@ class SharedFake : public hid::HidOs {
   public:
     explicit SharedFake(FakeHidOs &fake) : fake_(fake) {}
     std::vector<HidDeviceInfo> enumerate() override { return fake_.enumerate(); }
+    std::optional<hid::HidProblem> listingProblem() const override
+    {
+        return fake_.listingProblem();
+    }
     HidOpenResult open(const HidDeviceInfo &device) override { return fake_.open(device); }
     void watch(std::function<void()> changed, hid::ProblemHandler problem) override
     {
@@ -246,12 +251,28 @@ void FakeHidOs::failOpen(const std::string &instance, bool fails)
     existing(instance)->openFails = fails;
 }
 
+void FakeHidOs::failHold(const std::string &instance, int error)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->holdError = error;
+}
+
 void FakeHidOs::failDescriptorRead(const std::string &instance, int error)
 {
     std::lock_guard lock(mutex_);
     const auto device = existing(instance);
     device->info.descriptor.clear();
     device->info.descriptorError = error;
+}
+
+void FakeHidOs::failListing(const std::string &operation, int error)
+{
+    std::lock_guard lock(mutex_);
+    listingProblem_.reset();
+    if (error != 0) {
+        listingProblem_ =
+            hid::HidProblem{hid::HidProblem::Kind::NoDeviceList, {}, operation, error, 0, {}};
+    }
 }
 
 void FakeHidOs::failReads(const std::string &instance, int count)
@@ -352,12 +373,21 @@ std::vector<HidDeviceInfo> FakeHidOs::enumerate()
 {
     std::lock_guard lock(mutex_);
     std::vector<HidDeviceInfo> listed;
+    if (listingProblem_) {
+        return listed;
+    }
     for (const auto &device : devices_) {
         if (device->plugged) {
             listed.push_back(device->info);
         }
     }
     return listed;
+}
+
+std::optional<hid::HidProblem> FakeHidOs::listingProblem() const
+{
+    std::lock_guard lock(mutex_);
+    return listingProblem_;
 }
 
 HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
@@ -383,6 +413,7 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
         result.holderName = device->holderName;
     } else {
         result.status = HidOpenResult::Status::Opened;
+        result.holdError = device->holdError;
         result.handle = std::make_unique<Handle>(*this, device);
     }
     return result;

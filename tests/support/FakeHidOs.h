@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,13 @@ class FakeHidOs : public hid::HidOs {
                        const std::string &holderName = {});
     // Opening fails with EIO (cannot be opened at all).
     void failOpen(const std::string &instance, bool fails = true);
+    // Opened, but it cannot be held for this process alone: the lock fails with `error`.
+    void failHold(const std::string &instance, int error);
     // Listed with no report descriptor: reading it failed with `error`.
     void failDescriptorRead(const std::string &instance, int error);
+    // Listing fails from now on (`operation` failed with `error`): the list is empty and
+    // listingProblem() says why; error 0 lists again.
+    void failListing(const std::string &operation, int error);
     // The next `count` reads fail with EIO.
     void failReads(const std::string &instance, int count);
     // Writes fail with this errno from now on, or only the next `count` of them when it is
@@ -88,6 +94,7 @@ class FakeHidOs : public hid::HidOs {
                             std::chrono::milliseconds limit);
 
     std::vector<hid::HidDeviceInfo> enumerate() override;
+    std::optional<hid::HidProblem> listingProblem() const override;
     hid::HidOpenResult open(const hid::HidDeviceInfo &device) override;
     void watch(std::function<void()> changed, hid::ProblemHandler problem) override;
 
@@ -107,6 +114,7 @@ class FakeHidOs : public hid::HidOs {
     std::function<void(const Write &)> onWrite_;
     int descriptorSink_ = -1;
     std::function<void()> notify_;
+    std::optional<hid::HidProblem> listingProblem_;
     int nextNode_ = 0;
 };
 

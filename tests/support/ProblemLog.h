@@ -57,8 +57,12 @@ class ProblemLog {
             return "NoAccess";
         case Kind::InUse:
             return "InUse";
+        case Kind::NotHeld:
+            return "NotHeld";
         case Kind::NoHotplug:
             return "NoHotplug";
+        case Kind::NoDeviceList:
+            return "NoDeviceList";
         case Kind::NoUdevDaemon:
             return "NoUdevDaemon";
         case Kind::StopNotWritten:
@@ -67,6 +71,8 @@ class ProblemLog {
             return "CommandNotWritten";
         case Kind::CommandsWrittenAgain:
             return "CommandsWrittenAgain";
+        case Kind::NoLastResortStop:
+            return "NoLastResortStop";
         }
         return "?";
     }

@@ -189,9 +189,17 @@ TEST(Messages, ProblemsOfTheHidSystemEachSayWhatFailed)
         const char *line;
     };
     for (const Line &row : {
+             Line{{HidProblem::Kind::NotHeld, "/dev/hidraw3", "flock", ENOLCK, 0, {}},
+                  "korvanel: cannot hold /dev/hidraw3 for this korvanel alone: flock: No locks "
+                  "available; another program could drive it too"},
+             Line{{HidProblem::Kind::NoDeviceList, "", "udev_new", ENOMEM, 0, {}},
+                  "korvanel: cannot list the HID devices: udev_new: Cannot allocate memory"},
              Line{{HidProblem::Kind::NoHotplug, "", "udev_monitor_enable_receiving", EPERM, 0, {}},
                   "korvanel: cannot watch for HID devices coming and going: "
                   "udev_monitor_enable_receiving: Operation not permitted"},
+             Line{{HidProblem::Kind::NoLastResortStop, "/dev/hidraw3", "", 0, 0, {}},
+                  "korvanel: cannot keep a stop ready for the launcher at /dev/hidraw3: should "
+                  "korvanel end or pause abruptly, the launcher may keep moving"},
              Line{{HidProblem::Kind::CommandsWrittenAgain, "/dev/hidraw3", "write", 0, 0, {}},
                   "korvanel: the launcher at /dev/hidraw3 takes commands again"},
          }) {
