@@ -1,5 +1,6 @@
 #include "StatusLight.h"
 
+#include "Colours.h"
 #include "LauncherWords.h"
 #include "Shape.h"
 
@@ -12,9 +13,6 @@ namespace {
 // Off unless asked for (QT_LOGGING_RULES="korvanel.light.debug=true"): each change of the
 // light with its texts, for watching the light where no screen reader or mouse is at hand.
 Q_LOGGING_CATEGORY(lightLog, "korvanel.light", QtInfoMsg)
-
-const QColor LightRed(255, 0, 0);
-const QColor LightLime(0, 255, 0);
 
 } // namespace
 
@@ -44,7 +42,7 @@ void StatusLight::show(bool lit, const LightWords &words)
     lit_ = lit;
     name_ = QString::fromStdString(words.name);
     text_ = QString::fromStdString(words.text);
-    light_->setBrushColor(lit_ ? LightLime : LightRed);
+    light_->setBrushColor(lit_ ? clLime : clRed);
     light_->setToolTip(text_);
     light_->setAccessibleName(name_);
     light_->setAccessibleDescription(text_);

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Colours.h"
 #include "Ending.h"
 #include "HidController.h"
 #include "KeyCodes.h"
@@ -21,9 +22,6 @@
 namespace korvanel {
 
 namespace {
-const QColor clRed(255, 0, 0);
-const QColor clWhite(255, 255, 255);
-
 bool isLauncher(const hid::HidDevice *dev)
 {
     return dev->vendorId() == LauncherVendorId && dev->productId() == LauncherProductId;
@@ -125,7 +123,6 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
     }
     Device = claimed;
     commandUnwritten_ = false;
-    Device->setOnDeviceData(HidCtrl->onDeviceData);
     // Lime only for a launcher that takes commands; red, with the reason, for any other.
     showLauncher(launcherStateOf(*Device));
 }

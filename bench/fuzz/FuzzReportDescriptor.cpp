@@ -45,8 +45,8 @@ Capabilities referenceParse(const std::uint8_t *data, std::size_t size)
         at += length;
 
         const unsigned type = (prefix >> 2) & 3, tag = prefix >> 4;
-        if (type == 0 && (tag == 0x8 || tag == 0x9 || tag == 0xB)) {
-            const int kind = tag == 0x8 ? 0 : tag == 0x9 ? 1 : 2;
+        if (type == 0 && (tag == 0x8 || tag == 0x9)) {
+            const int kind = tag == 0x8 ? 0 : 1;
             bits[{kind, globals.reportId}] += Bits{globals.reportSize} * globals.reportCount;
         } else if (type == 1 && tag == 0x7) {
             globals.reportSize = value;
@@ -69,7 +69,7 @@ Capabilities referenceParse(const std::uint8_t *data, std::size_t size)
         }
     }
 
-    std::uint16_t lengths[3] = {};
+    std::uint16_t lengths[2] = {};
     for (const auto &[key, count] : bits) {
         if (count == 0)
             continue;
@@ -80,16 +80,14 @@ Capabilities referenceParse(const std::uint8_t *data, std::size_t size)
     Capabilities caps;
     caps.inputReportByteLength = lengths[0];
     caps.outputReportByteLength = lengths[1];
-    caps.featureReportByteLength = lengths[2];
     caps.numbered = numbered;
     return caps;
 }
 
 void print(const char *what, const Capabilities &caps)
 {
-    std::fprintf(stderr, "%s: input %u, output %u, feature %u, numbered %d\n", what,
-                 caps.inputReportByteLength, caps.outputReportByteLength,
-                 caps.featureReportByteLength, caps.numbered);
+    std::fprintf(stderr, "%s: input %u, output %u, numbered %d\n", what, caps.inputReportByteLength,
+                 caps.outputReportByteLength, caps.numbered);
 }
 
 } // namespace

@@ -10,7 +10,6 @@ namespace korvanel::hid {
 struct Capabilities {
     std::uint16_t inputReportByteLength = 0;
     std::uint16_t outputReportByteLength = 0;
-    std::uint16_t featureReportByteLength = 0;
     // Reports carry a report-ID byte of their own (the descriptor has Report ID items).
     bool numbered = false;
 

@@ -57,7 +57,7 @@ void HidController::destroy(HidDevice *device)
     doomed->close();
     std::unique_ptr<HidDevice> fresh;
     if (doomed->isPluggedIn()) {
-        fresh = makeDevice(doomed->info_);
+        fresh = makeDevice(doomed->info());
     }
     if (fresh) {
         devices_[index] = std::move(fresh);
@@ -106,7 +106,7 @@ void HidController::scan()
     std::vector<std::uint64_t> gone;
     for (auto it = devices_.rbegin(); it != devices_.rend(); ++it) {
         if ((*it)->isPluggedIn() && !present.contains((*it)->instance())) {
-            gone.push_back((*it)->serial_);
+            gone.push_back((*it)->serial());
         }
     }
     for (const std::uint64_t serial : gone) {
@@ -156,8 +156,8 @@ void HidController::deliverReports()
     // that still offers a report belongs to a device that is still alive.
     std::vector<std::pair<HidDevice *, std::shared_ptr<ReportHandOver>>> readers;
     for (const auto &device : devices_) {
-        if (device->reader_) {
-            readers.emplace_back(device.get(), device->reader_->handOver());
+        if (std::shared_ptr<ReportHandOver> handOver = device->handOver()) {
+            readers.emplace_back(device.get(), std::move(handOver));
         }
     }
     for (const auto &[device, handOver] : readers) {
@@ -166,7 +166,7 @@ void HidController::deliverReports()
             continue;
         }
         // A copy: the handler may destroy the device that holds it.
-        const DataHandler handler = device->handler_;
+        const DataHandler handler = device->dataHandler();
         if (handler && !report->empty()) {
             handler(device, report->front(), report->data() + 1,
                     static_cast<std::uint16_t>(report->size() - 1));
@@ -197,9 +197,8 @@ std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
         tell(*problem);
     }
     const auto wake = [this] { emit reportsWaiting(QPrivateSignal()); };
-    // The constructor is private to the controller.
-    return std::unique_ptr<HidDevice>(
-        new HidDevice(nextSerial_++, info, std::move(opened), *os_, wake, onDeviceData));
+    return std::make_unique<HidDevice>(nextSerial_++, info, std::move(opened), *os_, wake,
+                                       onDeviceData);
 }
 
 void HidController::tell(const HidProblem &problem) const
@@ -219,7 +218,7 @@ std::size_t HidController::indexOf(const HidDevice *device) const
 std::size_t HidController::indexOf(std::uint64_t serial) const
 {
     const auto it = std::find_if(devices_.begin(), devices_.end(), [serial](const auto &listed) {
-        return listed->serial_ == serial;
+        return listed->serial() == serial;
     });
     return static_cast<std::size_t>(it - devices_.begin());
 }

@@ -54,6 +54,11 @@ void HidDevice::setOnDeviceData(DataHandler handler)
     startReaderIfReady();
 }
 
+std::shared_ptr<ReportHandOver> HidDevice::handOver() const
+{
+    return reader_ ? reader_->handOver() : nullptr;
+}
+
 void HidDevice::startReaderIfReady()
 {
     if (!claimed_ || !pluggedIn_ || !access_ || !handler_ || reader_) {

@@ -14,6 +14,7 @@ namespace korvanel::hid {
 
 class HidDevice;
 class HidReader;
+class ReportHandOver;
 
 // Receives a device's input reports on the GUI thread: the report-ID byte (0 for a device
 // without numbered reports) and the bytes after it.
@@ -24,6 +25,10 @@ using DataHandler = std::function<void(HidDevice *dev, std::uint8_t reportId,
 // used on the GUI thread only.
 class HidDevice {
   public:
+    // Made by the controller, with what opening it gave; `wake` is called from its reader
+    // thread whenever a report waits in handOver(), `handler` receives the reports.
+    HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult opened, HidOs &os,
+              std::function<void()> wake, DataHandler handler);
     ~HidDevice();
     HidDevice(const HidDevice &) = delete;
     HidDevice &operator=(const HidDevice &) = delete;
@@ -59,20 +64,24 @@ class HidDevice {
     // How opening it went when this object was made: why not, or who holds it, when it failed.
     const HidOpenFacts &opened() const { return opened_; }
 
-  private:
-    friend class HidController;
-
-    HidDevice(std::uint64_t serial, HidDeviceInfo info, HidOpenResult opened, HidOs &os,
-              std::function<void()> wake, DataHandler handler);
-
-    void startReaderIfReady();
+    // What the controller does with the devices it made.
+    // Tells objects apart even when one is freed and another made at the same address.
+    std::uint64_t serial() const { return serial_; }
+    // Starts the reader if the device is ready for one.
+    void claim();
     // Stops the reader and closes every handle.
     void close();
-    void claim();
+    // Closes it for good: the system no longer lists it.
     void markUnplugged();
+    // Where the reader leaves reports for the GUI thread; null while no reader runs.
+    std::shared_ptr<ReportHandOver> handOver() const;
+    // Who receives the reports taken from handOver().
+    const DataHandler &dataHandler() const { return handler_; }
+
+  private:
+    void startReaderIfReady();
     void forgetLastResortReport();
 
-    // Tells objects apart even when one is freed and another made at the same address.
     const std::uint64_t serial_;
     HidDeviceInfo info_;
     Capabilities caps_;

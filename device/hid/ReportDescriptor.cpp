@@ -14,7 +14,6 @@ constexpr unsigned TypeMain = 0;
 constexpr unsigned TypeGlobal = 1;
 constexpr unsigned MainInput = 0x8;
 constexpr unsigned MainOutput = 0x9;
-constexpr unsigned MainFeature = 0xB;
 constexpr unsigned GlobalReportSize = 0x7;
 constexpr unsigned GlobalReportId = 0x8;
 constexpr unsigned GlobalReportCount = 0x9;
@@ -32,7 +31,8 @@ struct Globals {
     std::uint8_t reportId = 0;
 };
 
-enum Kind : std::size_t { Input, Output, Feature, KindCount };
+// Feature reports are never used, so they are not counted.
+enum Kind : std::size_t { Input, Output, KindCount };
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 {
@@ -88,7 +88,6 @@ class Walker {
         Capabilities caps;
         caps.inputReportByteLength = longest(Input);
         caps.outputReportByteLength = longest(Output);
-        caps.featureReportByteLength = longest(Feature);
         caps.numbered = numbered_;
         return caps;
     }
@@ -101,8 +100,6 @@ class Walker {
                 addBits(Input);
             } else if (tag == MainOutput) {
                 addBits(Output);
-            } else if (tag == MainFeature) {
-                addBits(Feature);
             }
             return true;
         }

@@ -167,8 +167,8 @@ TEST_F(Devices, CapabilitiesComeFromTheReportDescriptor)
     start();
     const auto devices = controller->devices();
     ASSERT_EQ(devices.size(), 3u);
-    EXPECT_EQ(devices[0]->caps(), (Capabilities{9, 9, 0, false}));
-    EXPECT_EQ(devices[1]->caps(), (Capabilities{4, 0, 0, true}));
+    EXPECT_EQ(devices[0]->caps(), (Capabilities{9, 9, false}));
+    EXPECT_EQ(devices[1]->caps(), (Capabilities{4, 0, true}));
     EXPECT_EQ(devices[2]->caps(), Capabilities{});
     EXPECT_EQ(devices[0]->node(), "/dev/hidraw0");
     EXPECT_EQ(devices[0]->vendorId(), LauncherVid);

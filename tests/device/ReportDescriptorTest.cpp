@@ -197,16 +197,16 @@ const Bytes WrappingSizes = {
 };
 
 const Capabilities Zero{};
-const Capabilities Vendor8Caps{9, 9, 0, false};
+const Capabilities Vendor8Caps{9, 9, false};
 
 INSTANTIATE_TEST_SUITE_P(
     RealDevices, ReportDescriptor,
-    ::testing::Values(DescriptorCase{"BootKeyboard", Keyboard, {9, 2, 0, false}},
-                      DescriptorCase{"BootMouse", Mouse, {4, 0, 0, false}},
+    ::testing::Values(DescriptorCase{"BootKeyboard", Keyboard, {9, 2, false}},
+                      DescriptorCase{"BootMouse", Mouse, {4, 0, false}},
                       DescriptorCase{"VendorEightInEightOut", Vendor8, Vendor8Caps},
-                      DescriptorCase{"NumberedReports", Numbered, {17, 8, 3, true}},
-                      DescriptorCase{"PushPopAndLongItem", PushPop, {9, 0, 0, true}},
-                      DescriptorCase{"OddBitCounts", OddBits, {3, 0, 2, false}}),
+                      DescriptorCase{"NumberedReports", Numbered, {17, 8, true}},
+                      DescriptorCase{"PushPopAndLongItem", PushPop, {9, 0, true}},
+                      DescriptorCase{"OddBitCounts", OddBits, {3, 0, false}}),
     [](const auto &p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,11 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
             "LongItemCutShort", {0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xFE, 0x05, 0x10, 0x00}, Zero},
         DescriptorCase{"LongItemPrefixAlone", {0xFE}, Zero},
         // Bit counts that would wrap to a 1-byte report must saturate instead.
-        DescriptorCase{"HugeSizeAndCount", WrappingSizes, {0xFFFF, 0, 0, false}},
+        DescriptorCase{"HugeSizeAndCount", WrappingSizes, {0xFFFF, 0, false}},
         DescriptorCase{"PushTooDeep", repeated(100000, {0xA4}), Zero},
         DescriptorCase{"PushPopBalancedManyTimes",
                        repeated(100000, {0xA4, 0xB4}, {0x75, 0x08, 0x95, 0x01, 0x91, 0x02}),
-                       {0, 2, 0, false}},
+                       {0, 2, false}},
         DescriptorCase{"PopWithoutPush", {0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xB4}, Zero},
         DescriptorCase{"ReportIdZero", {0x85, 0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02}, Zero},
         DescriptorCase{
