@@ -2,7 +2,8 @@
 
 namespace korvanel {
 
-// The process's exit statuses; README and korvanel(1) list the same.
+// The process's exit statuses. --help lists them from ExitStatusMeanings below; README and
+// korvanel(1) list the same, in more words.
 inline constexpr int ExitDone = 0;                // the run was carried out
 inline constexpr int ExitDisplayLost = 1;         // the display went away (Qt ends the process)
 inline constexpr int ExitArgumentError = 10;      // a bad argument
@@ -12,5 +13,25 @@ inline constexpr int ExitStopNotWritten = 14;     // a launcher may still be mov
                                                   // never went out
 inline constexpr int ExitWriteFailed = 15;        // standard output could not be written
 // After signal n the process ends as that signal ends it: the shell sees 128 + n.
+
+// What each status means, as --help says it; a long meaning goes on in the next entry, whose
+// status is NoStatus.
+struct ExitStatusMeaning {
+    int status;
+    const char *meaning;
+};
+inline constexpr int NoStatus = -1;
+inline constexpr ExitStatusMeaning ExitStatusMeanings[] = {
+    {ExitDone, "the run was carried out or the window closed; --list: a launcher can be driven"},
+    {ExitDisplayLost, "the display went away"},
+    {ExitArgumentError, "an argument was not acceptable"},
+    {ExitNoDisplay, "no display for the window"},
+    {ExitNoDrivableLauncher,
+     "a launcher was present but could not be driven during a scripted run;"},
+    {NoStatus, "--list: no launcher can be driven"},
+    {ExitStopNotWritten, "the stop that ends the run never went out: the launcher may still"},
+    {NoStatus, "be moving"},
+    {ExitWriteFailed, "standard output could not be written"},
+};
 
 } // namespace korvanel

@@ -10,6 +10,21 @@
 
 namespace korvanel {
 
+namespace {
+
+std::string exitStatusLines()
+{
+    std::string lines;
+    for (const ExitStatusMeaning &entry : ExitStatusMeanings) {
+        std::string status = entry.status == NoStatus ? "" : std::to_string(entry.status);
+        status.resize(5, ' ');
+        lines += "  " + status + entry.meaning + "\n";
+    }
+    return lines;
+}
+
+} // namespace
+
 std::string helpText()
 {
     return "Usage: korvanel                         a window; the keyboard drives the launcher\n"
@@ -26,16 +41,8 @@ std::string helpText()
            "WORDs: up down left right fire slow, in any letter case. MILLISECONDS may be\n"
            "decimal or hexadecimal ($2A, 0x2a); zero or less ends the run at the first tick.\n"
            "\n"
-           "Exit status:\n"
-           "  0    the run was carried out or the window closed; --list: a launcher can be driven\n"
-           "  1    the display went away\n"
-           "  10   an argument was not acceptable\n"
-           "  11   no display for the window\n"
-           "  12   a launcher was present but could not be driven during a scripted run;\n"
-           "       --list: no launcher can be driven\n"
-           "  14   the stop that ends the run never went out: the launcher may still\n"
-           "       be moving\n"
-           "  15   standard output could not be written\n"
+           "Exit status:\n" +
+           exitStatusLines() +
            "  128+n  ended by signal n, after stopping the launcher\n"
            "\n"
            "See korvanel(1).\n";

@@ -1,8 +1,8 @@
 #include "PlatformVerdict.h"
 
 #include "ExitStatus.h"
-#include "StartFailure.h"
 #include "PlatformChoice.h"
+#include "StartFailure.h"
 
 namespace korvanel {
 

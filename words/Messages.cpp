@@ -96,8 +96,7 @@ std::string endingSetupFailureText(const char *call, int signalNumber, int error
     if (signalNumber != 0) {
         const char *abbreviation = sigabbrev_np(signalNumber);
         text += " (signal " +
-                (abbreviation ? "SIG" + std::string(abbreviation)
-                              : std::to_string(signalNumber)) +
+                (abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(signalNumber)) +
                 ")";
     }
     return Prefix + "cannot make sure the launcher is stopped on every way out: " + text + ": " +
@@ -129,7 +128,7 @@ std::string startFailureReason(const StartFailure &failure)
 }
 
 std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
-                               const std::string &platformName)
+                                const std::string &platformName)
 {
     switch (trouble) {
     case PlatformTrouble::None:

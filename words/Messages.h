@@ -46,6 +46,6 @@ std::string startFailureReason(const StartFailure &failure);
 // The one line a trouble with the display calls for; empty when it calls for none.
 // `platformName` is what Qt started on.
 std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
-                             const std::string &platformName);
+                                const std::string &platformName);
 
 } // namespace korvanel

@@ -125,7 +125,8 @@ TEST(Platform, TheVerdictFollowsTheRunKindAndWhetherTheDisplayCameUp)
     for (const Row &row : rows) {
         const auto verdict =
             korvanel::judgePlatform(row.kind, row.requested, row.platformName, QString());
-        const QString line = QString::fromStdString(korvanel::platformTroubleText(verdict.trouble, verdict.failure, verdict.platformName));
+        const QString line = QString::fromStdString(
+            korvanel::platformTroubleText(verdict.trouble, verdict.failure, verdict.platformName));
         const std::string what = std::to_string(static_cast<int>(row.kind)) + " asked '" +
                                  row.requested + "' got '" + row.platformName + "'";
         EXPECT_EQ(verdict.goOn, row.goOn) << what;
