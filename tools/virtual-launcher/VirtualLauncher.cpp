@@ -8,6 +8,7 @@
 #include <csignal>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -92,21 +93,23 @@ void VirtualLauncher::sendInput()
     uhid_.sendInput(report);
     // Every report would flood the log; a change of end stops is what tests look for.
     if (!inputLogged_ || report != lastLogged_) {
-        EventLog::Fields fields{{"report", hexJson(report)}};
-        std::ranges::move(positionFields(now), std::back_inserter(fields));
-        log_.write("input", fields);
+        log_.write("input", withState({}, now));
         lastLogged_ = report;
         inputLogged_ = true;
     }
 }
 
-// The position and end stops where the run ended, for a test to read afterwards.
+EventLog::Fields VirtualLauncher::withState(EventLog::Fields fields, Time at) const
+{
+    fields.emplace_back("report", hexJson(model_.inputReport(at)));
+    std::ranges::move(positionFields(at), std::back_inserter(fields));
+    return fields;
+}
+
+// Where the run ended, for a test to read afterwards.
 void VirtualLauncher::logExit(EventLog::Fields fields)
 {
-    const Time now = Clock::now();
-    fields.emplace_back("report", hexJson(model_.inputReport(now)));
-    std::ranges::move(positionFields(now), std::back_inserter(fields));
-    log_.write("exit", fields);
+    log_.write("exit", withState(std::move(fields), Clock::now()));
 }
 
 void VirtualLauncher::handleOutput(const std::uint8_t *data, std::size_t size, const char *via)
@@ -227,9 +230,7 @@ bool VirtualLauncher::handleSignal()
     }
     if (info.ssi_signo == SIGUSR2) {
         // Where the launcher is at this moment, plugged in or not.
-        const Time now = Clock::now();
-        EventLog::Fields fields{{"report", hexJson(model_.inputReport(now))}};
-        std::ranges::move(positionFields(now), std::back_inserter(fields));
+        EventLog::Fields fields = withState({}, Clock::now());
         fields.emplace_back("command", json(model_.command()));
         log_.write("position", fields);
         return true;

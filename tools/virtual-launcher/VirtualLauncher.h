@@ -40,6 +40,8 @@ class VirtualLauncher {
     void sendInput();
     // pan and tilt in steps and as percentages of their spans.
     EventLog::Fields positionFields(Time at) const;
+    // `fields`, then the input report and the position.
+    EventLog::Fields withState(EventLog::Fields fields, Time at) const;
     void logExit(EventLog::Fields fields);
 
     Options options_;
