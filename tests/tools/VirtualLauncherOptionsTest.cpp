@@ -22,8 +22,13 @@ TEST(VirtualLauncherOptions, DefaultsAreTheLauncherInTheMiddleOfItsRange)
     const Options &o = parsed.options;
     EXPECT_EQ(o.vendor, 0x1941);
     EXPECT_EQ(o.product, 0x8021);
-    EXPECT_EQ(o.model.startPan, (o.model.pan.min + o.model.pan.max) / 2);
-    EXPECT_EQ(o.model.startTilt, (o.model.tilt.min + o.model.tilt.max) / 2);
+    EXPECT_EQ(o.model.start.pan, 0.5);
+    EXPECT_EQ(o.model.start.tilt, 0.5);
+    EXPECT_EQ(o.model.travel.right, TravelTime(6300));
+    EXPECT_EQ(o.model.travel.left, TravelTime(6100));
+    EXPECT_EQ(o.model.travel.up, TravelTime(1200));
+    EXPECT_EQ(o.model.travel.down, TravelTime(1000));
+    EXPECT_TRUE(o.model.endStops);
     EXPECT_EQ(o.plugAt, Millis(0));
     EXPECT_FALSE(o.unplugAt);
     EXPECT_FALSE(o.replugAt);
@@ -34,10 +39,10 @@ TEST(VirtualLauncherOptions, DefaultsAreTheLauncherInTheMiddleOfItsRange)
 TEST(VirtualLauncherOptions, EveryOptionIsTaken)
 {
     ParsedOptions parsed =
-        parse({"--vendor",      "0x046d", "--product",   "49271",  "--pan-limits", "-100:100",
-               "--tilt-limits", "0:40",   "--start",     "-95:40", "--speed",      "3",
-               "--plug-at",     "200",    "--unplug-at", "1000",   "--replug-at",  "1500",
-               "--lifetime",    "5000",   "--log",       "l.json"});
+        parse({"--vendor",      "0x046d", "--product",   "49271",  "--pan-limits",  "-100:100",
+               "--tilt-limits", "0:40",   "--start",     "-95:40", "--travel",      "700,600,50,40",
+               "--plug-at",     "200",    "--unplug-at", "1000",   "--replug-at",   "1500",
+               "--lifetime",    "5000",   "--log",       "l.json", "--no-end-stops"});
     ASSERT_EQ(parsed.error, "");
     const Options &o = parsed.options;
     EXPECT_EQ(o.vendor, 0x046d);
@@ -46,14 +51,53 @@ TEST(VirtualLauncherOptions, EveryOptionIsTaken)
     EXPECT_EQ(o.model.pan.max, 100);
     EXPECT_EQ(o.model.tilt.min, 0);
     EXPECT_EQ(o.model.tilt.max, 40);
-    EXPECT_EQ(o.model.startPan, -95);
-    EXPECT_EQ(o.model.startTilt, 40);
-    EXPECT_EQ(o.model.speed, 3);
+    EXPECT_DOUBLE_EQ(o.model.start.pan, 0.025);
+    EXPECT_EQ(o.model.start.tilt, 1.0);
+    EXPECT_EQ(o.model.travel.right, TravelTime(700));
+    EXPECT_EQ(o.model.travel.left, TravelTime(600));
+    EXPECT_EQ(o.model.travel.up, TravelTime(50));
+    EXPECT_EQ(o.model.travel.down, TravelTime(40));
+    EXPECT_FALSE(o.model.endStops);
     EXPECT_EQ(o.plugAt, Millis(200));
     EXPECT_EQ(o.unplugAt, Millis(1000));
     EXPECT_EQ(o.replugAt, Millis(1500));
     EXPECT_EQ(o.lifetime, Millis(5000));
     EXPECT_EQ(o.logPath, "l.json");
+}
+
+// A start in steps or in percent of the span, either against limits given before or after it.
+TEST(VirtualLauncherOptions, StartIsInStepsOrInPercent)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        Position start;
+    } cases[] = {
+        {{"--start", "25%:100%"}, {0.25, 1.0}},
+        {{"--start", "0%:12.5%"}, {0.0, 0.125}},
+        {{"--start", "20:150"}, {0.02, 0.5}},
+        {{"--start", "1000:0"}, {1.0, 0.0}},
+        {{"--start", "20:50%", "--pan-limits", "-80:120"}, {0.5, 0.5}},
+        {{"--tilt-limits", "100:200", "--start", "10%:150"}, {0.1, 0.5}},
+    };
+    for (const Case &c : cases) {
+        ParsedOptions parsed = parse(c.args);
+        ASSERT_EQ(parsed.error, "") << c.args[1];
+        EXPECT_DOUBLE_EQ(parsed.options.model.start.pan, c.start.pan) << c.args[1];
+        EXPECT_DOUBLE_EQ(parsed.options.model.start.tilt, c.start.tilt) << c.args[1];
+    }
+}
+
+// --speed keeps its old meaning, steps per 10 ms, as the travel time of each span.
+TEST(VirtualLauncherOptions, SpeedIsTheSameTravelTimeBothWays)
+{
+    ParsedOptions parsed =
+        parse({"--speed", "4", "--pan-limits", "0:2000", "--tilt-limits", "-100:100"});
+    ASSERT_EQ(parsed.error, "");
+    const Travel &t = parsed.options.model.travel;
+    EXPECT_EQ(t.right, TravelTime(5000));
+    EXPECT_EQ(t.left, TravelTime(5000));
+    EXPECT_EQ(t.up, TravelTime(500));
+    EXPECT_EQ(t.down, TravelTime(500));
 }
 
 TEST(VirtualLauncherOptions, HelpWinsOverWhatFollows)
@@ -77,6 +121,20 @@ TEST(VirtualLauncherOptions, BadArgumentsAreRefusedWithTheReason)
         {{"--product", "-1"}, "--product: bad value '-1'"},
         {{"--lifetime", "-5"}, "--lifetime: bad value '-5'"},
         {{"--start", "5"}, "--start: bad value '5'"},
+        {{"--start", "5%"}, "--start: bad value '5%'"},
+        {{"--start", "%:5"}, "--start: bad value '%:5'"},
+        {{"--start", "1e1%:5"}, "--start: bad value '1e1%:5'"},
+        {{"--start", "5%%:5"}, "--start: bad value '5%%:5'"},
+        {{"--start", "101%:0%"}, "--start: the position lies outside the limits"},
+        {{"--start", "0%:-1%"}, "--start: the position lies outside the limits"},
+        {{"--start", "nan%:0"}, "--start: the position lies outside the limits"},
+        {{"--travel", "6300,6100,1200"}, "--travel: bad value '6300,6100,1200'"},
+        {{"--travel", "6300,6100,1200,1000,1"}, "--travel: bad value '6300,6100,1200,1000,1'"},
+        {{"--travel", "6300,0,1200,1000"}, "--travel: bad value '6300,0,1200,1000'"},
+        {{"--travel", "6300,,1200,1000"}, "--travel: bad value '6300,,1200,1000'"},
+        {{"--travel", "6300,6100,1200,1000,"}, "--travel: bad value '6300,6100,1200,1000,'"},
+        {{"--speed", "2", "--travel", "1,1,1,1"}, "--speed and --travel: give one of them"},
+        {{"--no-end-stops", "--bogus"}, "unknown option --bogus"},
         {{"--log", ""}, "--log: bad value ''"},
         {{"--pan-limits", "10:10"}, "--pan-limits: MIN must be below MAX"},
         {{"--tilt-limits", "5:-5"}, "--tilt-limits: MIN must be below MAX"},

@@ -26,7 +26,7 @@ EventLog::~EventLog()
         ::close(fd_);
 }
 
-void EventLog::write(std::string_view event, std::initializer_list<Field> fields)
+void EventLog::write(std::string_view event, const Fields &fields)
 {
     // steady_clock is CLOCK_MONOTONIC: comparable with other processes' timestamps.
     auto now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch());
@@ -35,7 +35,7 @@ void EventLog::write(std::string_view event, std::initializer_list<Field> fields
 
     std::string line = std::string("{\"t\":") + stamp + ",\"event\":" + json(event);
     for (const auto &[name, value] : fields)
-        line += "," + json(name) + ":" + value;
+        line.append(",").append(json(name)).append(":").append(value);
     line += "}\n";
 
     std::string_view rest = line;
@@ -71,6 +71,13 @@ std::string json(std::string_view text)
 std::string json(int number)
 {
     return std::to_string(number);
+}
+
+std::string json(double number, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    return text;
 }
 
 std::string hexJson(std::span<const std::uint8_t> bytes)

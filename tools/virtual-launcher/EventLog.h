@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace korvanel::vlauncher {
 
@@ -22,7 +22,8 @@ class EventLog {
 
     // Field values are JSON already; see json() and hexJson().
     using Field = std::pair<std::string_view, std::string>;
-    void write(std::string_view event, std::initializer_list<Field> fields = {});
+    using Fields = std::vector<Field>;
+    void write(std::string_view event, const Fields &fields = {});
 
   private:
     int fd_;
@@ -31,6 +32,8 @@ class EventLog {
 
 std::string json(std::string_view text);
 std::string json(int number);
+// A fixed number of decimals, e.g. 15.873.
+std::string json(double number, int decimals);
 // Bytes as one lower-case hex string, e.g. "0014000000000000".
 std::string hexJson(std::span<const std::uint8_t> bytes);
 

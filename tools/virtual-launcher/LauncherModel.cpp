@@ -1,6 +1,8 @@
 #include "LauncherModel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace korvanel::vlauncher {
 
@@ -11,13 +13,26 @@ std::optional<std::uint8_t> decodeOutput(std::span<const std::uint8_t> data)
     return data[1];
 }
 
-LauncherModel::LauncherModel(const ModelConfig &config)
-    : config_(config), pan_(config.startPan), tilt_(config.startTilt)
+int toSteps(double fraction, Limits limits)
 {
+    if (fraction <= 0.0)
+        return limits.min;
+    if (fraction >= 1.0)
+        return limits.max;
+    // 64 bits: a span from a negative MIN may not fit an int.
+    const std::int64_t span = std::int64_t(limits.max) - limits.min;
+    std::int64_t steps = limits.min + std::llround(fraction * double(span));
+    if (span >= 2)
+        steps = std::clamp<std::int64_t>(steps, limits.min + 1, limits.max - 1);
+    return static_cast<int>(steps);
 }
 
-void LauncherModel::applyCommand(std::uint8_t command)
+LauncherModel::LauncherModel(const ModelConfig &config) : config_(config), from_(config.start) {}
+
+void LauncherModel::applyCommand(std::uint8_t command, Time at)
 {
+    from_ = positionAt(at);
+    commandAt_ = at;
     command_ = command;
     if (command & CmdFire)
         ++shots_;
@@ -25,35 +40,42 @@ void LauncherModel::applyCommand(std::uint8_t command)
 
 namespace {
 
-// +1, -1 or 0 (neither or both held).
-int direction(std::uint8_t command, std::uint8_t towardMax, std::uint8_t towardMin)
+// One axis `elapsed` after `from`, the direction toward 1 held when `towardMax` is set in
+// `command`, the one toward 0 when `towardMin` is. Clamping makes the limits exact.
+double moveAxis(double from, std::uint8_t command, std::uint8_t towardMax, TravelTime maxTravel,
+                std::uint8_t towardMin, TravelTime minTravel, TravelTime elapsed)
 {
-    return ((command & towardMax) ? 1 : 0) - ((command & towardMin) ? 1 : 0);
-}
-
-int move(int position, int dir, int speed, Limits limits)
-{
-    return std::clamp(position + dir * speed, limits.min, limits.max);
+    const bool up = command & towardMax;
+    const bool down = command & towardMin;
+    if (up == down)
+        return from;
+    const double moved = up ? elapsed / maxTravel : -(elapsed / minTravel);
+    return std::clamp(from + moved, 0.0, 1.0);
 }
 
 } // namespace
 
-void LauncherModel::step()
+Position LauncherModel::positionAt(Time at) const
 {
-    pan_ = move(pan_, direction(command_, CmdRight, CmdLeft), config_.speed, config_.pan);
-    tilt_ = move(tilt_, direction(command_, CmdUp, CmdDown), config_.speed, config_.tilt);
+    const TravelTime elapsed = std::max(TravelTime(at - commandAt_), TravelTime::zero());
+    const Travel &t = config_.travel;
+    return {moveAxis(from_.pan, command_, CmdRight, t.right, CmdLeft, t.left, elapsed),
+            moveAxis(from_.tilt, command_, CmdUp, t.up, CmdDown, t.down, elapsed)};
 }
 
-InputReport LauncherModel::inputReport() const
+InputReport LauncherModel::inputReport(Time at) const
 {
     InputReport report{};
-    if (tilt_ == config_.tilt.max)
+    if (!config_.endStops)
+        return report;
+    const Position p = positionAt(at);
+    if (p.tilt == 1.0)
         report[0] |= StopUp;
-    if (tilt_ == config_.tilt.min)
+    if (p.tilt == 0.0)
         report[0] |= StopDown;
-    if (pan_ == config_.pan.min)
+    if (p.pan == 0.0)
         report[1] |= StopLeft;
-    if (pan_ == config_.pan.max)
+    if (p.pan == 1.0)
         report[1] |= StopRight;
     return report;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,19 +24,37 @@ inline constexpr std::uint8_t StopRight = 0x08; // input byte 1
 inline constexpr std::size_t ReportSize = 8;
 using InputReport = std::array<std::uint8_t, ReportSize>;
 
+using Time = std::chrono::steady_clock::time_point;
+using TravelTime = std::chrono::duration<double, std::milli>;
+
+// The limits in steps: only for showing a position and for a start given in steps.
 struct Limits {
     int min = 0;
     int max = 0;
 };
 
-// Positions are in steps; one step of `speed` is taken per input-report period.
-// Pan grows to the right, tilt grows upward.
+// How long the whole span takes in each direction, like a real launcher's motors, which are
+// not equally fast both ways.
+struct Travel {
+    TravelTime right{6300};
+    TravelTime left{6100};
+    TravelTime up{1200};
+    TravelTime down{1000};
+};
+
+// Where the launcher points, as a fraction of each span: 0 at the left and lower limits,
+// 1 at the right and upper ones.
+struct Position {
+    double pan = 0.5;
+    double tilt = 0.5;
+};
+
 struct ModelConfig {
     Limits pan{0, 1000};
     Limits tilt{0, 300};
-    int startPan = 500;
-    int startTilt = 150;
-    int speed = 2;
+    Position start;
+    Travel travel;
+    bool endStops = true; // false: the switches are broken, the limits still hold
 };
 
 // The command byte of an output report as the kernel hands it over. With no report IDs in the
@@ -43,30 +62,34 @@ struct ModelConfig {
 // (a USB transport would strip it, uhid does not). Anything else is not a command.
 std::optional<std::uint8_t> decodeOutput(std::span<const std::uint8_t> data);
 
+// A fraction of the span in steps. Only the limits themselves show as MIN or MAX, so the
+// steps agree with the end stops however fine the span.
+int toSteps(double fraction, Limits limits);
+
+// The motion is worked out from the time each command took effect, not from counting report
+// periods, so a report sent late still shows exactly where the launcher is.
 class LauncherModel {
   public:
     explicit LauncherModel(const ModelConfig &config);
 
-    // The last command is what the motors do until the next one; each command with Fire
-    // set counts one shot.
-    void applyCommand(std::uint8_t command);
-    // Power lost (unplugged): the motors stop; the positions stay where they are.
-    void powerOff() { command_ = 0; }
-    // One report period of motion; opposite directions cancel, limits are never passed.
-    void step();
+    // The command is what the motors do from `at` until the next one; opposite directions
+    // cancel. Each command with Fire set counts one shot.
+    void applyCommand(std::uint8_t command, Time at);
+    // Power lost (unplugged): the motors stop; the position stays where it is.
+    void powerOff(Time at) { applyCommand(0, at); }
 
+    // Never past a limit; `at` is no earlier than the last command.
+    Position positionAt(Time at) const;
     // End-stop bits are set exactly while the position is at that limit.
-    InputReport inputReport() const;
+    InputReport inputReport(Time at) const;
 
-    int pan() const { return pan_; }
-    int tilt() const { return tilt_; }
     int shots() const { return shots_; }
     std::uint8_t command() const { return command_; }
 
   private:
     ModelConfig config_;
-    int pan_;
-    int tilt_;
+    Position from_;  // where the last command found the launcher
+    Time commandAt_; // when it took effect
     int shots_ = 0;
     std::uint8_t command_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace korvanel::vlauncher {
@@ -9,20 +10,28 @@ namespace korvanel::vlauncher {
 const std::string_view usageText =
     R"(Usage: korvanel-virtual-launcher [options]
 Makes a launcher HID device through /dev/uhid and simulates it; every output report it
-receives is logged as one JSON line. Positions are in steps; one input report every 10 ms.
+receives is logged as one JSON line. The launcher moves while a direction is held and stops at
+its limits; the input report, sent every 10 ms, shows an end stop exactly while the launcher is
+at that limit. Positions are logged in steps and as a percentage of each span.
   --vendor ID            USB vendor ID (default 0x1941)
   --product ID           USB product ID (default 0x8021)
-  --pan-limits MIN:MAX   pan range, left to right (default 0:1000)
-  --tilt-limits MIN:MAX  tilt range, down to up (default 0:300)
-  --start PAN:TILT       start position (default: the middle)
-  --speed STEPS          steps per 10 ms while a direction is held (default 2)
+  --pan-limits MIN:MAX   pan range in steps, left to right (default 0:1000)
+  --tilt-limits MIN:MAX  tilt range in steps, down to up (default 0:300)
+  --start PAN:TILT       start position, each in steps or, ending in %, in percent of its
+                         span from the left or lower limit, e.g. 20:150 or 25%:100%
+                         (default: 50%:50%)
+  --travel R,L,U,D       ms for the whole span to the right, left, up and down
+                         (default 6300,6100,1200,1000)
+  --speed STEPS          instead of --travel: STEPS per 10 ms in every direction
+  --no-end-stops         never show an end stop (the limits still hold)
   --plug-at MS           appear MS after start (default 0)
   --unplug-at MS         go away MS after start
   --replug-at MS         come back MS after start (needs --unplug-at)
   --lifetime MS          end MS after start (default: run until SIGINT or SIGTERM)
   --log FILE             append the log to FILE (default: standard output)
   --help                 show this text
-SIGUSR1 unplugs the device, or plugs it in again; SIGINT and SIGTERM end the program.
+SIGUSR1 unplugs the device, or plugs it in again; SIGUSR2 logs the position; SIGINT and
+SIGTERM end the program.
 )";
 
 namespace {
@@ -62,6 +71,73 @@ bool parsePair(std::string_view text, int &first, int &second)
            parseInt(text.substr(colon + 1), second);
 }
 
+// One coordinate of --start: steps, or a percentage of the span when it ends in '%'.
+struct StartCoordinate {
+    double value = 50;
+    bool percent = true;
+};
+
+bool parseStartCoordinate(std::string_view text, StartCoordinate &out)
+{
+    out.percent = text.ends_with('%');
+    if (!out.percent) {
+        int steps = 0;
+        if (!parseInt(text, steps))
+            return false;
+        out.value = steps;
+        return true;
+    }
+    text.remove_suffix(1);
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out.value, std::chars_format::fixed);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parseStart(std::string_view text, StartCoordinate &pan, StartCoordinate &tilt)
+{
+    auto colon = text.find(':');
+    return colon != std::string_view::npos && parseStartCoordinate(text.substr(0, colon), pan) &&
+           parseStartCoordinate(text.substr(colon + 1), tilt);
+}
+
+// RIGHT,LEFT,UP,DOWN in whole milliseconds, each above zero.
+bool parseTravel(std::string_view text, Travel &out)
+{
+    TravelTime *const fields[] = {&out.right, &out.left, &out.up, &out.down};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const bool last = i + 1 == std::size(fields);
+        auto comma = text.find(',');
+        if (last != (comma == std::string_view::npos))
+            return false;
+        int ms = 0;
+        if (!parseInt(text.substr(0, comma), ms) || ms <= 0)
+            return false;
+        *fields[i] = TravelTime(ms);
+        text = last ? std::string_view() : text.substr(comma + 1);
+    }
+    return true;
+}
+
+double spanOf(Limits limits)
+{
+    return double(limits.max) - double(limits.min);
+}
+
+// The fraction of the span; outside [0, 1] when the coordinate lies outside the limits.
+double startFraction(StartCoordinate c, Limits limits)
+{
+    return c.percent ? c.value / 100 : (c.value - limits.min) / spanOf(limits);
+}
+
+// A speed in steps per report period as travel times: the same in every direction.
+Travel travelAtSpeed(int speed, Limits pan, Limits tilt)
+{
+    const TravelTime period{10};
+    const TravelTime panTravel = period * spanOf(pan) / speed;
+    const TravelTime tiltTravel = period * spanOf(tilt) / speed;
+    return {panTravel, panTravel, tiltTravel, tiltTravel};
+}
+
 std::string checkConsistency(const Options &o)
 {
     const ModelConfig &m = o.model;
@@ -69,9 +145,6 @@ std::string checkConsistency(const Options &o)
         return "--pan-limits: MIN must be below MAX";
     if (m.tilt.min >= m.tilt.max)
         return "--tilt-limits: MIN must be below MAX";
-    if (m.startPan < m.pan.min || m.startPan > m.pan.max || m.startTilt < m.tilt.min ||
-        m.startTilt > m.tilt.max)
-        return "--start: the position lies outside the limits";
     if (o.replugAt && !o.unplugAt)
         return "--replug-at needs --unplug-at";
     if (o.unplugAt && *o.unplugAt <= o.plugAt)
@@ -87,7 +160,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
 {
     ParsedOptions result;
     Options &o = result.options;
-    bool startGiven = false;
+    StartCoordinate startPan, startTilt;
+    std::optional<int> speed;
+    bool travelGiven = false;
 
     // Each option with a value: how to store it; false means the value is malformed.
     using Setter = std::function<bool(std::string_view)>;
@@ -96,9 +171,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         {"--product", [&](auto v) { return parseId(v, o.product); }},
         {"--pan-limits", [&](auto v) { return parsePair(v, o.model.pan.min, o.model.pan.max); }},
         {"--tilt-limits", [&](auto v) { return parsePair(v, o.model.tilt.min, o.model.tilt.max); }},
-        {"--start",
-         [&](auto v) { return startGiven = parsePair(v, o.model.startPan, o.model.startTilt); }},
-        {"--speed", [&](auto v) { return parseInt(v, o.model.speed) && o.model.speed > 0; }},
+        {"--start", [&](auto v) { return parseStart(v, startPan, startTilt); }},
+        {"--travel", [&](auto v) { return travelGiven = parseTravel(v, o.model.travel); }},
+        {"--speed", [&](auto v) { return parseInt(v, speed.emplace()) && *speed > 0; }},
         {"--plug-at", [&](auto v) { return parseMillis(v, o.plugAt); }},
         {"--unplug-at", [&](auto v) { return parseMillis(v, o.unplugAt.emplace()); }},
         {"--replug-at", [&](auto v) { return parseMillis(v, o.replugAt.emplace()); }},
@@ -111,6 +186,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         if (arg == "--help" || arg == "-h") {
             o.help = true;
             return result;
+        }
+        if (arg == "--no-end-stops") {
+            o.model.endStops = false;
+            continue;
         }
         auto it = withValue.find(arg);
         if (it == withValue.end()) {
@@ -128,11 +207,20 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         }
     }
 
-    if (!startGiven) {
-        o.model.startPan = o.model.pan.min + (o.model.pan.max - o.model.pan.min) / 2;
-        o.model.startTilt = o.model.tilt.min + (o.model.tilt.max - o.model.tilt.min) / 2;
-    }
     result.error = checkConsistency(o);
+    if (!result.error.empty())
+        return result;
+    // Steps and speeds mean something only against the limits, which may come later.
+    ModelConfig &m = o.model;
+    m.start = {startFraction(startPan, m.pan), startFraction(startTilt, m.tilt)};
+    // Written so that a NaN fails too.
+    auto within = [](double fraction) { return fraction >= 0 && fraction <= 1; };
+    if (!within(m.start.pan) || !within(m.start.tilt))
+        result.error = "--start: the position lies outside the limits";
+    else if (speed && travelGiven)
+        result.error = "--speed and --travel: give one of them";
+    else if (speed)
+        m.travel = travelAtSpeed(*speed, m.pan, m.tilt);
     return result;
 }
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -70,38 +72,64 @@ void VirtualLauncher::unplug()
     uhid_.destroy();
     plugged_ = false;
     started_ = false;
-    model_.powerOff();
+    model_.powerOff(Clock::now());
     log_.write("unplug");
+}
+
+EventLog::Fields VirtualLauncher::positionFields(Time at) const
+{
+    const Position p = model_.positionAt(at);
+    constexpr int decimals = 3;
+    return {{"pan", json(toSteps(p.pan, options_.model.pan))},
+            {"tilt", json(toSteps(p.tilt, options_.model.tilt))},
+            {"pan_percent", json(p.pan * 100, decimals)},
+            {"tilt_percent", json(p.tilt * 100, decimals)}};
 }
 
 void VirtualLauncher::sendInput()
 {
-    InputReport report = model_.inputReport();
+    const Time now = Clock::now();
+    InputReport report = model_.inputReport(now);
     uhid_.sendInput(report);
     // Every report would flood the log; a change of end stops is what tests look for.
     if (!inputLogged_ || report != lastLogged_) {
-        log_.write("input", {{"report", hexJson(report)},
-                             {"pan", json(model_.pan())},
-                             {"tilt", json(model_.tilt())}});
+        log_.write("input", withState({}, now));
         lastLogged_ = report;
         inputLogged_ = true;
     }
+}
+
+EventLog::Fields VirtualLauncher::withState(EventLog::Fields fields, Time at) const
+{
+    fields.emplace_back("report", hexJson(model_.inputReport(at)));
+    std::ranges::move(positionFields(at), std::back_inserter(fields));
+    return fields;
+}
+
+// Where the run ended, for a test to read afterwards.
+void VirtualLauncher::logExit(EventLog::Fields fields)
+{
+    log_.write("exit", withState(std::move(fields), Clock::now()));
 }
 
 void VirtualLauncher::handleOutput(const std::uint8_t *data, std::size_t size, const char *via)
 {
     std::span<const std::uint8_t> bytes(data, size);
     auto command = decodeOutput(bytes);
+    // The command takes effect now: the motion is timed from here.
+    const Time now = Clock::now();
     if (command) {
-        model_.applyCommand(*command);
+        model_.applyCommand(*command, now);
         lastOutput_.fill(0);
         std::copy_n(bytes.begin() + 1, std::min(bytes.size() - 1, lastOutput_.size()),
                     lastOutput_.begin());
     }
-    log_.write("output", {{"via", json(via)},
-                          {"raw", hexJson(bytes)},
-                          {"command", command ? json(*command) : "null"},
-                          {"shots", json(model_.shots())}});
+    // The position goes before the command: scenarios match the line's end on the shots.
+    EventLog::Fields fields{{"via", json(via)}, {"raw", hexJson(bytes)}};
+    std::ranges::move(positionFields(now), std::back_inserter(fields));
+    fields.emplace_back("command", command ? json(*command) : "null");
+    fields.emplace_back("shots", json(model_.shots()));
+    log_.write("output", fields);
 }
 
 void VirtualLauncher::handle(const uhid_event &event)
@@ -131,7 +159,7 @@ void VirtualLauncher::handle(const uhid_event &event)
         const auto &req = event.u.get_report;
         std::uint16_t err = 0;
         std::span<const std::uint8_t> data;
-        InputReport input = model_.inputReport();
+        InputReport input = model_.inputReport(Clock::now());
         if (req.rtype == UHID_INPUT_REPORT)
             data = input;
         else if (req.rtype == UHID_OUTPUT_REPORT)
@@ -168,7 +196,7 @@ bool VirtualLauncher::runDuePlans(Clock::time_point now)
         if (action == Action::End) {
             if (plugged_)
                 unplug();
-            log_.write("exit", {{"reason", json("lifetime")}});
+            logExit({{"reason", json("lifetime")}});
             return false;
         }
         // SIGUSR1 may have got there first.
@@ -200,9 +228,16 @@ bool VirtualLauncher::handleSignal()
         plugged_ ? unplug() : plug();
         return true;
     }
+    if (info.ssi_signo == SIGUSR2) {
+        // Where the launcher is at this moment, plugged in or not.
+        EventLog::Fields fields = withState({}, Clock::now());
+        fields.emplace_back("command", json(model_.command()));
+        log_.write("position", fields);
+        return true;
+    }
     if (plugged_)
         unplug();
-    log_.write("exit", {{"reason", json("signal")}, {"signal", json(int(info.ssi_signo))}});
+    logExit({{"reason", json("signal")}, {"signal", json(int(info.ssi_signo))}});
     return false;
 }
 
@@ -214,7 +249,6 @@ void VirtualLauncher::run()
             return;
 
         if (started_ && now >= nextReport_) {
-            model_.step();
             sendInput();
             // After a late wake-up (a loaded machine) lost reports are not made up in a burst.
             nextReport_ += reportPeriod;

@@ -15,8 +15,8 @@ namespace korvanel::vlauncher {
 // sends an input report every period while the kernel has the device started.
 class VirtualLauncher {
   public:
-    // `signalFd` (a signalfd) delivers SIGINT and SIGTERM, which end the run, and SIGUSR1,
-    // which unplugs the device or plugs it in again.
+    // `signalFd` (a signalfd) delivers SIGINT and SIGTERM, which end the run, SIGUSR1,
+    // which unplugs the device or plugs it in again, and SIGUSR2, which logs the position.
     VirtualLauncher(const Options &options, EventLog &log, int signalFd);
 
     // Until the lifetime ends or a signal comes; throws std::system_error on uhid failures.
@@ -38,6 +38,11 @@ class VirtualLauncher {
     void handle(const uhid_event &event);
     void handleOutput(const std::uint8_t *data, std::size_t size, const char *via);
     void sendInput();
+    // pan and tilt in steps and as percentages of their spans.
+    EventLog::Fields positionFields(Time at) const;
+    // `fields`, then the input report and the position.
+    EventLog::Fields withState(EventLog::Fields fields, Time at) const;
+    void logExit(EventLog::Fields fields);
 
     Options options_;
     EventLog &log_;

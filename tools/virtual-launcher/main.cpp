@@ -21,8 +21,8 @@ namespace {
 const char *const programName = "korvanel-virtual-launcher";
 
 // SIGINT and SIGTERM end the run cleanly (the device is removed and the log says so), SIGUSR1
-// pulls the plug or puts it back; they arrive on a descriptor so the main loop sees them
-// between two events, never inside one.
+// pulls the plug or puts it back, SIGUSR2 asks for the position; they arrive on a descriptor so
+// the main loop sees them between two events, never inside one.
 int makeSignalFd()
 {
     sigset_t set;
@@ -30,6 +30,7 @@ int makeSignalFd()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGUSR1);
+    sigaddset(&set, SIGUSR2);
     if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
         return -1;
     return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);

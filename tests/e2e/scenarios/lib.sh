@@ -268,8 +268,8 @@ expect_status() {
 }
 
 # A launcher with room: no limit within reach of any run here, even of a launcher a korvanel
-# leaves moving for the rest of the guest's life (200 steps a second).
-roomy=(--pan-limits 0:2000000000 --tilt-limits 0:2000000000 --start 1000000000:1000000000)
+# leaves moving for the rest of the guest's life (200 steps a second: some 58 days to a limit).
+roomy=(--pan-limits 0:2000000000 --tilt-limits 0:2000000000 --start 50%:50% --speed 2)
 
 # start_window_session: Xvfb (start_x_session), then korvanel with its window there
 # (start_window).
