@@ -1,5 +1,6 @@
 #include "Invocation.h"
 
+#include "ActionArguments.h"
 #include "CommandWords.h"
 #include "IntegerText.h"
 
@@ -54,6 +55,8 @@ Invocation parseInvocation(const std::vector<std::string> &args)
         return InteractiveRun{};
     if (std::optional<Invocation> option = optionInvocation(args.front()))
         return *std::move(option);
+    if (isActionOption(args.front()))
+        return parseActionChain(args);
     return scriptedInvocation(args);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Actions.h"
 #include "ControlState.h"
 
 #include <chrono>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -45,29 +46,47 @@ struct ScriptedRun {
     bool operator==(const ScriptedRun &) const = default;
 };
 
-// The arguments are not acceptable; the first fault decides which of the two texts it is.
+// The arguments are not acceptable; the first fault decides the text. A scripted run has its
+// two fixed texts; a fault in a chain of actions is worded in `detail`, naming the option.
 struct ArgumentError {
-    enum class Kind { NotNumeric, BadCommand };
+    enum class Kind { NotNumeric, BadCommand, BadAction };
     Kind kind = Kind::NotNumeric;
+    std::string detail; // BadAction only
 
-    constexpr std::string_view text() const
+    // Not an aggregate, so `ArgumentError{kind}` needs no empty detail spelled out.
+    explicit ArgumentError(Kind errorKind, std::string badActionDetail = {})
+        : kind(errorKind), detail(std::move(badActionDetail))
     {
-        return kind == Kind::NotNumeric ? NotNumericText : BadCommandText;
+    }
+
+    std::string text() const
+    {
+        switch (kind) {
+        case Kind::NotNumeric:
+            return NotNumericText;
+        case Kind::BadCommand:
+            return BadCommandText;
+        case Kind::BadAction:
+            break;
+        }
+        return detail;
     }
     bool operator==(const ArgumentError &) const = default;
 };
 
 // What one start of the program is asked to do, read once from the command line.
-using Invocation =
-    std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ScriptedRun, ArgumentError>;
+using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ScriptedRun,
+                                ActionChain, ArgumentError>;
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run.
 std::vector<std::string> programArguments(int argc, const char *const *argv);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
-// follows it; otherwise the first argument is the duration, looked at before any word, and
-// the words follow in order.
+// follows it. A first argument that is an action (--home, --calibrate, --aim, --fire,
+// --targets, spelled exactly so) starts a chain of actions that takes every argument.
+// Otherwise the first argument is the duration, looked at before any word, and the words
+// follow in order.
 Invocation parseInvocation(const std::vector<std::string> &args);
 
 // The same from argv as main gets it.

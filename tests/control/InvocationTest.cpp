@@ -38,8 +38,41 @@ std::string describe(const Invocation &invocation)
                 text += " " + std::to_string(static_cast<int>(selector));
             return text;
         }
+        std::string operator()(const ActionChain &chain) const
+        {
+            std::string text = "chain:";
+            for (const Action &action : chain.actions)
+                text += " " + std::visit(*this, action);
+            return text;
+        }
+        std::string operator()(const Home &) const { return "home"; }
+        std::string operator()(const Calibrate &) const { return "calibrate"; }
+        std::string operator()(const AimAt &aim) const
+        {
+            return "aim(" + std::to_string(aim.pan) + "," + std::to_string(aim.tilt) + ")";
+        }
+        std::string operator()(const AimAtTarget &aim) const { return "aim(" + aim.name + ")"; }
+        std::string operator()(const korvanel::Fire &fire) const
+        {
+            return "fire(" + std::to_string(fire.shots) + ")";
+        }
+        std::string operator()(const ShowTargets &) const { return "targets"; }
     };
     return std::visit(Describe{}, invocation);
+}
+
+// Actions for the tables; `Fire` above is the selector.
+Invocation chain(std::vector<Action> actions)
+{
+    return ActionChain{std::move(actions)};
+}
+Action shots(int n)
+{
+    return korvanel::Fire{n};
+}
+Invocation badAction(const char *text)
+{
+    return ArgumentError{ArgumentError::Kind::BadAction, text};
 }
 
 struct Case {
@@ -101,6 +134,74 @@ INSTANTIATE_TEST_SUITE_P(Errors, ParseInvocationTest,
                                          Case{{"3000", "up down"}, BadCommand},
                                          Case{{"3000", "up", "jump", "left"}, BadCommand},
                                          Case{{"3000", "up", "42"}, BadCommand}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ParseInvocationTest,
+    testing::Values(Case{{"--home"}, chain({Home{}})},
+                    Case{{"--calibrate", "--targets"}, chain({Calibrate{}, ShowTargets{}})},
+                    Case{{"--aim", "120.5,10"}, chain({AimAt{120.5, 10}})},
+                    Case{{"--aim", "0,-2.25"}, chain({AimAt{0, -2.25}})},
+                    Case{{"--aim", ".5,7."}, chain({AimAt{0.5, 7}})},
+                    Case{{"--aim", "alice"}, chain({AimAtTarget{"alice"}})},
+                    // The count is taken only when the next argument is a whole number.
+                    Case{{"--fire"}, chain({shots(1)})}, Case{{"--fire", "3"}, chain({shots(3)})},
+                    Case{{"--fire", "+99"}, chain({shots(99)})},
+                    Case{{"--fire", "--fire", "2"}, chain({shots(1), shots(2)})},
+                    Case{{"--aim", "alice", "--fire", "2", "--aim", "bob", "--fire", "--home"},
+                         chain({AimAtTarget{"alice"}, shots(2), AimAtTarget{"bob"}, shots(1),
+                                Home{}})},
+                    // A scripted run's word or duration after an action is no action.
+                    Case{{"--home", "3000"},
+                         badAction("'3000': not an action; the actions are --home "
+                                   "--calibrate --aim PAN,TILT --aim NAME --fire [N] "
+                                   "--targets")},
+                    // Chains start only on an exact spelling; the rest is a scripted run as before.
+                    Case{{"--HOME"}, NotNumeric}, Case{{"-home"}, NotNumeric},
+                    Case{{"--aim=1,2"}, NotNumeric}, Case{{"2000", "--home"}, BadCommand}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ChainErrors, ParseInvocationTest,
+    testing::Values(
+        Case{{"--aim"}, badAction("--aim needs PAN,TILT in degrees or a target's name")},
+        Case{{"--aim", "--fire"}, badAction("--aim needs PAN,TILT in degrees or a target's name")},
+        Case{
+            {"--aim", "12x,10"},
+            badAction("--aim '12x,10': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
+        // The comma is never a decimal separator, whatever the locale says.
+        Case{{"--aim", "120,5,10"},
+             badAction(
+                 "--aim '120,5,10': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
+        Case{{"--aim", "1,"},
+             badAction("--aim '1,': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
+        Case{{"--aim", "inf,0"},
+             badAction("--aim 'inf,0': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
+        Case{{"--aim", "1e2,0"},
+             badAction("--aim '1e2,0': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
+        Case{{"--aim", "120"},
+             badAction("--aim '120': give PAN and TILT, as in --aim 120,10, or a target's name")},
+        Case{{"--aim", "--hme"}, badAction("--aim '--hme': neither PAN,TILT nor a target's name")},
+        // The user's text is made safe to print before it joins ours.
+        Case{{"--aim", "-\x1b[2J"},
+             badAction("--aim '-\\x1b[2J': neither PAN,TILT nor a target's name")},
+        Case{{"--home", "\x1b]0;PWN\a\nok"},
+             badAction("'\\x1b]0;PWN\\x07\\x0aok': not an action; the actions are --home "
+                       "--calibrate --aim PAN,TILT --aim NAME --fire [N] --targets")},
+        Case{{"--fire", "0"},
+             badAction("--fire '0': the number of shots is a whole number from 1 to 99")},
+        Case{{"--fire", "100"},
+             badAction("--fire '100': the number of shots is a whole number from 1 to 99")},
+        Case{{"--fire", "-2"},
+             badAction("--fire '-2': the number of shots is a whole number from 1 to 99")},
+        Case{{"--fire", "99999999999"},
+             badAction("--fire '99999999999': the number of shots is a whole number from 1 to 99")},
+        Case{{"--fire", "2.5"},
+             badAction("'2.5': not an action; the actions are --home "
+                       "--calibrate --aim PAN,TILT --aim NAME --fire [N] "
+                       "--targets")},
+        // The first fault decides, even with a good action after it.
+        Case{{"--home", "jump", "--aim", "x"},
+             badAction("'jump': not an action; the actions are --home --calibrate --aim "
+                       "PAN,TILT --aim NAME --fire [N] --targets")}));
 
 TEST(ArgumentError, EachKindHasItsOwnText)
 {

@@ -1,0 +1,301 @@
+#include "ActionRun.h"
+
+#include "EndStops.h"
+#include "Tick.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace korvanel {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Calibration times these in turn, each from the opposite end stop to its own; homing leaves
+// the launcher at the left and lower stops, where the first one starts.
+constexpr std::array<Command, 4> CalibrationOrder{CmdRight, CmdLeft, CmdUp, CmdDown};
+
+milliseconds &travelAlong(TravelTimes &travel, Command direction)
+{
+    switch (direction) {
+    case CmdRight:
+        return travel.right;
+    case CmdLeft:
+        return travel.left;
+    case CmdUp:
+        return travel.up;
+    default:
+        return travel.down;
+    }
+}
+
+milliseconds scaled(milliseconds time, double factor)
+{
+    return milliseconds{std::lround(static_cast<double>(time.count()) * factor)};
+}
+
+// Travel times that cannot be right are no better than none.
+std::optional<TravelTimes> believable(std::optional<TravelTimes> travel)
+{
+    if (travel && !plausibleTravel(*travel))
+        return std::nullopt;
+    return travel;
+}
+
+} // namespace
+
+ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings)
+    : actions_(std::move(actions)), settings_(settings),
+      tracker_(settings.span, believable(settings.travel))
+{
+    settings_.travel = believable(settings_.travel);
+    // A shot of no length would ask to be woken at the moment it starts, for ever.
+    settings_.shotTime = std::max(settings_.shotTime, milliseconds{1});
+}
+
+Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1)
+{
+    if (end_)
+        return *end_;
+    tracker_.endStopsSeen(now, stopByte0, stopByte1);
+    stopByte0_ = stopByte0;
+    stopByte1_ = stopByte1;
+
+    Step step;
+    std::optional<RunFault> failed;
+    if (shows(CmdLeft) && shows(CmdRight))
+        failed = fault(RunFailure::OppositeEndStops, CmdLeft | CmdRight);
+    else if (shows(CmdUp) && shows(CmdDown))
+        failed = fault(RunFailure::OppositeEndStops, CmdUp | CmdDown);
+    else if (phase_ != Phase::Begin && now >= deadline_)
+        failed = fault(RunFailure::Deadline);
+    while (!failed) {
+        if (index_ == actions_.size()) {
+            step.state = Step::State::Finished;
+            break;
+        }
+        if (phase_ == Phase::Begin && std::holds_alternative<ShowTargets>(actions_[index_])) {
+            ++index_;
+            step.showTargets = true;
+            step.wakeAt = now;
+            break;
+        }
+        const std::variant<Hold, Next, RunFault> outcome = work(now);
+        if (const auto *hold = std::get_if<Hold>(&outcome)) {
+            step.command = hold->command;
+            step.wakeAt = std::min(hold->until, deadline_);
+            break;
+        }
+        if (const auto *fault = std::get_if<RunFault>(&outcome))
+            failed = *fault;
+    }
+    if (failed) {
+        step.state = Step::State::Failed;
+        step.fault = failed;
+    }
+    if (step.state != Step::State::Running) {
+        step.command = CmdStop;
+        step.wakeAt = TimePoint::max();
+        end_ = step;
+    }
+
+    step.command = commandInForce(step.command, false, stopByte0, stopByte1);
+    if (step.command == CmdStop && sent_ != CmdStop)
+        stillSince_ = now;
+    sent_ = step.command;
+    tracker_.commandSent(now, step.command);
+    return step;
+}
+
+std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::work(TimePoint now)
+{
+    switch (phase_) {
+    case Phase::Begin:
+        return begin(now);
+    case Phase::Homing:
+        return home(now);
+    case Phase::Measuring:
+        return measure(now);
+    case Phase::Moving:
+        return move(now);
+    case Phase::Firing:
+        return fire(now);
+    }
+    return Next{};
+}
+
+std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePoint now)
+{
+    const PlannedAction &action = actions_[index_];
+    const milliseconds homing = homingBound(settings_.travel);
+    if (std::holds_alternative<Home>(action)) {
+        deadline_ = now + homing + DeadlineSlack;
+        startHoming(now, Phase::Begin);
+    } else if (std::holds_alternative<Calibrate>(action)) {
+        deadline_ = now + homing + 4 * MaxTravel + DeadlineSlack;
+        startHoming(now, Phase::Measuring);
+    } else if (std::holds_alternative<AimAt>(action)) {
+        if (!settings_.travel)
+            return fault(RunFailure::NotCalibrated);
+        // A move and its correction, each at most a full travel into a stop.
+        const milliseconds moves = 2 * scaled(settings_.travel->longest(), 1 + IntoStopMargin);
+        corrected_ = false;
+        if (tracker_.position(now)) {
+            deadline_ = now + moves + DeadlineSlack;
+            startMove(now, true, true);
+        } else {
+            deadline_ = now + homing + moves + DeadlineSlack;
+            startHoming(now, Phase::Moving);
+        }
+    } else if (const auto *fire = std::get_if<Fire>(&action)) {
+        deadline_ = now + fire->shots * (StillBeforeShot + settings_.shotTime) + DeadlineSlack;
+        shotsLeft_ = fire->shots;
+        shotUntil_.reset();
+        phase_ = Phase::Firing;
+    }
+    return Next{};
+}
+
+void ActionRun::startHoming(TimePoint now, Phase then)
+{
+    phase_ = Phase::Homing;
+    homingUntil_ = now + homingBound(settings_.travel);
+    afterHoming_ = then;
+}
+
+std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::home(TimePoint now)
+{
+    if (shows(CmdLeft) && shows(CmdDown)) {
+        if (afterHoming_ == Phase::Measuring)
+            startMeasuring(now, 0);
+        else if (afterHoming_ == Phase::Moving)
+            startMove(now, true, true);
+        else
+            return finishAction();
+        return Next{};
+    }
+    if (now >= homingUntil_) {
+        const Command missing =
+            (shows(CmdLeft) ? CmdStop : CmdLeft) | (shows(CmdDown) ? CmdStop : CmdDown);
+        return fault(RunFailure::EndStopNeverShowed, static_cast<Command>(missing));
+    }
+    return Hold{CmdLeft | CmdDown, homingUntil_};
+}
+
+void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
+{
+    phase_ = Phase::Measuring;
+    stage_ = stage;
+    stageStart_ = now;
+}
+
+std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(TimePoint now)
+{
+    const Command direction = CalibrationOrder[stage_];
+    if (shows(direction)) {
+        // From the command that started the travel to the report that showed its stop.
+        const auto measured = std::chrono::duration_cast<milliseconds>(now - stageStart_);
+        if (!plausibleTravel(measured))
+            return fault(RunFailure::ImplausibleTravel, direction, measured);
+        travelAlong(timed_, direction) = measured;
+        if (stage_ + 1 < CalibrationOrder.size()) {
+            startMeasuring(now, stage_ + 1);
+            return Next{};
+        }
+        measured_ = timed_;
+        settings_.travel = timed_;
+        tracker_.setTravel(now, timed_);
+        return finishAction();
+    }
+    if (now >= stageStart_ + MaxTravel)
+        return fault(RunFailure::EndStopNeverShowed, direction);
+    return Hold{direction, stageStart_ + MaxTravel};
+}
+
+void ActionRun::startMove(TimePoint now, bool pan, bool tilt)
+{
+    phase_ = Phase::Moving;
+    const AimAt &aim = std::get<AimAt>(actions_[index_]);
+    const std::optional<Position> from = tracker_.position(now);
+    const AimPlan plan =
+        planAim(from.value_or(Position{}), {aim.pan, aim.tilt}, *settings_.travel, settings_.span);
+    panRun_ = pan ? AxisRun{plan.pan.direction, now + plan.pan.duration} : AxisRun{};
+    tiltRun_ = tilt ? AxisRun{plan.tilt.direction, now + plan.tilt.duration} : AxisRun{};
+}
+
+std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::move(TimePoint now)
+{
+    // Each axis is let go at its own time, or when its end stop shows.
+    for (AxisRun *run : {&panRun_, &tiltRun_}) {
+        if (run->direction != CmdStop && (shows(run->direction) || now >= run->until))
+            run->direction = CmdStop;
+    }
+    const bool panMoving = panRun_.direction != CmdStop;
+    const bool tiltMoving = tiltRun_.direction != CmdStop;
+    if (panMoving || tiltMoving) {
+        const TimePoint until = std::min(panMoving ? panRun_.until : TimePoint::max(),
+                                         tiltMoving ? tiltRun_.until : TimePoint::max());
+        return Hold{static_cast<Command>(panRun_.direction | tiltRun_.direction), until};
+    }
+    const AimAt &aim = std::get<AimAt>(actions_[index_]);
+    const std::optional<Position> at = tracker_.position(now);
+    if (at && !corrected_) {
+        const bool panOff = std::abs(at->pan - std::clamp(aim.pan, 0.0, settings_.span.pan)) >
+                            AimTolerance * settings_.span.pan;
+        const bool tiltOff = std::abs(at->tilt - std::clamp(aim.tilt, 0.0, settings_.span.tilt)) >
+                             AimTolerance * settings_.span.tilt;
+        if (panOff || tiltOff) {
+            corrected_ = true;
+            startMove(now, panOff, tiltOff);
+            return Next{};
+        }
+    }
+    return finishAction();
+}
+
+std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::fire(TimePoint now)
+{
+    if (shotUntil_) {
+        if (now < *shotUntil_)
+            return Hold{CmdFire, *shotUntil_};
+        shotUntil_.reset();
+        --shotsLeft_;
+    }
+    if (shotsLeft_ == 0)
+        return finishAction();
+    const TimePoint ready = stillSince(now) + StillBeforeShot;
+    if (now < ready)
+        return Hold{CmdStop, ready};
+    shotUntil_ = now + settings_.shotTime;
+    return Hold{CmdFire, *shotUntil_};
+}
+
+ActionRun::Next ActionRun::finishAction()
+{
+    ++index_;
+    phase_ = Phase::Begin;
+    return Next{};
+}
+
+bool ActionRun::shows(Command direction) const
+{
+    for (const EndStopRule &rule : EndStopRules) {
+        if (rule.withheld == direction)
+            return (rule.stopByte == 0 ? stopByte0_ : stopByte1_) & rule.mask;
+    }
+    return false;
+}
+
+TimePoint ActionRun::stillSince(TimePoint now) const
+{
+    return sent_ == CmdStop ? stillSince_ : now;
+}
+
+RunFault ActionRun::fault(RunFailure failure, Command direction, milliseconds measured) const
+{
+    return RunFault{failure, index_, direction, measured};
+}
+
+} // namespace korvanel

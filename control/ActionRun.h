@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Aim.h"
+#include "Clock.h"
+#include "Command.h"
+#include "PlannedActions.h"
+#include "PositionTracker.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace korvanel {
+
+// What a run of actions needs from the settings.
+struct RunSettings {
+    Span span;
+    std::optional<TravelTimes> travel;     // none before the first calibration
+    std::chrono::milliseconds shotTime{0}; // how long Fire is held for one shot
+};
+
+// Fire starts only after a stop has been in force this long: the barrel settles after a move,
+// and shots in a row get a clear gap between them.
+inline constexpr std::chrono::milliseconds StillBeforeShot{300};
+
+// An aim that ends further than this fraction of the span from its target (a timer that came
+// late, an end stop that showed early) gets one correcting move.
+inline constexpr double AimTolerance = 0.005;
+
+// Each action's deadline is the longest it can take when all goes well, plus this.
+inline constexpr std::chrono::milliseconds DeadlineSlack{2000};
+
+enum class RunFailure {
+    EndStopNeverShowed, // homing or a calibration drove to its bound without the stop showing
+    OppositeEndStops,   // both end stops of one axis at once
+    ImplausibleTravel,  // a measured full travel outside MinTravel..MaxTravel
+    NotCalibrated,      // an aim with no travel times
+    Deadline,           // an action ran past its deadline
+};
+
+struct RunFault {
+    RunFailure failure = RunFailure::Deadline;
+    std::size_t action = 0;                // index in the chain
+    Command direction = CmdStop;           // the direction(s) concerned, where there are any
+    std::chrono::milliseconds measured{0}; // ImplausibleTravel: the time measured
+
+    bool operator==(const RunFault &) const = default;
+};
+
+// What the caller does after an advance.
+struct Step {
+    enum class State { Running, Finished, Failed };
+
+    State state = State::Running;
+    // The command to be in force from now on; CmdStop once the run has ended either way.
+    Command command = CmdStop;
+    // Running: advance again at this time at the latest (round up to the timer's resolution,
+    // never down). Only after showTargets is it `now`: advance again at once.
+    TimePoint wakeAt = TimePoint::max();
+    // The chain reached --targets: show the table now, before advancing again.
+    bool showTargets = false;
+    std::optional<RunFault> fault; // Failed only
+};
+
+// Carries out a chain of actions, one command at a time. Call advance() at the wake time it
+// asks for and on every input report (or any time in between, early or late): it returns the
+// command that must be in force from that moment, which the caller sends at once. It homes
+// when an aim finds the position unknown, moves both axes together and lets each go at its own
+// time, fires only with both axes still and never with a motion bit, never returns a direction
+// whose end stop shows, and stops on any failure.
+class ActionRun {
+  public:
+    ActionRun(std::vector<PlannedAction> actions, RunSettings settings);
+
+    // The run at `now`, with the end stops of the latest input report.
+    Step advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
+
+    // The travel times measured by a calibration of this run, to keep in the settings.
+    std::optional<TravelTimes> measuredTravel() const { return measured_; }
+    // Where the launcher points, when known.
+    std::optional<Position> position(TimePoint now) const { return tracker_.position(now); }
+    // The action running, as an index into the chain (its size once finished).
+    std::size_t actionIndex() const { return index_; }
+
+  private:
+    enum class Phase { Begin, Homing, Measuring, Moving, Firing };
+    // What a phase wants: keep `command` until `until`, or go on to the next phase now.
+    struct Hold {
+        Command command;
+        TimePoint until;
+    };
+    struct Next {};
+
+    std::variant<Hold, Next, RunFault> work(TimePoint now);
+    std::variant<Hold, Next, RunFault> begin(TimePoint now);
+    std::variant<Hold, Next, RunFault> home(TimePoint now);
+    std::variant<Hold, Next, RunFault> measure(TimePoint now);
+    std::variant<Hold, Next, RunFault> move(TimePoint now);
+    std::variant<Hold, Next, RunFault> fire(TimePoint now);
+
+    void startHoming(TimePoint now, Phase then);
+    void startMeasuring(TimePoint now, std::size_t stage);
+    // Plans the aim's move from where the launcher is, for the axes asked for.
+    void startMove(TimePoint now, bool pan, bool tilt);
+    Next finishAction();
+    bool shows(Command direction) const;
+    TimePoint stillSince(TimePoint now) const;
+    RunFault fault(RunFailure failure, Command direction = CmdStop,
+                   std::chrono::milliseconds measured = {}) const;
+
+    std::vector<PlannedAction> actions_;
+    RunSettings settings_;
+    PositionTracker tracker_;
+    std::size_t index_ = 0;
+    Phase phase_ = Phase::Begin;
+    std::optional<Step> end_; // the last step, once the run has ended
+
+    std::uint8_t stopByte0_ = 0;
+    std::uint8_t stopByte1_ = 0;
+    Command sent_ = CmdStop;                  // what the last advance returned
+    TimePoint stillSince_ = TimePoint::min(); // when sent_ became CmdStop
+    TimePoint deadline_{};                    // the running action's
+
+    // Homing, and what follows it within the same action.
+    TimePoint homingUntil_{};
+    Phase afterHoming_ = Phase::Begin;
+    // Calibration: which of the four travels is being timed, since when, and those done.
+    std::size_t stage_ = 0;
+    TimePoint stageStart_{};
+    TravelTimes timed_;
+    std::optional<TravelTimes> measured_;
+    // An aim: each axis's direction and when it is let go; one correction at most.
+    struct AxisRun {
+        Command direction = CmdStop;
+        TimePoint until{};
+    };
+    AxisRun panRun_;
+    AxisRun tiltRun_;
+    bool corrected_ = false;
+    // Shots: how many are left, and when the one being fired ends.
+    int shotsLeft_ = 0;
+    std::optional<TimePoint> shotUntil_;
+};
+
+} // namespace korvanel

@@ -1,0 +1,532 @@
+// Chains of actions carried out against a simulated launcher on a hand-driven clock.
+#include "ActionRun.h"
+
+#include "SimulatedLauncher.h"
+#include "Tick.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace korvanel {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using test::SimulatedLauncher;
+using test::SimulatedLauncherConfig;
+
+const Span Wide{300, 40};
+// Slower left than right and down faster than up, so a swapped direction shows; no multiple
+// of the report period, so a stop shows anywhere between two reports.
+const TravelTimes ModelTravel{6304ms, 6097ms, 1203ms, 996ms};
+constexpr milliseconds ShotTime{800};
+constexpr milliseconds ReportPeriod{10};
+const TimePoint Start = TimePoint{} + 1h;
+
+constexpr Command LeftDown = CmdLeft | CmdDown;
+
+RunSettings settings(std::optional<TravelTimes> travel)
+{
+    return {Wide, travel, ShotTime};
+}
+
+// Fractions of the span, so no case can take the runner's own arithmetic for granted.
+SimulatedLauncherConfig model(double pan, double tilt, TravelTimes travel = ModelTravel)
+{
+    SimulatedLauncherConfig config;
+    config.travel = travel;
+    config.startPan = pan;
+    config.startTilt = tilt;
+    return config;
+}
+
+struct Sent {
+    milliseconds at; // after Start
+    Command command;
+};
+
+// What happened in a run.
+struct Record {
+    Step last;
+    milliseconds end{0};               // when the run ended, after Start
+    std::vector<Sent> sent;            // every change of command, as the launcher got it
+    std::vector<Position> afterAction; // where the launcher pointed as each action ended
+    std::vector<std::optional<TravelTimes>> tables; // measured travel, at each --targets
+    std::vector<std::string> broken;                // rules the runner broke along the way
+    std::optional<Position> reckoned;               // where the runner thought it ended
+};
+
+milliseconds since(TimePoint at)
+{
+    return std::chrono::duration_cast<milliseconds>(at - Start);
+}
+
+// Drives a run as the window will: an input report every ReportPeriod carrying the launcher's
+// end stops of that moment, and the runner's wake time on a precise timer that may fire late.
+// The reports keep a pace of their own, so they come early and late against every timer.
+Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
+             SimulatedLauncher &launcher, milliseconds timerLate = 0ms)
+{
+    ActionRun run(std::move(actions), runSettings);
+    Record record;
+    std::uint8_t stop0 = launcher.stopByte0();
+    std::uint8_t stop1 = launcher.stopByte1();
+    std::size_t finished = 0;
+    TimePoint nextReport = Start + 3ms;
+    TimePoint now = Start;
+    for (;;) {
+        const Step step = run.advance(now, stop0, stop1);
+        const std::string at = " at " + std::to_string(since(now).count()) + " ms";
+        if (commandInForce(step.command, false, stop0, stop1) != step.command)
+            record.broken.push_back("a direction whose end stop shows" + at);
+        if ((step.command & CmdFire) && ClearBits(step.command, CmdFire) != CmdStop)
+            record.broken.push_back("Fire with a motion bit" + at);
+        if (step.state == Step::State::Running && step.wakeAt < now)
+            record.broken.push_back("a wake time in the past" + at);
+        if (step.showTargets)
+            record.tables.push_back(run.measuredTravel());
+        if (step.command != launcher.command()) {
+            launcher.receive(now, step.command);
+            record.sent.push_back({since(now), step.command});
+        }
+        for (; finished < run.actionIndex(); ++finished)
+            record.afterAction.push_back(launcher.degrees(Wide));
+        if (now - Start > 10min)
+            record.broken.push_back("no end after ten minutes");
+        if (step.state != Step::State::Running || now - Start > 10min) {
+            record.last = step;
+            record.end = since(now);
+            record.reckoned = run.position(now);
+            return record;
+        }
+        const TimePoint wake = step.wakeAt + (step.showTargets ? 0ms : timerLate);
+        const bool report = nextReport <= wake;
+        now = report ? nextReport : wake;
+        launcher.runTo(now);
+        if (report) {
+            stop0 = launcher.stopByte0();
+            stop1 = launcher.stopByte1();
+            nextReport += ReportPeriod;
+        }
+    }
+}
+
+std::vector<Command> commands(const Record &record)
+{
+    std::vector<Command> sent;
+    for (const Sent &s : record.sent)
+        sent.push_back(s.command);
+    return sent;
+}
+
+// Within 1.5% of each span.
+testing::AssertionResult closeTo(Position got, Position expected)
+{
+    if (std::abs(got.pan - expected.pan) <= 0.015 * Wide.pan &&
+        std::abs(got.tilt - expected.tilt) <= 0.015 * Wide.tilt)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "pan " << got.pan << ", tilt " << got.tilt << " instead of pan " << expected.pan
+           << ", tilt " << expected.tilt;
+}
+
+// --- Homing ---------------------------------------------------------------------------------
+
+struct HomingCase {
+    const char *what;
+    double pan, tilt; // where the launcher starts, as fractions of the span
+    std::optional<TravelTimes> travel;
+    std::vector<Command> commands; // as the launcher gets them
+    milliseconds takes;            // until both stops show, by the model
+};
+
+void PrintTo(const HomingCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class HomingTest : public testing::TestWithParam<HomingCase> {};
+
+// Left+Down, each let go when its stop shows, ended by the report that shows the second.
+TEST_P(HomingTest, EndsInTheCornerOnItsStops)
+{
+    const HomingCase &c = GetParam();
+    SimulatedLauncher launcher(model(c.pan, c.tilt), Start);
+    const Record record = drive({Home{}}, settings(c.travel), launcher);
+
+    EXPECT_EQ(record.last.state, Step::State::Finished);
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
+    EXPECT_EQ(commands(record), c.commands);
+    EXPECT_EQ(launcher.degrees(Wide), (Position{0, 0}));
+    EXPECT_EQ(record.reckoned, (Position{0, 0}));
+    EXPECT_GE(record.end, c.takes);
+    EXPECT_LE(record.end, c.takes + ReportPeriod);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, HomingTest,
+    testing::Values(
+        HomingCase{"in the corner already", 0, 0, ModelTravel, {}, 0ms},
+        HomingCase{"the far corner", 1, 1, ModelTravel, {LeftDown, CmdLeft, CmdStop}, 6097ms},
+        HomingCase{"mid span", 0.5, 0.9, ModelTravel, {LeftDown, CmdLeft, CmdStop}, 3049ms},
+        HomingCase{"on the left stop", 0, 0.7, ModelTravel, {CmdDown, CmdStop}, 698ms},
+        HomingCase{"on the lower stop", 1, 0, ModelTravel, {CmdLeft, CmdStop}, 6097ms},
+        HomingCase{
+            "tilt the longer way", 0.05, 1, ModelTravel, {LeftDown, CmdDown, CmdStop}, 996ms},
+        HomingCase{"uncalibrated", 0.5, 0.5, std::nullopt, {LeftDown, CmdLeft, CmdStop}, 3049ms}));
+
+struct StuckCase {
+    const char *what;
+    std::uint8_t workingStopByte0, workingStopByte1;
+    std::optional<TravelTimes> travel;
+    Command missing;    // the fault names the stops that never showed
+    milliseconds bound; // when homing gives up
+};
+
+void PrintTo(const StuckCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class StuckHomingTest : public testing::TestWithParam<StuckCase> {};
+
+TEST_P(StuckHomingTest, GivesUpAtTheBoundWithAStop)
+{
+    const StuckCase &c = GetParam();
+    SimulatedLauncherConfig config = model(0.5, 0.5);
+    config.workingStopByte0 = c.workingStopByte0;
+    config.workingStopByte1 = c.workingStopByte1;
+    SimulatedLauncher launcher(config, Start);
+    const Record record = drive({Home{}}, settings(c.travel), launcher);
+
+    EXPECT_EQ(record.last.state, Step::State::Failed);
+    EXPECT_EQ(record.last.fault, (RunFault{RunFailure::EndStopNeverShowed, 0, c.missing}));
+    EXPECT_EQ(record.end, c.bound) << "on a precise timer, not at the next report";
+    EXPECT_EQ(launcher.command(), CmdStop);
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StuckHomingTest,
+                         testing::Values(
+                             // 1.5 times the slower of left (6097 ms) and down.
+                             StuckCase{"no switch works", 0, 0, ModelTravel, LeftDown, 9146ms},
+                             StuckCase{"uncalibrated", 0, 0, std::nullopt, LeftDown, 20s},
+                             StuckCase{"the left switch is broken", StopByte0Down, StopByte1Right,
+                                       ModelTravel, CmdLeft, 9146ms},
+                             StuckCase{"the lower switch is broken", StopByte0Up, StopByte1Left,
+                                       ModelTravel, CmdDown, 9146ms}));
+
+// --- Calibration ----------------------------------------------------------------------------
+
+TEST(Calibration, TimesEachDirectionFromItsCommandToTheReportOfItsStop)
+{
+    SimulatedLauncher launcher(model(0.4, 0.6), Start);
+    const Record record = drive({Calibrate{}}, settings(std::nullopt), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    EXPECT_EQ(commands(record), (std::vector<Command>{LeftDown, CmdLeft, CmdRight, CmdLeft, CmdUp,
+                                                      CmdDown, CmdStop}));
+    EXPECT_EQ(launcher.degrees(Wide), (Position{0, 0}));
+    EXPECT_EQ(record.reckoned, (Position{0, 0}));
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
+}
+
+// The measured times, seen through --targets, lie between the model's and one report later.
+TEST(Calibration, MeasuresTheModelWithinOneReport)
+{
+    SimulatedLauncher launcher(model(0.4, 0.6), Start);
+    const Record record =
+        drive({Calibrate{}, ShowTargets{}}, settings(TravelTimes{9s, 9s, 9s, 9s}), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    ASSERT_EQ(record.tables.size(), 1u);
+    ASSERT_TRUE(record.tables[0].has_value());
+    const TravelTimes measured = *record.tables[0];
+    for (const Command direction : {CmdRight, CmdLeft, CmdUp, CmdDown}) {
+        EXPECT_GE(measured.along(direction), ModelTravel.along(direction)) << int(direction);
+        EXPECT_LE(measured.along(direction), ModelTravel.along(direction) + ReportPeriod)
+            << int(direction);
+    }
+}
+
+struct BadCalibrationCase {
+    const char *what;
+    SimulatedLauncherConfig launcher;
+    RunFault fault;
+    milliseconds atLeast, atMost; // when the run stops, after Start
+};
+
+void PrintTo(const BadCalibrationCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+SimulatedLauncherConfig shorted()
+{
+    SimulatedLauncherConfig config = model(0.5, 0.5);
+    config.leftRightShorted = true;
+    return config;
+}
+
+class BadCalibrationTest : public testing::TestWithParam<BadCalibrationCase> {};
+
+TEST_P(BadCalibrationTest, StopsAndSaysWhy)
+{
+    const BadCalibrationCase &c = GetParam();
+    SimulatedLauncher launcher(c.launcher, Start);
+    const Record record = drive({Home{}, Calibrate{}}, settings(std::nullopt), launcher);
+
+    EXPECT_EQ(record.last.state, Step::State::Failed);
+    ASSERT_TRUE(record.last.fault.has_value());
+    RunFault fault = *record.last.fault;
+    EXPECT_GE(fault.measured, c.fault.measured);
+    EXPECT_LE(fault.measured, c.fault.measured + ReportPeriod);
+    fault.measured = c.fault.measured;
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(launcher.command(), CmdStop);
+    EXPECT_GE(record.end, c.atLeast);
+    EXPECT_LE(record.end, c.atMost);
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BadCalibrationTest,
+                         testing::Values(
+                             // Homing (action 0) ends about 3049 ms in; then right takes 153 ms.
+                             BadCalibrationCase{"a travel too short to believe",
+                                                model(0.5, 0.5, {153ms, 6097ms, 1203ms, 996ms}),
+                                                {RunFailure::ImplausibleTravel, 1, CmdRight, 153ms},
+                                                3049ms + 153ms,
+                                                3049ms + 153ms + 2 * ReportPeriod},
+                             // Right and left come next; up is given up after MaxTravel.
+                             BadCalibrationCase{"a stop that never shows in time",
+                                                model(0.5, 0.5, {6304ms, 6097ms, 40s, 996ms}),
+                                                {RunFailure::EndStopNeverShowed, 1, CmdUp},
+                                                3049ms + 6304ms + 6097ms + 30s,
+                                                3049ms + 6304ms + 6097ms + 30s + 3 * ReportPeriod},
+                             BadCalibrationCase{
+                                 "opposite stops at once",
+                                 shorted(),
+                                 {RunFailure::OppositeEndStops, 0, CmdLeft | CmdRight},
+                                 3049ms,
+                                 3049ms + ReportPeriod}));
+
+// --- Aiming ---------------------------------------------------------------------------------
+
+class AimTest : public testing::TestWithParam<milliseconds> {};
+
+// After a calibration in the same chain, each aim lands within 1.5% of each span, on precise
+// timers and on timers that fire late.
+TEST_P(AimTest, LandsWithinOneAndAHalfPercentOfEachSpan)
+{
+    const std::vector<Position> targets{{120.5, 10}, {300, 40}, {0, 0},     {150, 20},
+                                        {10, 35},    {290, 1},  {75.25, 39}};
+    std::vector<PlannedAction> chain{Calibrate{}};
+    for (const Position &target : targets)
+        chain.push_back(AimAt{target.pan, target.tilt});
+    SimulatedLauncher launcher(model(0.7, 0.2), Start);
+    const Record record = drive(chain, settings(std::nullopt), launcher, GetParam());
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    ASSERT_EQ(record.afterAction.size(), chain.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        EXPECT_TRUE(closeTo(record.afterAction[i + 1], targets[i])) << "aim " << i;
+    ASSERT_TRUE(record.reckoned.has_value());
+    EXPECT_TRUE(closeTo(*record.reckoned, launcher.degrees(Wide))) << "the reckoning";
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(TimerLateness, AimTest, testing::Values(0ms, 1ms, 7ms, 40ms),
+                         [](const testing::TestParamInfo<milliseconds> &lateness) {
+                             return "late" + std::to_string(lateness.param.count()) + "ms";
+                         });
+
+// Both axes start together and each is let go at its own time.
+TEST(Aim, MovesBothAxesAtOnceAndStopsEachOnItsOwnTimer)
+{
+    SimulatedLauncher launcher(model(0, 0), Start);
+    const Record record = drive({AimAt{150, 20}}, settings(ModelTravel), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    ASSERT_EQ(record.sent.size(), 3u);
+    EXPECT_EQ(record.sent[0].command, CmdRight | CmdUp);
+    EXPECT_EQ(record.sent[0].at, 0ms);
+    EXPECT_EQ(record.sent[1].command, CmdRight);
+    EXPECT_EQ(record.sent[1].at, 602ms) << "20 of 40 degrees up at 1203 ms the span";
+    EXPECT_EQ(record.sent[2].command, CmdStop);
+    EXPECT_EQ(record.sent[2].at, 3152ms) << "150 of 300 degrees right at 6304 ms the span";
+}
+
+// Homing happens when the position is unknown, so once a chain, not before every aim. (No
+// aim here goes left and down, which would look like homing.)
+TEST(Aim, HomesOnceAChain)
+{
+    SimulatedLauncher launcher(model(0.5, 0.5), Start);
+    const Record record = drive({AimAt{100, 10}, AimAt{200, 30}, AimAt{250, 5}, AimAt{50, 35}},
+                                settings(ModelTravel), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    int homings = 0;
+    for (const Sent &s : record.sent)
+        homings += s.command == LeftDown;
+    EXPECT_EQ(homings, 1);
+    EXPECT_EQ(record.sent.at(0).command, LeftDown);
+    EXPECT_TRUE(closeTo(record.afterAction.at(3), {50, 35}));
+}
+
+// The settings' travel times are 20% too slow for pan: the right stop shows before the move
+// ends, sets the position, and a correction turns the launcher back at once.
+TEST(Aim, AnEndStopSeenOnTheWayResetsThePositionAndTheAimIsCorrected)
+{
+    SimulatedLauncher launcher(model(0, 0, {5000ms, 5000ms, 1200ms, 1000ms}), Start);
+    const Record record =
+        drive({AimAt{290, 20}}, settings(TravelTimes{6000ms, 6000ms, 1200ms, 1000ms}), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    EXPECT_EQ(commands(record),
+              (std::vector<Command>{CmdRight | CmdUp, CmdRight, CmdLeft, CmdStop}));
+    EXPECT_TRUE(closeTo(record.afterAction.at(0), {290, 20}));
+}
+
+TEST(Aim, WithoutTravelTimesFailsBeforeAnythingMoves)
+{
+    SimulatedLauncher launcher(model(0.5, 0.5), Start);
+    const Record record = drive({AimAt{100, 10}}, settings(std::nullopt), launcher);
+
+    EXPECT_EQ(record.last.state, Step::State::Failed);
+    EXPECT_EQ(record.last.fault, (RunFault{RunFailure::NotCalibrated, 0}));
+    EXPECT_TRUE(record.sent.empty());
+}
+
+// Travel times no launcher could have count as none.
+TEST(Aim, ImplausibleTravelTimesInTheSettingsCountAsNone)
+{
+    SimulatedLauncher launcher(model(0.5, 0.5), Start);
+    const Record record =
+        drive({AimAt{100, 10}}, settings(TravelTimes{6000ms, 6000ms, 1200ms, 50ms}), launcher);
+
+    EXPECT_EQ(record.last.fault, (RunFault{RunFailure::NotCalibrated, 0}));
+}
+
+// --- Shots ----------------------------------------------------------------------------------
+
+TEST(Shots, FireOnlyWithTheLauncherStillAndNeverWithMotion)
+{
+    SimulatedLauncher launcher(model(0.3, 0.3), Start);
+    const Record record =
+        drive({AimAt{100, 20}, korvanel::Fire{2}, AimAt{200, 30}, korvanel::Fire{1}},
+              settings(ModelTravel), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
+    EXPECT_EQ(launcher.shots(), 3);
+    int fired = 0;
+    for (std::size_t i = 0; i < record.sent.size(); ++i) {
+        if (record.sent[i].command != CmdFire)
+            continue;
+        ++fired;
+        ASSERT_GT(i, 0u);
+        ASSERT_LT(i + 1, record.sent.size());
+        EXPECT_EQ(record.sent[i - 1].command, CmdStop) << "shot " << fired;
+        EXPECT_GE(record.sent[i].at - record.sent[i - 1].at, StillBeforeShot) << "shot " << fired;
+        // Fire is let go after the shot, for a stop or the next move.
+        EXPECT_FALSE(record.sent[i + 1].command & CmdFire) << "shot " << fired;
+        EXPECT_EQ(record.sent[i + 1].at - record.sent[i].at, ShotTime) << "shot " << fired;
+    }
+    EXPECT_EQ(fired, 3);
+    EXPECT_TRUE(closeTo(record.afterAction.at(1), {100, 20})) << "the first two shots";
+    EXPECT_TRUE(closeTo(record.afterAction.at(3), {200, 30})) << "the last shot";
+}
+
+// --- Deadline -------------------------------------------------------------------------------
+
+class DeadlineTest : public testing::TestWithParam<PlannedAction> {};
+
+// The caller was held up (a stalled event loop) past the action's deadline: stop at once.
+TEST_P(DeadlineTest, AnAdvanceAfterTheDeadlineStopsAndFails)
+{
+    ActionRun run({GetParam()}, settings(ModelTravel));
+    const Step first = run.advance(Start, StopByte0Down, 0);
+    ASSERT_EQ(first.state, Step::State::Running);
+    EXPECT_NE(first.command, CmdStop);
+
+    const Step late = run.advance(Start + 1h, StopByte0Down, 0);
+    EXPECT_EQ(late.state, Step::State::Failed);
+    EXPECT_EQ(late.command, CmdStop);
+    EXPECT_EQ(late.fault, (RunFault{RunFailure::Deadline, 0}));
+    EXPECT_EQ(run.advance(Start + 2h, 0, 0).command, CmdStop) << "and stays ended";
+}
+
+std::string actionName(const testing::TestParamInfo<PlannedAction> &action)
+{
+    static const char *const names[] = {"Home", "Calibrate", "Aim", "Fire", "Targets"};
+    return names[action.param.index()];
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, DeadlineTest,
+                         testing::Values(PlannedAction{Home{}}, PlannedAction{Calibrate{}},
+                                         PlannedAction{AimAt{100, 10}},
+                                         PlannedAction{korvanel::Fire{3}}),
+                         actionName);
+
+// The deadline of three shots: each needs the launcher still first, then the shot, and
+// DeadlineSlack on top. Just before it the run goes on; at it, it stops.
+TEST(Deadline, ComesAfterTheLongestAnActionCanTakeWhenAllGoesWell)
+{
+    const TimePoint deadline = Start + 3 * (StillBeforeShot + ShotTime) + DeadlineSlack;
+    ActionRun run({korvanel::Fire{3}}, settings(ModelTravel));
+    run.advance(Start, 0, 0);
+    const Step before = run.advance(deadline - 1ms, 0, 0);
+    EXPECT_EQ(before.state, Step::State::Running);
+    EXPECT_LE(before.wakeAt, deadline);
+    EXPECT_EQ(run.advance(deadline, 0, 0).fault, (RunFault{RunFailure::Deadline, 0}));
+}
+
+// --- Tables ---------------------------------------------------------------------------------
+
+// --targets asks for the table where it stands in the chain, with the launcher still.
+TEST(Targets, TheTableIsShownInTheChainsOrder)
+{
+    SimulatedLauncher launcher(model(0.5, 0.5), Start);
+    const Record record = drive({ShowTargets{}, Calibrate{}, ShowTargets{}, ShowTargets{}},
+                                settings(std::nullopt), launcher);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    ASSERT_EQ(record.tables.size(), 3u);
+    EXPECT_FALSE(record.tables[0].has_value()) << "before the calibration";
+    EXPECT_TRUE(record.tables[1].has_value());
+    EXPECT_TRUE(record.tables[2].has_value());
+}
+
+// --- Planning the chain ---------------------------------------------------------------------
+
+TEST(PlanActions, LooksUpEachTargetByName)
+{
+    const auto lookup = [](const std::string &name) -> std::optional<Position> {
+        if (name == "alice")
+            return Position{120, 10};
+        return std::nullopt;
+    };
+    const ActionChain chain{
+        {Home{}, AimAtTarget{"alice"}, korvanel::Fire{2}, AimAt{1, 2}, ShowTargets{}, Calibrate{}}};
+    EXPECT_EQ(
+        planActions(chain, lookup),
+        (std::variant<std::vector<PlannedAction>, UnknownTarget>{std::vector<PlannedAction>{
+            Home{}, AimAt{120, 10}, korvanel::Fire{2}, AimAt{1, 2}, ShowTargets{}, Calibrate{}}}));
+    const ActionChain unknown{{AimAtTarget{"alice"}, AimAtTarget{"bob"}, AimAtTarget{"carol"}}};
+    EXPECT_EQ(planActions(unknown, lookup),
+              (std::variant<std::vector<PlannedAction>, UnknownTarget>{UnknownTarget{"bob"}}));
+}
+
+TEST(PlanActions, AnAimBeforeAnyCalibrationNeedsTravelTimes)
+{
+    EXPECT_TRUE(aimsBeforeCalibrating({Home{}, AimAt{1, 2}, Calibrate{}}));
+    EXPECT_FALSE(aimsBeforeCalibrating({Home{}, Calibrate{}, AimAt{1, 2}}));
+    EXPECT_FALSE(aimsBeforeCalibrating({Home{}, korvanel::Fire{1}}));
+}
+
+} // namespace
+} // namespace korvanel
