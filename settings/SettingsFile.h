@@ -24,4 +24,18 @@ namespace korvanel {
 // QSettings finds malformed anywhere, is an error too.
 std::variant<KnownPositions, SettingsError> readKnownPositions(const QString &file);
 
+// Writing: korvanel owns [travel] and [targets] only. The file must read without error first
+// (QSettings would drop the lines it cannot parse); the folder is made when missing.
+// QSettings keeps every key it read, but on Debian 12's Qt (6.4) it writes sections and keys
+// sorted by name, drops comments and writes lists as "a, b". It writes a new file beside the
+// old one and renames it over (QSaveFile), under a lock file (QLockFile, FILE.lock), so the
+// file is never half written.
+
+// Keeps the travel times of a calibration; each must be more than 0.
+std::optional<SettingsError> saveTravel(const QString &file, const CalibratedTravel &travel);
+
+// Keeps a target, replacing one of the same name; the name must pass isTargetName and the
+// degrees must lie within the file's span.
+std::optional<SettingsError> saveTarget(const QString &file, const NamedTarget &target);
+
 } // namespace korvanel
