@@ -38,7 +38,7 @@ std::string spanRangeText(const SpanDegrees &span)
            " degrees";
 }
 
-std::string UnknownTarget::text() const
+std::string NoSuchTarget::text() const
 {
     std::string line = "no target \"" + printable(name) + "\"";
     if (known.empty())
@@ -49,10 +49,10 @@ std::string UnknownTarget::text() const
     return line;
 }
 
-std::variant<NamedTarget, UnknownTarget> findTarget(const KnownPositions &positions,
-                                                    std::string_view name)
+std::variant<NamedTarget, NoSuchTarget> findTarget(const KnownPositions &positions,
+                                                   std::string_view name)
 {
-    UnknownTarget unknown{std::string(name), {}};
+    NoSuchTarget unknown{std::string(name), {}};
     for (const NamedTarget &target : positions.targets) {
         if (target.name == name)
             return target;

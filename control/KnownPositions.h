@@ -83,16 +83,16 @@ bool withinSpan(double pan, double tilt, const SpanDegrees &span);
 std::string spanRangeText(const SpanDegrees &span);
 
 // A name with no saved target, and the names there are.
-struct UnknownTarget {
+struct NoSuchTarget {
     std::string name;
     std::vector<std::string> known; // in the file's order
 
     // One line: `no target "carl"; the targets are: alice, bob`.
     std::string text() const;
-    bool operator==(const UnknownTarget &) const = default;
+    bool operator==(const NoSuchTarget &) const = default;
 };
 
-std::variant<NamedTarget, UnknownTarget> findTarget(const KnownPositions &positions,
-                                                    std::string_view name);
+std::variant<NamedTarget, NoSuchTarget> findTarget(const KnownPositions &positions,
+                                                   std::string_view name);
 
 } // namespace korvanel

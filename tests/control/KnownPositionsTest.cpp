@@ -24,16 +24,16 @@ TEST(FindTarget, GivesTheTargetOfThatNameExactly)
     EXPECT_EQ(std::get<NamedTarget>(findTarget(positions, "Bob")), (NamedTarget{"Bob", 30.5, 2}));
     // Names are case-sensitive, as the file's keys are.
     const auto unknown = findTarget(positions, "bob");
-    ASSERT_TRUE(std::holds_alternative<UnknownTarget>(unknown));
-    EXPECT_EQ(std::get<UnknownTarget>(unknown).text(),
+    ASSERT_TRUE(std::holds_alternative<NoSuchTarget>(unknown));
+    EXPECT_EQ(std::get<NoSuchTarget>(unknown).text(),
               "no target \"bob\"; the targets are: alice, Bob");
 }
 
 TEST(FindTarget, SaysWhenNoTargetIsSaved)
 {
     const auto unknown = findTarget(KnownPositions{}, "alice\x1b[2J");
-    ASSERT_TRUE(std::holds_alternative<UnknownTarget>(unknown));
-    EXPECT_EQ(std::get<UnknownTarget>(unknown).text(),
+    ASSERT_TRUE(std::holds_alternative<NoSuchTarget>(unknown));
+    EXPECT_EQ(std::get<NoSuchTarget>(unknown).text(),
               "no target \"alice\\x1b[2J\"; no targets are saved");
 }
 
