@@ -31,7 +31,7 @@ std::variant<KnownPositions, SettingsError> readKnownPositions(const QString &fi
 // old one and renames it over (QSaveFile), under a lock file (QLockFile, FILE.lock), so the
 // file is never half written.
 
-// Keeps the travel times of a calibration; each must be more than 0.
+// Keeps the travel times of a calibration; each must be more than 0 and at most TravelMax.
 std::optional<SettingsError> saveTravel(const QString &file, const CalibratedTravel &travel);
 
 // Keeps a target, replacing one of the same name; the name must pass isTargetName and the
