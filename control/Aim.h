@@ -39,7 +39,7 @@ struct Position {
     bool operator==(const Position &) const = default;
 };
 
-// Whether a position lies within the span, ends included.
+// Whether a position lies within the span, ends included. NaN never does.
 bool withinSpan(Position position, Span span);
 
 // A full travel outside these bounds is not believed. Real launchers take a few seconds for

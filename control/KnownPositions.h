@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Aim.h"
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korvanel {
+
+// What the settings file says about aiming by numbers: the calibrated travel, the span the
+// numbers measure, how long one shot holds Fire, and the saved targets.
+
+// A saved target: PAN degrees from the left stop, TILT degrees from the lower stop.
+struct NamedTarget {
+    std::string name;
+    double pan = 0;
+    double tilt = 0;
+
+    bool operator==(const NamedTarget &) const = default;
+};
+
+// The defaults of the values the user may correct, in one place. A desk launcher of this kind
+// turns about three quarters of a circle between its side stops and tilts about 45 degrees.
+inline constexpr Span DefaultSpan{270.0, 45.0};
+// One shot: the launcher pumps, then releases, in about three seconds; 3.5 s of Fire lets one
+// cycle finish and lets go before the next one starts.
+inline constexpr std::chrono::milliseconds DefaultShot{3500};
+
+// Bounds of the values read: beyond them the numbers cannot describe this launcher. A span
+// is at most a full turn to the side and half a turn up; Fire held longer than ShotMax is no
+// longer one shot; the launcher crosses its span in seconds, so a travel time of a minute is
+// a typing error (the calibration's plausibility bounds are narrower still).
+inline constexpr double SpanPanMax = 360.0;
+inline constexpr double SpanTiltMax = 180.0;
+inline constexpr std::chrono::milliseconds ShotMax{10000};
+inline constexpr std::chrono::milliseconds TravelMax{60000};
+
+struct KnownPositions {
+    std::optional<TravelTimes> travel; // none until --calibrate has run
+    Span span = DefaultSpan;
+    std::chrono::milliseconds shot = DefaultShot;
+    std::vector<NamedTarget> targets; // in the file's order
+
+    bool operator==(const KnownPositions &) const = default;
+};
+
+// Target names: a letter, then letters, digits, '-' or '_', TargetNameMaxLength at most. They
+// are written into the file as they are (QSettings would percent-encode other characters),
+// read the same on every terminal, and never look like an option or like PAN,TILT.
+inline constexpr std::size_t TargetNameMaxLength = 32;
+bool isTargetName(std::string_view name);
+
+// The rule above in words, for an error line.
+inline constexpr const char *TargetNameRuleText =
+    "a letter, then letters, digits, '-' or '_'; 32 characters at most";
+
+// The span as the range a target must lie in: "pan 0 to 270, tilt 0 to 45 degrees".
+std::string spanRangeText(const Span &span);
+
+// A name with no saved target, and the names there are.
+struct NoSuchTarget {
+    std::string name;
+    std::vector<std::string> known; // in the file's order
+
+    // One line: `no target "carl"; the targets are: alice, bob`.
+    std::string text() const;
+    bool operator==(const NoSuchTarget &) const = default;
+};
+
+std::variant<NamedTarget, NoSuchTarget> findTarget(const KnownPositions &positions,
+                                                   std::string_view name);
+
+} // namespace korvanel

@@ -1,0 +1,63 @@
+#include "TargetTable.h"
+
+#include "DecimalText.h"
+#include "PrintableText.h"
+
+#include <algorithm>
+#include <array>
+
+namespace korvanel {
+
+namespace {
+
+std::string msText(std::chrono::milliseconds ms)
+{
+    return std::to_string(ms.count()) + " ms";
+}
+
+std::string travelText(const std::optional<TravelTimes> &travel)
+{
+    if (!travel)
+        return NotCalibratedText;
+    return "right " + msText(travel->right) + ", left " + msText(travel->left) + ", up " +
+           msText(travel->up) + ", down " + msText(travel->down);
+}
+
+using Row = std::array<std::string, 3>;
+
+// Columns two spaces apart, each as wide as its widest cell; the last cell is not padded.
+std::string columns(const std::vector<Row> &rows)
+{
+    std::array<std::size_t, 3> width{};
+    for (const Row &row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c)
+            width[c] = std::max(width[c], row[c].size());
+    std::string text;
+    for (const Row &row : rows) {
+        for (std::size_t c = 0; c + 1 < row.size(); ++c)
+            text += row[c] + std::string(width[c] - row[c].size() + 2, ' ');
+        text += row.back() + '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string targetTable(const KnownPositions &positions, std::string_view settingsFile)
+{
+    std::string text = "Settings: " + printable(settingsFile) + '\n';
+    text += "Travel:   " + travelText(positions.travel) + '\n';
+    text += "Span:     pan " + decimalText(positions.span.pan) + " degrees, tilt " +
+            decimalText(positions.span.tilt) + " degrees\n";
+    text += "Shot:     " + msText(positions.shot) + " of Fire\n";
+    text += '\n';
+    if (positions.targets.empty())
+        return text + "No targets saved.\n";
+
+    std::vector<Row> rows{{"Target", "Pan", "Tilt"}};
+    for (const NamedTarget &target : positions.targets)
+        rows.push_back({printable(target.name), decimalText(target.pan), decimalText(target.tilt)});
+    return text + columns(rows);
+}
+
+} // namespace korvanel

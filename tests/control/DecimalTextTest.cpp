@@ -1,0 +1,52 @@
+// Decimal numbers of the settings file and the table: '.' only, finite only, and the text
+// written reads back as the same double.
+#include "DecimalText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace korvanel {
+namespace {
+
+TEST(ParseDecimal, ReadsPlainDecimalsOnly)
+{
+    struct Row {
+        const char *text;
+        std::optional<double> value;
+    };
+    const auto none = std::nullopt;
+    for (const Row &row : {
+             Row{"0", 0.0},      Row{"120", 120.0},     Row{"120.5", 120.5}, Row{"-1.25", -1.25},
+             Row{".5", 0.5},     Row{"-.5", -0.5},      Row{"5.", 5.0},      Row{"1e2", 100.0},
+             Row{"007", 7.0},    Row{"", none},         Row{"-", none},      Row{".", none},
+             Row{"+5", none},    Row{" 5", none},       Row{"5 ", none},     Row{"5,5", none},
+             Row{"1.2.3", none}, Row{"0x10", none},     Row{"inf", none},    Row{"-inf", none},
+             Row{"nan", none},   Row{"infinity", none}, Row{"1e999", none},  Row{"--5", none},
+             Row{"5deg", none},  Row{"\xd9\xa5", none}, Row{"e5", none},
+         }) {
+        EXPECT_EQ(parseDecimal(row.text), row.value) << '"' << row.text << '"';
+    }
+}
+
+TEST(DecimalText, WritesTheShortestFixedForm)
+{
+    struct Row {
+        double value;
+        const char *text;
+    };
+    for (const Row &row : {Row{0, "0"}, Row{120, "120"}, Row{120.5, "120.5"}, Row{-0.25, "-0.25"},
+                           Row{1e-7, "0.0000001"}, Row{1e21, "1000000000000000000000"},
+                           Row{0.1 + 0.2, "0.30000000000000004"}})
+        EXPECT_EQ(decimalText(row.value), row.text);
+}
+
+TEST(DecimalText, ReadsBackExactly)
+{
+    for (const double value : {1.0 / 3, 269.99999999999997, 5e-324, -5e-324,
+                               std::numeric_limits<double>::max(), 44.99999999999999})
+        EXPECT_EQ(parseDecimal(decimalText(value)), value) << decimalText(value);
+}
+
+} // namespace
+} // namespace korvanel
