@@ -2,7 +2,10 @@
 // the program's name. Checked against a reference: empty arguments are dropped; an option
 // counts only as the first argument; otherwise the first must parse as a duration, and every
 // later one must be a command word, which the reference matches by folding ASCII case with a
-// bit (A-Z and a-z differ only in 0x20). The argument check must give the error's text.
+// bit (A-Z and a-z differ only in 0x20). The argument check must give the error's text. A
+// chain of actions is only held to its shape: no more actions than arguments, finite degrees,
+// counts in range, and an error that names the action options' fault.
+#include "ActionArguments.h"
 #include "ArgumentCheck.h"
 #include "CommandWords.h"
 #include "ControlState.h"
@@ -10,6 +13,7 @@
 #include "Invocation.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +87,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("programArguments kept other arguments than the non-empty ones of", input);
 
     using namespace korvanel;
+    const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
+    if (!kept.empty() && isActionOption(kept.front())) {
+        if (const auto *chain = std::get_if<ActionChain>(&invocation)) {
+            if (chain->actions.empty() || chain->actions.size() > kept.size())
+                fail("a chain of actions has a wrong number of actions for", input);
+            for (const Action &action : chain->actions) {
+                const auto *aim = std::get_if<AimAt>(&action);
+                if (aim && !(std::isfinite(aim->pan) && std::isfinite(aim->tilt)))
+                    fail("an aim of a chain is not finite for", input);
+                const auto *fire = std::get_if<Fire>(&action);
+                if (fire && (fire->shots < 1 || fire->shots > MaxShots))
+                    fail("a count of shots is out of range for", input);
+            }
+            if (CheckArguments(invocation))
+                fail("CheckArguments refused a chain of actions for", input);
+        } else if (const auto *error = std::get_if<ArgumentError>(&invocation)) {
+            if (error->kind != ArgumentError::Kind::BadAction ||
+                CheckArguments(invocation) != error->text())
+                fail("a chain of actions failed with another text than its own for", input);
+        } else {
+            fail("an action option gave neither a chain nor an error for", input);
+        }
+        return 0;
+    }
     Invocation expected = InteractiveRun{};
     if (!kept.empty()) {
         const std::string &first = kept.front();
@@ -106,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expected = ArgumentError{ArgumentError::Kind::NotNumeric};
         }
     }
-    const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
     if (invocation != expected)
         fail("parseInvocation gave another answer than the reference for", input);
 
