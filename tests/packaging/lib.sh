@@ -112,6 +112,20 @@ expect_documents() {
         grep -qF -- "$line" <<<"$text" || fail "the manual page lacks '$line'"
         grep -qE "^ +$code\b" <<<"$text" || fail "the manual page lacks exit status $code"
     done < <(run_cases)
+    grep -qF "korvanel/korvanel.conf" <<<"$text" || fail "the manual page lacks the settings file"
+
+    # Every status the program can end with is explained in the manual page and the README.
+    local statuses status explained
+    statuses=$(sed -n 's/^inline constexpr int Exit[A-Za-z]* = \([0-9]*\);.*/\1/p' \
+        "$SOURCE_DIR/app/ExitStatus.h")
+    [ "$(wc -w <<<"$statuses")" -gt 5 ] || fail "no exit statuses found in app/ExitStatus.h"
+    explained=$(sed -n '/^EXIT STATUS$/,/^[A-Z][A-Z ]*$/p' <<<"$text")
+    for status in $statuses; do
+        grep -qE "^ +$status\b" <<<"$explained" ||
+            fail "the manual page's EXIT STATUS lacks $status"
+        grep -q "^| $status |" "$share/doc/korvanel/README.md" ||
+            fail "the README's exit status table lacks $status"
+    done
 
     grep -q "^## \[$VERSION\]" "$share/doc/korvanel/CHANGELOG.md" ||
         fail "CHANGELOG.md has no entry for $VERSION"
