@@ -513,6 +513,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A signal or the window manager closes the window while the dialog waits for a name: the
+// dialog goes with it, nothing is saved, and the launcher gets its stop.
+TEST_F(PositionKeysTest, ClosingTheWindowClosesTheDialogOfS)
+{
+    make(Calibrated + "[targets]\nzed=30,30\n");
+    home();
+    bool closed = false;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!closed) {
+            closed = true;
+            dialog->setTextValue("alice");
+            window->close();
+        } else {
+            ADD_FAILURE() << "the dialog outlived the window";
+            dialog->reject();
+        }
+    });
+    close.start(10);
+    tap(Qt::Key_S);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(savedTargets(), (std::vector<NamedTarget>{{"zed", 30, 30}}));
+    EXPECT_EQ(writes(), (Writes{"L:00"}));
+}
+
 // Turned by the arrows, saved to a tenth of a degree; the keys then follow the file as it is
 // written: alice, sorted first, is 1 and zed is 2.
 TEST_F(PositionKeysTest, SSavesWhereTheArrowsTurnedTheLauncherAndTheKeysFollowTheFile)
