@@ -7,17 +7,27 @@
 
 namespace korvanel {
 
-std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
-                                                             const QProcessEnvironment &environment)
+std::variant<KnownPositionsFile, SettingsError>
+readKnownPositionsFile(const QProcessEnvironment &environment)
 {
     const auto file = settingsFilePath(environment);
     if (const auto *error = std::get_if<SettingsError>(&file))
-        return ActionSetupFailure{programLine(error->text()), ExitArgumentError};
+        return *error;
     const QString &path = std::get<QString>(file);
-    const auto read = readKnownPositions(path);
+    auto read = readKnownPositions(path);
+    if (const auto *error = std::get_if<SettingsError>(&read))
+        return *error;
+    return KnownPositionsFile{path, std::move(std::get<KnownPositions>(read))};
+}
+
+std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
+                                                             const QProcessEnvironment &environment)
+{
+    const auto read = readKnownPositionsFile(environment);
     if (const auto *error = std::get_if<SettingsError>(&read))
         return ActionSetupFailure{programLine(error->text()), ExitArgumentError};
-    const KnownPositions &positions = std::get<KnownPositions>(read);
+    const QString &path = std::get<KnownPositionsFile>(read).file;
+    const KnownPositions &positions = std::get<KnownPositionsFile>(read).positions;
 
     const auto planned =
         planActions(chain, [&positions](const std::string &name) -> std::optional<Position> {

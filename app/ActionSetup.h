@@ -3,6 +3,7 @@
 #include "ActionRun.h"
 #include "Actions.h"
 #include "KnownPositions.h"
+#include "SettingsError.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace korvanel {
+
+// The settings file, and what it holds.
+struct KnownPositionsFile {
+    QString file;
+    KnownPositions positions;
+};
+
+// Finds the settings file in `environment` and reads it, as every run does.
+std::variant<KnownPositionsFile, SettingsError>
+readKnownPositionsFile(const QProcessEnvironment &environment);
 
 // A chain of actions made ready from the settings file: each target's name looked up, every
 // aim within the span, travel times there for an aim that needs them.

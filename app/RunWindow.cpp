@@ -72,9 +72,25 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
     const bool scripted = run.has_value();
     RunPlan plan;
     plan.prepare = [scripted](TwPindle &wPindle) {
+        const bool toTerminal = ::isatty(STDERR_FILENO) == 1;
+        if (!scripted) {
+            // What H, 1 to 9 and S say is on the light too: a terminal hears it, a menu's
+            // journal is spared.
+            if (toTerminal)
+                wPindle.onKeyLine = [](const std::string &line) { sayOnStderr(line); };
+            // Without the settings H still homes; 1 to 9 and S then say why they cannot.
+            const auto read = readKnownPositionsFile(QProcessEnvironment::systemEnvironment());
+            if (const auto *known = std::get_if<KnownPositionsFile>(&read)) {
+                wPindle.setKnownPositions(known->positions, known->file);
+            } else {
+                const SettingsError &problem = std::get<SettingsError>(read);
+                sayOnStderr(programLine(targetsUnusableText(problem.text())));
+                wPindle.setSettingsProblem(problem);
+            }
+        }
         // Queued behind the controller's first scan, so it knows what that scan found. Said
         // only to a terminal: started from a menu, the light says the same.
-        if (!scripted && ::isatty(STDERR_FILENO) == 1) {
+        if (!scripted && toTerminal) {
             QMetaObject::invokeMethod(
                 &wPindle,
                 [&wPindle] {

@@ -36,21 +36,19 @@ milliseconds scaled(milliseconds time, double factor)
     return milliseconds{std::lround(static_cast<double>(time.count()) * factor)};
 }
 
-// Travel times that cannot be right are no better than none.
-std::optional<TravelTimes> believable(std::optional<TravelTimes> travel)
-{
-    if (travel && !plausibleTravel(*travel))
-        return std::nullopt;
-    return travel;
-}
-
 } // namespace
 
 ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings)
-    : actions_(std::move(actions)), settings_(settings),
-      tracker_(settings.span, believable(settings.travel))
+    : ActionRun(std::move(actions), settings,
+                PositionTracker(settings.span, believableTravel(settings.travel)))
 {
-    settings_.travel = believable(settings_.travel);
+}
+
+ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings,
+                     PositionTracker known)
+    : actions_(std::move(actions)), settings_(settings), tracker_(std::move(known))
+{
+    settings_.travel = believableTravel(settings_.travel);
     // A shot of no length would ask to be woken at the moment it starts, for ever.
     settings_.shotTime = std::max(settings_.shotTime, milliseconds{1});
 }

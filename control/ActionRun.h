@@ -74,6 +74,10 @@ struct Step {
 class ActionRun {
   public:
     ActionRun(std::vector<PlannedAction> actions, RunSettings settings);
+    // Starts from what `known` knows of where the launcher points: a tracker of the same span
+    // and travel times that has followed every command and report so far. An aim then homes
+    // only when it knows nothing.
+    ActionRun(std::vector<PlannedAction> actions, RunSettings settings, PositionTracker known);
 
     // The run at `now`, with the end stops of the latest input report.
     Step advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);

@@ -68,6 +68,13 @@ bool plausibleTravel(const TravelTimes &travel)
            plausibleTravel(travel.up) && plausibleTravel(travel.down);
 }
 
+std::optional<TravelTimes> believableTravel(const std::optional<TravelTimes> &travel)
+{
+    if (travel && !plausibleTravel(*travel))
+        return std::nullopt;
+    return travel;
+}
+
 milliseconds homingBound(const std::optional<TravelTimes> &travel)
 {
     if (!travel)

@@ -50,6 +50,8 @@ inline constexpr std::chrono::milliseconds MaxTravel{30000};
 
 bool plausibleTravel(std::chrono::milliseconds travel);
 bool plausibleTravel(const TravelTimes &travel);
+// Travel times to go by: those that cannot be right are no better than none.
+std::optional<TravelTimes> believableTravel(const std::optional<TravelTimes> &travel);
 
 // Homing drives Left+Down together, so the slower of the two decides how long it may take:
 // this many times that full travel, room for a launcher that starts slowly or runs on a weak

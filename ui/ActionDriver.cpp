@@ -4,9 +4,8 @@
 
 namespace korvanel {
 
-ActionDriver::ActionDriver(std::vector<PlannedAction> actions, RunSettings settings,
-                           Outlets outlets, QObject *parent)
-    : QObject(parent), run_(std::move(actions), settings), outlets_(std::move(outlets))
+ActionDriver::ActionDriver(ActionRun run, Outlets outlets, QObject *parent)
+    : QObject(parent), run_(std::move(run)), outlets_(std::move(outlets))
 {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);

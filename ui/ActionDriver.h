@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace korvanel {
 
@@ -25,8 +24,7 @@ class ActionDriver : public QObject {
         std::function<void(const Step &)> end; // finished or failed, the stop already sent
     };
 
-    ActionDriver(std::vector<PlannedAction> actions, RunSettings settings, Outlets outlets,
-                 QObject *parent = nullptr);
+    ActionDriver(ActionRun run, Outlets outlets, QObject *parent = nullptr);
 
     // Advances the run with the latest end stops; the first call starts it.
     void advance(std::uint8_t stopByte0, std::uint8_t stopByte1);

@@ -26,4 +26,21 @@ std::uint16_t keyCodeForQtKey(int qtKey)
     }
 }
 
+std::optional<PositionKey> positionKeyForQtKey(int qtKey)
+{
+    using Kind = PositionKey::Kind;
+    if (qtKey >= Qt::Key_1 && qtKey < Qt::Key_1 + static_cast<int>(AimKeyCount))
+        return PositionKey{Kind::Aim, static_cast<std::size_t>(qtKey - Qt::Key_1)};
+    switch (qtKey) {
+    case Qt::Key_H:
+        return PositionKey{Kind::Home};
+    case Qt::Key_S:
+        return PositionKey{Kind::Save};
+    case Qt::Key_Escape:
+        return PositionKey{Kind::Cancel};
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace korvanel

@@ -37,11 +37,38 @@ void StatusLight::showCommandNotTaken(const LauncherState &state, int error)
     show(false, commandNotTakenLightWords(state, error));
 }
 
+void StatusLight::showNote(const std::string &note)
+{
+    if (note == note_)
+        return;
+    note_ = note;
+    update();
+}
+
+void StatusLight::showPosition(const std::string &position)
+{
+    if (position == position_)
+        return;
+    position_ = position;
+    update();
+}
+
 void StatusLight::show(bool lit, const LightWords &words)
 {
     lit_ = lit;
     name_ = QString::fromStdString(words.name);
-    text_ = QString::fromStdString(words.text);
+    stateText_ = words.text;
+    update();
+}
+
+void StatusLight::update()
+{
+    std::string text = stateText_;
+    for (const std::string *line : {&note_, &position_}) {
+        if (!line->empty())
+            text += "\n" + *line;
+    }
+    text_ = QString::fromStdString(text);
     light_->setBrushColor(lit_ ? clLime : clRed);
     light_->setToolTip(text_);
     light_->setAccessibleName(name_);

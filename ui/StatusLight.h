@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace korvanel {
 
 class Shape;
@@ -26,6 +28,11 @@ class StatusLight {
     // The driven launcher did not take the last command (`error`), so it may still be moving.
     void showCommandNotTaken(const LauncherState &state, int error);
 
+    // Lines the text ends with, whatever the state: a note (what a key could not do, or did),
+    // then where the launcher points. Empty for none; the same lines again change nothing.
+    void showNote(const std::string &note);
+    void showPosition(const std::string &position);
+
     bool isLit() const { return lit_; }
     // The accessible name (short, with the state) and the tooltip, which is also the
     // accessible description.
@@ -34,10 +41,15 @@ class StatusLight {
 
   private:
     void show(bool lit, const LightWords &words);
+    // Paints the light and gives it its texts.
+    void update();
 
     Shape *light_;
     bool lit_ = false;
     QString name_;
+    std::string stateText_;
+    std::string note_;
+    std::string position_;
     QString text_;
 };
 

@@ -9,6 +9,7 @@
 #include "LastResortStop.h"
 #include "Launcher.h"
 #include "LauncherState.h"
+#include "PositionKeys.h"
 #include "ScriptedSetup.h"
 #include "Tick.h"
 #include "WindowManagerHints.h"
@@ -61,11 +62,27 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
     Timer1->start();
 
     FormCreate();
+    // Keys bound: an interactive run.
+    if (onKeyDown_) {
+        PositionKeys::Outlets outlets;
+        // Held keys and slow mode would change an action's commands at the next tick.
+        outlets.takeControls = [this] {
+            Requested = CmdStop;
+            SlowMode = false;
+        };
+        outlets.send = [this](Command c) { sendActionCommand(c); };
+        outlets.say = [this](const std::string &line) {
+            if (onKeyLine)
+                onKeyLine(line);
+        };
+        positionKeys_ = std::make_unique<PositionKeys>(*light_, *this, std::move(outlets));
+    }
 }
 
 TwPindle::~TwPindle()
 {
     // The timers go first, so nothing can reach a launcher that is being released.
+    positionKeys_.reset();
     actions_.reset();
     delete Timer1;
     delete HidCtrl;
@@ -87,42 +104,62 @@ void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings
     // The chain decides every command: no key may change them.
     onKeyDown_ = nullptr;
     onKeyUp_ = nullptr;
-    actions_ = std::make_unique<ActionDriver>(std::move(actions), settings,
-                                              ActionDriver::Outlets{[this](Command c) {
-                                                                        // The tick sees the chain's
-                                                                        // command as the one
-                                                                        // requested, so it leaves
-                                                                        // it alone, and sends it
-                                                                        // again after a pause.
-                                                                        Requested = c;
-                                                                        ShowCommand(c);
-                                                                        SendCommand(c);
-                                                                        LastSent = c;
-                                                                    },
-                                                                    [this] {
-                                                                        if (onShowTargets)
-                                                                            onShowTargets();
-                                                                    },
-                                                                    [this](const Step &step) {
-                                                                        record_.actionFault =
-                                                                            step.fault;
-                                                                        record_.actionsDone =
-                                                                            !step.fault.has_value();
-                                                                        endActions();
-                                                                    }});
+    positionKeys_.reset();
+    actions_ = std::make_unique<ActionDriver>(
+        ActionRun(std::move(actions), settings),
+        ActionDriver::Outlets{[this](Command c) { sendActionCommand(c); },
+                              [this] {
+                                  if (onShowTargets)
+                                      onShowTargets();
+                              },
+                              [this](const Step &step) {
+                                  record_.actionFault = step.fault;
+                                  record_.actionsDone = !step.fault.has_value();
+                                  endActions();
+                              }});
 }
 
 void TwPindle::startActions()
 {
     if (!actions_)
         return;
-    if (!Device || !Device->hasAccess() ||
-        launcherStateOf(*Device).drivability != Drivability::Drivable) {
+    if (!canDrive()) {
         actions_->halt();
         endActions();
         return;
     }
     actions_->advance(StopByte0, StopByte1);
+}
+
+void TwPindle::setKnownPositions(const KnownPositions &positions, const QString &file)
+{
+    if (positionKeys_)
+        positionKeys_->setKnownPositions(positions, file);
+}
+
+void TwPindle::setSettingsProblem(const SettingsError &problem)
+{
+    if (positionKeys_)
+        positionKeys_->setSettingsProblem(problem);
+}
+
+std::optional<Position> TwPindle::position() const
+{
+    return positionKeys_ ? positionKeys_->position(Clock::now()) : std::nullopt;
+}
+
+bool TwPindle::canDrive() const
+{
+    return Device && Device->hasAccess() &&
+           launcherStateOf(*Device).drivability == Drivability::Drivable;
+}
+
+void TwPindle::sendActionCommand(Command c)
+{
+    Requested = c;
+    ShowCommand(c);
+    SendCommand(c);
+    LastSent = c;
 }
 
 std::optional<TravelTimes> TwPindle::measuredTravel() const
@@ -142,6 +179,8 @@ void TwPindle::FormClose()
     // Nobody will be at the controls: stop the launcher before letting it go.
     if (actions_)
         actions_->halt();
+    if (positionKeys_)
+        positionKeys_->halt();
     SendCommand(CmdStop);
     makeSureAllStopped();
     if (Device) {
@@ -180,6 +219,8 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
         if (!makeSureStopped(Device))
             owedStops_.push_back(Device);
     }
+    if (Device != claimed && positionKeys_)
+        positionKeys_->launcherChanged();
     Device = claimed;
     commandUnwritten_ = false;
     // Lime only for a launcher that takes commands; red, with the reason, for any other.
@@ -202,6 +243,8 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     HidCtrl->destroy(Device);
     Device = nullptr;
     commandUnwritten_ = false;
+    if (positionKeys_)
+        positionKeys_->launcherChanged();
     // Where a chain was heading means nothing to another launcher.
     if (actions_ && actions_->running()) {
         actions_->halt();
@@ -257,6 +300,8 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
     if (const auto stops = endStopBytes(Data, Size)) {
         StopByte0 = stops->StopByte0;
         StopByte1 = stops->StopByte1;
+        if (positionKeys_)
+            positionKeys_->endStopsSeen(Clock::now(), StopByte0, StopByte1);
         if (actions_ && actions_->running())
             actions_->advance(StopByte0, StopByte1);
     }
@@ -264,12 +309,22 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
 
 void TwPindle::FormKeyDown(std::uint16_t key)
 {
-    if (const auto selector = selectorForKey(key))
+    const auto selector = selectorForKey(key);
+    // While H or 1 to 9 runs, the key table waits; a key that drives cancels it instead.
+    if (positionKeys_ && positionKeys_->running()) {
+        if (selector && cancelsAction(*selector))
+            positionKeys_->cancel();
+        return;
+    }
+    if (selector)
         SetControl(*selector, true);
 }
 
 void TwPindle::FormKeyUp(std::uint16_t key)
 {
+    // The action's command is the one requested: a key let go of must not take from it.
+    if (positionKeys_ && positionKeys_->running())
+        return;
     if (const auto selector = selectorForKey(key))
         SetControl(*selector, false);
 }
@@ -293,6 +348,8 @@ void TwPindle::Timer1Timer()
                      QCoreApplication::exit(0);
                  }});
     retryUnwritten();
+    if (positionKeys_)
+        positionKeys_->refresh(now);
 }
 
 void TwPindle::retryUnwritten()
@@ -325,7 +382,15 @@ void TwPindle::SendCommand(Command c)
     // The length is asked on every call; whatever it is, the report is written whole.
     const std::vector<std::uint8_t> report = outputReport(c, Device->caps().outputReportByteLength);
     sentThisTick_ = true;
-    noteWrite(Device->write(report.data(), report.size()));
+    noteSent(c, Device->write(report.data(), report.size()));
+}
+
+void TwPindle::noteSent(Command c, hid::HidWriteResult result)
+{
+    noteWrite(result);
+    // Where the launcher points follows what it took.
+    if (result && positionKeys_)
+        positionKeys_->commandSent(Clock::now(), c);
 }
 
 bool TwPindle::writeStop(hid::HidDevice *dev)
@@ -334,7 +399,7 @@ bool TwPindle::writeStop(hid::HidDevice *dev)
         outputReport(CmdStop, dev->caps().outputReportByteLength);
     const hid::HidWriteResult result = dev->write(report.data(), report.size());
     if (dev == Device)
-        noteWrite(result);
+        noteSent(CmdStop, result);
     lastWriteWentOut_ = static_cast<bool>(result);
     return lastWriteWentOut_;
 }
@@ -397,8 +462,10 @@ bool TwPindle::event(QEvent *event)
 {
     // A key held while another window takes the keyboard would never see its release here;
     // let go of everything so the launcher does not keep moving with nobody at the keys. A
-    // scripted run has no key bindings and keeps its controls.
-    if (event->type() == QEvent::WindowDeactivate && onKeyUp_)
+    // scripted run has no key bindings and keeps its controls; a running H or 1 to 9 needs
+    // nobody at the keys, and goes on.
+    if (event->type() == QEvent::WindowDeactivate && onKeyUp_ &&
+        !(positionKeys_ && positionKeys_->running()))
         releaseAllControls();
     return QWidget::event(event);
 }
@@ -407,8 +474,15 @@ void TwPindle::keyPressEvent(QKeyEvent *event)
 {
     // Auto-repeat on X11 sends release/press pairs while a key is held; a held key must
     // never look released.
-    if (!event->isAutoRepeat() && onKeyDown_)
-        (this->*onKeyDown_)(keyCodeForQtKey(event->key()));
+    if (!event->isAutoRepeat() && onKeyDown_) {
+        // The keys for known positions come before the key table, which knows none of them.
+        const std::optional<PositionKey> positionKey =
+            positionKeys_ ? positionKeyForQtKey(event->key()) : std::nullopt;
+        if (positionKey)
+            positionKeys_->press(*positionKey, canDrive());
+        else
+            (this->*onKeyDown_)(keyCodeForQtKey(event->key()));
+    }
     QWidget::keyPressEvent(event);
 }
 

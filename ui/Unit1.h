@@ -5,7 +5,9 @@
 #include "ControlState.h"
 #include "HidOs.h"
 #include "Invocation.h"
+#include "KnownPositions.h"
 #include "RunRecord.h"
+#include "SettingsError.h"
 #include "StatusLight.h"
 #include "ui_Unit1.h"
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QTimer;
@@ -32,9 +35,10 @@ class HidOs;
 inline constexpr std::chrono::milliseconds StopRetryPauses[] = {
     std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
 
-// The program's one window: five indicators, the status light, the 50 ms control tick.
 class ActionDriver;
+class PositionKeys;
 
+// The program's one window: five indicators, the status light, the 50 ms control tick.
 class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
 
@@ -72,6 +76,15 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // The travel times a calibration of the chain measured.
     std::optional<TravelTimes> measuredTravel() const;
 
+    // The settings of an interactive run, for H, 1 to 9 and S: what `file` holds, or why it
+    // cannot be read (H still homes; 1 to 9 and S say why they cannot).
+    void setKnownPositions(const KnownPositions &positions, const QString &file);
+    void setSettingsProblem(const SettingsError &problem);
+    // What those keys have to say, as lines for the terminal; the light says it too.
+    std::function<void(const std::string &)> onKeyLine;
+    // Where the launcher points, as the interactive run reckons it.
+    std::optional<Position> position() const;
+
     // What the status light shows.
     const StatusLight &statusLight() const { return *light_; }
     // What the run has met so far: launchers seen and driven, stops that never went out.
@@ -87,6 +100,13 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void SetControl(Selector selector, bool on);
     void ShowCommand(Command c);
     void SendCommand(Command c);
+    // A command of a chain or of a key's action: the tick sees it as the one requested, so it
+    // leaves it alone, and sends it again after a pause.
+    void sendActionCommand(Command c);
+    // Whether the driven launcher takes commands.
+    bool canDrive() const;
+    // The driven launcher took `c` (or not, by `result`).
+    void noteSent(Command c, hid::HidWriteResult result);
     // Writes a stop to `dev`; true when it went out.
     bool writeStop(hid::HidDevice *dev);
     // After the stop that ends a run or leaves a launcher: tries it again while it fails, for
@@ -111,6 +131,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
 
     QTimer *Timer1 = nullptr;
     std::unique_ptr<StatusLight> light_;
+    // H, 1 to 9, S and Esc, and where the launcher points: an interactive run only.
+    std::unique_ptr<PositionKeys> positionKeys_;
 
     // Key handler bindings; a scripted run unbinds both.
     void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;

@@ -1,15 +1,21 @@
 #include "LauncherWords.h"
 
+#include "DecimalText.h"
 #include "PrintableText.h"
+#include "TargetTable.h"
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace korvanel {
 
 namespace {
+
+// The degree sign, in UTF-8 as every text of the program.
+const std::string Degrees = "\u00b0";
 
 std::string reason(int error)
 {
@@ -126,6 +132,59 @@ LightWords commandNotTakenLightWords(const LauncherState &state, int error)
 {
     return {"Launcher: not answering", sentence(commandNotTakenText(state.node, error)) +
                                            ".\nkorvanel tries again at each tick."};
+}
+
+std::string positionText(const std::optional<Position> &position)
+{
+    if (!position)
+        return "Position unknown: press H to find it.";
+    return "pan " + std::to_string(std::lround(position->pan)) + Degrees + ", tilt " +
+           std::to_string(std::lround(position->tilt)) + Degrees;
+}
+
+std::string aimNeedsCalibrationText()
+{
+    return std::string("aiming needs the launcher's travel times, and it is ") + NotCalibratedText +
+           " first";
+}
+
+std::string targetsUnusableText(const std::string &problem)
+{
+    return "the targets cannot be used, as the settings cannot be read: " + problem;
+}
+
+std::string saveNeedsPositionText()
+{
+    return "where the launcher points is not known yet: press H to find it, then S to save it";
+}
+
+std::string targetSavedText(const NamedTarget &target)
+{
+    return "target " + printable(target.name) + " saved: pan " + decimalText(target.pan) + Degrees +
+           ", tilt " + decimalText(target.tilt) + Degrees;
+}
+
+std::string targetNotSavedText(const std::string &problem)
+{
+    return "the target was not saved: " + problem;
+}
+
+std::string keyActionFailedText(char key, const std::string &reason)
+{
+    return std::string("key ") + key + ": " + reason;
+}
+
+std::string noteSentence(const std::string &phrase)
+{
+    if (phrase.empty() || phrase.back() == '.' || phrase.back() == '?')
+        return sentence(phrase);
+    return sentence(phrase) + ".";
+}
+
+std::string targetNamePromptText()
+{
+    return std::string("Save where the launcher points as the target named\n(") +
+           TargetNameRuleText + ").\nA target of that name is replaced.";
 }
 
 } // namespace korvanel

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Aim.h"
+#include "KnownPositions.h"
 #include "LauncherState.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvanel {
@@ -42,5 +45,33 @@ LightWords lightWords(const LauncherState &state);
 LightWords noLauncherLightWords();
 // The driven launcher did not take the last command (`error`), so it may still be moving.
 LightWords commandNotTakenLightWords(const LauncherState &state, int error);
+
+// Where the launcher points, the last line of the light's text in an interactive run:
+// "pan 112°, tilt 10°" in whole degrees, or "Position unknown: press H to find it." before it
+// is known.
+std::string positionText(const std::optional<Position> &position);
+
+// What the window's keys for known positions (H, 1 to 9, S) have to say, each a phrase: the
+// light shows it as a sentence (noteSentence) above the position, the terminal after
+// "korvanel: ".
+
+// Aiming before a calibration.
+std::string aimNeedsCalibrationText();
+// 1 to 9 and S with a settings file korvanel cannot read; `problem` says why.
+std::string targetsUnusableText(const std::string &problem);
+// S before the position is known.
+std::string saveNeedsPositionText();
+// S kept `target` in the settings file.
+std::string targetSavedText(const NamedTarget &target);
+// S could not keep the target; `problem` says why.
+std::string targetNotSavedText(const std::string &problem);
+// H or an aim key (`key`, as printed on it) stopped before its end; `reason` says why
+// (runFaultReason).
+std::string keyActionFailedText(char key, const std::string &reason);
+// A phrase as the light shows it: a sentence with its full stop.
+std::string noteSentence(const std::string &phrase);
+
+// What the dialog of S asks, on a few short lines.
+std::string targetNamePromptText();
 
 } // namespace korvanel

@@ -186,8 +186,7 @@ std::string outsideSpanText(const AimAt &aim, const std::string &span)
 
 std::string aimNotCalibratedText()
 {
-    return Prefix + "aiming needs the launcher's travel times, and it is " + NotCalibratedText +
-           " first; nothing was sent";
+    return Prefix + aimNeedsCalibrationText() + "; nothing was sent";
 }
 
 namespace {
@@ -207,30 +206,35 @@ std::string directionsText(Command direction)
 
 std::string runFaultText(const RunFault &fault, const PlannedAction &action)
 {
-    const std::string during = actionText(action) + ": ";
+    if (fault.failure == RunFailure::NotCalibrated)
+        return aimNotCalibratedText();
+    return Prefix + actionText(action) + ": " + runFaultReason(fault);
+}
+
+std::string runFaultReason(const RunFault &fault)
+{
     switch (fault.failure) {
     case RunFailure::EndStopNeverShowed:
-        return Prefix + during + directionsText(fault.direction) +
+        return directionsText(fault.direction) +
                (std::popcount(fault.direction) > 1 ? " end stops" : " end stop") +
                " never showed; is the launcher blocked, or are its end stops not working? The "
                "launcher is stopped";
     case RunFailure::OppositeEndStops:
-        return Prefix + during + "the launcher shows opposite end stops at once (" +
+        return "the launcher shows opposite end stops at once (" +
                directionsText(fault.direction).substr(4) +
                "); its end stops are not working. The launcher is stopped";
     case RunFailure::ImplausibleTravel:
-        return Prefix + during + "a full travel towards " + directionsText(fault.direction) +
-               " end stop took " + std::to_string(fault.measured.count()) +
-               " ms, which no launcher takes (" + std::to_string(MinTravel.count()) + " ms to " +
+        return "a full travel towards " + directionsText(fault.direction) + " end stop took " +
+               std::to_string(fault.measured.count()) + " ms, which no launcher takes (" +
+               std::to_string(MinTravel.count()) + " ms to " +
                std::to_string(MaxTravel.count() / 1000) +
                " s); the calibration is not kept. The launcher is stopped";
     case RunFailure::NotCalibrated:
-        return aimNotCalibratedText();
+        return aimNeedsCalibrationText() + "; nothing was sent";
     case RunFailure::Deadline:
-        return Prefix + during +
-               "took longer than it can when all goes well; the launcher is stopped";
+        return "took longer than it can when all goes well; the launcher is stopped";
     }
-    return Prefix + during + "failed; the launcher is stopped";
+    return "failed; the launcher is stopped";
 }
 
 std::string noLauncherForActionsText()

@@ -64,6 +64,10 @@ std::string aimNotCalibratedText();
 // Why a chain of actions stopped before its end: `action` is the one that was running.
 std::string runFaultText(const RunFault &fault, const PlannedAction &action);
 
+// Why an action stopped before its end, in the words that follow the action, e.g. "took longer
+// than it can when all goes well; the launcher is stopped".
+std::string runFaultReason(const RunFault &fault);
+
 // A chain of actions with no launcher to carry it out.
 std::string noLauncherForActionsText();
 

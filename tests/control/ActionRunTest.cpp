@@ -1,6 +1,7 @@
 // Chains of actions carried out against a simulated launcher on a hand-driven clock.
 #include "ActionRun.h"
 
+#include "EndStops.h"
 #include "SimulatedLauncher.h"
 #include "Tick.h"
 
@@ -69,9 +70,11 @@ milliseconds since(TimePoint at)
 // end stops of that moment, and the runner's wake time on a precise timer that may fire late.
 // The reports keep a pace of their own, so they come early and late against every timer.
 Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
-             SimulatedLauncher &launcher, milliseconds timerLate = 0ms)
+             SimulatedLauncher &launcher, milliseconds timerLate = 0ms,
+             const std::optional<PositionTracker> &known = std::nullopt)
 {
-    ActionRun run(std::move(actions), runSettings);
+    ActionRun run = known ? ActionRun(std::move(actions), runSettings, *known)
+                          : ActionRun(std::move(actions), runSettings);
     Record record;
     std::uint8_t stop0 = launcher.stopByte0();
     std::uint8_t stop1 = launcher.stopByte1();
@@ -375,6 +378,29 @@ TEST(Aim, HomesOnceAChain)
     EXPECT_EQ(homings, 1);
     EXPECT_EQ(record.sent.at(0).command, LeftDown);
     EXPECT_TRUE(closeTo(record.afterAction.at(3), {50, 35}));
+}
+
+// A run given a tracker that knows the position (the window's, after a homing and some arrow
+// keys) aims from there at once, without homing first.
+TEST(Aim, StartsFromWhereAKnownTrackerSaysWithoutHoming)
+{
+    SimulatedLauncher launcher(model(0.5, 0.5), Start);
+    // Homed an hour ago, then right and up until pan 150, tilt 20: the middle of each span.
+    PositionTracker known(Wide, ModelTravel);
+    const TimePoint homed = Start - 1h;
+    known.endStopsSeen(homed, StopByte0Down, StopByte1Left);
+    known.commandSent(homed, CmdRight | CmdUp);
+    known.endStopsSeen(homed + 10ms, 0, 0);
+    known.commandSent(homed + 601500us, CmdRight);
+    known.commandSent(homed + 3152ms, CmdStop);
+    ASSERT_TRUE(closeTo(*known.position(Start), {150, 20}));
+
+    const Record record = drive({AimAt{200, 30}}, settings(ModelTravel), launcher, 0ms, known);
+
+    ASSERT_EQ(record.last.state, Step::State::Finished);
+    ASSERT_FALSE(record.sent.empty());
+    EXPECT_EQ(record.sent.front().command, CmdRight | CmdUp) << "straight on, no homing";
+    EXPECT_TRUE(closeTo(record.afterAction.at(0), {200, 30}));
 }
 
 // The settings' travel times are 20% too slow for pan: the right stop shows before the move

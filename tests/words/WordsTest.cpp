@@ -207,5 +207,75 @@ TEST(Messages, ProblemsOfTheHidSystemEachSayWhatFailed)
     }
 }
 
+// Where the launcher points, as the light's text ends: whole degrees, rounded to the nearest.
+TEST(PositionWords, WholeDegreesOrHowToFindThem)
+{
+    struct Case {
+        std::optional<Position> position;
+        const char *text;
+    };
+    for (const Case &row : {
+             Case{std::nullopt, "Position unknown: press H to find it."},
+             Case{Position{112.4, 9.5}, "pan 112\u00b0, tilt 10\u00b0"},
+             Case{Position{0, 0}, "pan 0\u00b0, tilt 0\u00b0"},
+             Case{Position{0.49, 44.6}, "pan 0\u00b0, tilt 45\u00b0"},
+             Case{Position{359.5, 179.49}, "pan 360\u00b0, tilt 179\u00b0"},
+         }) {
+        EXPECT_EQ(positionText(row.position), row.text);
+    }
+}
+
+// What H, 1 to 9 and S say: the same phrase as a sentence on the light and as a line on the
+// terminal.
+TEST(PositionWords, TheKeysSayTheSameOnTheLightAndTheTerminal)
+{
+    struct Said {
+        std::string phrase;
+        const char *light;
+        const char *terminal;
+    };
+    for (const Said &row : {
+             Said{aimNeedsCalibrationText(),
+                  "Aiming needs the launcher's travel times, and it is not calibrated: run "
+                  "korvanel --calibrate first.",
+                  "korvanel: aiming needs the launcher's travel times, and it is not calibrated: "
+                  "run korvanel --calibrate first"},
+             Said{targetsUnusableText("/c/korvanel.conf: span/pan_degrees: \"x\" is not a number"),
+                  "The targets cannot be used, as the settings cannot be read: /c/korvanel.conf: "
+                  "span/pan_degrees: \"x\" is not a number.",
+                  "korvanel: the targets cannot be used, as the settings cannot be read: "
+                  "/c/korvanel.conf: span/pan_degrees: \"x\" is not a number"},
+             Said{saveNeedsPositionText(),
+                  "Where the launcher points is not known yet: press H to find it, then S to save "
+                  "it.",
+                  "korvanel: where the launcher points is not known yet: press H to find it, then "
+                  "S to save it"},
+             Said{targetSavedText({"alice", 112.3, 10}),
+                  "Target alice saved: pan 112.3\u00b0, tilt 10\u00b0.",
+                  "korvanel: target alice saved: pan 112.3\u00b0, tilt 10\u00b0"},
+             Said{targetNotSavedText("/c/korvanel.conf: cannot be written: its folder is not "
+                                     "writable"),
+                  "The target was not saved: /c/korvanel.conf: cannot be written: its folder is "
+                  "not writable.",
+                  "korvanel: the target was not saved: /c/korvanel.conf: cannot be written: its "
+                  "folder is not writable"},
+             // A reason that ends with a question keeps it.
+             Said{keyActionFailedText(
+                      'H', runFaultReason({RunFailure::EndStopNeverShowed, 0, CmdLeft, {}})),
+                  "Key H: the left end stop never showed; is the launcher blocked, or are its end "
+                  "stops not working? The launcher is stopped.",
+                  "korvanel: key H: the left end stop never showed; is the launcher blocked, or "
+                  "are its end stops not working? The launcher is stopped"},
+             Said{keyActionFailedText('3', runFaultReason({RunFailure::Deadline, 0, CmdStop, {}})),
+                  "Key 3: took longer than it can when all goes well; the launcher is stopped.",
+                  "korvanel: key 3: took longer than it can when all goes well; the launcher is "
+                  "stopped"},
+         }) {
+        EXPECT_EQ(noteSentence(row.phrase), row.light);
+        EXPECT_EQ(programLine(row.phrase), row.terminal);
+    }
+    EXPECT_EQ(noteSentence("is it blocked?"), "Is it blocked?") << "a question is a sentence";
+}
+
 } // namespace
 } // namespace korvanel

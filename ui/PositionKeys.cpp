@@ -1,0 +1,201 @@
+#include "PositionKeys.h"
+
+#include "ActionDriver.h"
+#include "LauncherWords.h"
+#include "Messages.h"
+#include "SettingsFile.h"
+#include "StatusLight.h"
+
+#include <QInputDialog>
+#include <QWidget>
+
+#include <variant>
+
+namespace korvanel {
+
+PositionKeys::PositionKeys(StatusLight &light, QWidget &window, Outlets outlets)
+    : light_(light), window_(window), outlets_(std::move(outlets)),
+      tracker_(positions_.span, std::nullopt)
+{
+    light_.showPosition(positionText(std::nullopt));
+}
+
+PositionKeys::~PositionKeys()
+{
+    action_.reset();
+    light_.showNote({});
+    light_.showPosition({});
+}
+
+void PositionKeys::setKnownPositions(const KnownPositions &positions, const QString &file)
+{
+    const std::optional<TravelTimes> travel = believableTravel(positions.travel);
+    // Degrees of another span would point elsewhere: the position is found again.
+    if (positions.span != positions_.span)
+        tracker_ = PositionTracker(positions.span, travel);
+    else
+        tracker_.setTravel(Clock::now(), travel);
+    positions_ = positions;
+    file_ = file;
+    problem_.reset();
+    refresh(Clock::now());
+}
+
+void PositionKeys::setSettingsProblem(const SettingsError &problem)
+{
+    setKnownPositions({}, {});
+    problem_ = problem.text();
+}
+
+void PositionKeys::commandSent(TimePoint now, Command command)
+{
+    tracker_.commandSent(now, command);
+}
+
+void PositionKeys::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1)
+{
+    stopByte0_ = stopByte0;
+    stopByte1_ = stopByte1;
+    tracker_.endStopsSeen(now, stopByte0, stopByte1);
+    if (running())
+        action_->advance(stopByte0, stopByte1);
+    refresh(now);
+}
+
+void PositionKeys::launcherChanged()
+{
+    cancel();
+    tracker_.forget();
+    refresh(Clock::now());
+}
+
+void PositionKeys::refresh(TimePoint now)
+{
+    // The light compares the text: the same whole degrees change nothing.
+    light_.showPosition(positionText(tracker_.position(now)));
+}
+
+void PositionKeys::press(PositionKey key, bool canDrive)
+{
+    using Kind = PositionKey::Kind;
+    if (key.kind == Kind::Cancel) {
+        cancel();
+        return;
+    }
+    if (running())
+        return;
+    light_.showNote({});
+    if (key.kind == Kind::Save) {
+        save();
+        return;
+    }
+    if (key.kind == Kind::Aim && problem_) {
+        tell(targetsUnusableText(*problem_));
+        return;
+    }
+    const std::optional<PlannedAction> action = keyAction(key, positions_);
+    if (!action)
+        return; // a number with no target
+    if (std::holds_alternative<AimAt>(*action) && !believableTravel(positions_.travel)) {
+        tell(aimNeedsCalibrationText());
+        return;
+    }
+    // As the arrows do nothing without a launcher to drive.
+    if (!canDrive)
+        return;
+    start(*action, key.kind == Kind::Home ? 'H' : static_cast<char>('1' + key.target));
+}
+
+bool PositionKeys::running() const
+{
+    return action_ && action_->running();
+}
+
+void PositionKeys::cancel()
+{
+    if (!running())
+        return;
+    action_->halt();
+    outlets_.send(CmdStop);
+}
+
+void PositionKeys::halt()
+{
+    halted_ = true;
+    if (action_)
+        action_->halt();
+    if (dialog_)
+        dialog_->reject();
+}
+
+void PositionKeys::start(const PlannedAction &action, char key)
+{
+    actionKey_ = key;
+    outlets_.takeControls();
+    // The driver of an action that ended is replaced only here, never from within its own end.
+    action_ = std::make_unique<ActionDriver>(
+        ActionRun({action}, runSettings(), tracker_),
+        ActionDriver::Outlets{outlets_.send, {}, [this](const Step &step) { ended(step); }});
+    action_->advance(stopByte0_, stopByte1_);
+}
+
+void PositionKeys::ended(const Step &step)
+{
+    if (step.fault)
+        tell(keyActionFailedText(actionKey_, runFaultReason(*step.fault)));
+}
+
+void PositionKeys::save()
+{
+    if (problem_) {
+        tell(targetsUnusableText(*problem_));
+        return;
+    }
+    if (file_.isEmpty())
+        return;
+    if (!tracker_.position(Clock::now())) {
+        tell(saveNeedsPositionText());
+        return;
+    }
+    QInputDialog dialog(&window_);
+    dialog.setWindowTitle(window_.windowTitle());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(QString::fromStdString(targetNamePromptText()));
+    dialog_ = &dialog;
+    const bool named = dialog.exec() == QDialog::Accepted;
+    dialog_.clear();
+    if (!named || halted_)
+        return;
+    // The launcher may have gone away, or turned, while the dialog was open.
+    const std::optional<Position> at = tracker_.position(Clock::now());
+    if (!at) {
+        tell(saveNeedsPositionText());
+        return;
+    }
+    const Position saved = savedPosition(*at, positions_.span);
+    const NamedTarget target{dialog.textValue().toStdString(), saved.pan, saved.tilt};
+    if (const std::optional<SettingsError> error = saveTarget(file_, target)) {
+        tell(targetNotSavedText(error->text()));
+        return;
+    }
+    // QSettings writes the file anew, in its own order of keys: 1 to 9 follow the file as it
+    // is now.
+    const auto read = readKnownPositions(file_);
+    if (const auto *positions = std::get_if<KnownPositions>(&read))
+        setKnownPositions(*positions, file_);
+    tell(targetSavedText(target));
+}
+
+void PositionKeys::tell(const std::string &phrase)
+{
+    light_.showNote(noteSentence(phrase));
+    if (outlets_.say)
+        outlets_.say(programLine(phrase));
+}
+
+RunSettings PositionKeys::runSettings() const
+{
+    return {positions_.span, believableTravel(positions_.travel), positions_.shot};
+}
+
+} // namespace korvanel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ActionRun.h"
+#include "Clock.h"
+#include "Command.h"
+#include "KnownPositions.h"
+#include "PositionKey.h"
+#include "PositionTracker.h"
+#include "SettingsError.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QInputDialog;
+class QWidget;
+
+namespace korvanel {
+
+class ActionDriver;
+class StatusLight;
+
+// The keys for known positions of an interactive run (H, 1 to 9, S, Esc), and where the
+// launcher points, as the light says it. The window tells it each command that went out to the
+// driven launcher and each report of its end stops, and it keeps the position by dead
+// reckoning. H and 1 to 9 run as chains of one action on an ActionDriver, which sends through
+// the window as a chain of the command line does; however such an action ends, the program
+// goes on and the keys drive again.
+class PositionKeys {
+  public:
+    struct Outlets {
+        std::function<void()> takeControls; // an action starts: the keys let go of everything
+        std::function<void(Command)> send;  // an action's command, to go out at once
+        std::function<void(const std::string &)> say; // a line for the terminal
+    };
+
+    // `light` shows the notes and the position; `window` is the parent of the dialog of S.
+    PositionKeys(StatusLight &light, QWidget &window, Outlets outlets);
+    ~PositionKeys();
+
+    // The settings: what `file` holds, or why it cannot be read. Until either is given there
+    // are no targets, no travel times and nowhere to save.
+    void setKnownPositions(const KnownPositions &positions, const QString &file);
+    void setSettingsProblem(const SettingsError &problem);
+
+    // What the driven launcher was sent, and what it reported, as it happened.
+    void commandSent(TimePoint now, Command command);
+    void endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // Another launcher is driven, or none: where the last one pointed says nothing of it. A
+    // running action stops.
+    void launcherChanged();
+    // The light's position as of `now`; it changes only when the whole degrees do.
+    void refresh(TimePoint now);
+
+    // A key pressed; `canDrive` tells whether the driven launcher takes commands.
+    void press(PositionKey key, bool canDrive);
+    // H or 1 to 9 runs: the key table's keys wait, and any that drives cancels it.
+    bool running() const;
+    // Esc, or a key that drives: the running action stops, and the launcher with it.
+    void cancel();
+    // The window is closing: nothing more goes out, and the dialog of S closes.
+    void halt();
+
+    std::optional<Position> position(TimePoint now) const { return tracker_.position(now); }
+
+  private:
+    void start(const PlannedAction &action, char key);
+    void ended(const Step &step);
+    void save();
+    // What a key has to say: on the light until the next key, and on the terminal.
+    void tell(const std::string &phrase);
+    RunSettings runSettings() const;
+
+    StatusLight &light_;
+    QWidget &window_;
+    Outlets outlets_;
+    KnownPositions positions_;
+    QString file_;                       // empty: nowhere to save
+    std::optional<std::string> problem_; // why the settings file cannot be read
+    PositionTracker tracker_;
+    std::uint8_t stopByte0_ = 0;
+    std::uint8_t stopByte1_ = 0;
+    std::unique_ptr<ActionDriver> action_;
+    char actionKey_ = 0;
+    QPointer<QInputDialog> dialog_;
+    bool halted_ = false;
+};
+
+} // namespace korvanel
