@@ -6,12 +6,16 @@ namespace korvanel {
 // korvanel(1) list the same, in more words.
 inline constexpr int ExitDone = 0;                // the run was carried out
 inline constexpr int ExitDisplayLost = 1;         // the display went away (Qt ends the process)
-inline constexpr int ExitArgumentError = 10;      // a bad argument
+inline constexpr int ExitArgumentError = 10;      // a bad argument or settings file
 inline constexpr int ExitNoDisplay = 11;          // an interactive run without a usable display
 inline constexpr int ExitNoDrivableLauncher = 12; // launchers seen, none could be driven
+inline constexpr int ExitPositionUnknown = 13;    // an action did not come to its end: the
+                                                  // position could not be found or measured
 inline constexpr int ExitStopNotWritten = 14;     // a launcher may still be moving: its stop
                                                   // never went out
-inline constexpr int ExitWriteFailed = 15;        // standard output could not be written
+inline constexpr int ExitWriteFailed = 15;        // standard output, or the settings file after a
+                                                  // calibration, could not be written
+inline constexpr int ExitNoLauncher = 16;         // actions, and no launcher to carry them out
 // After signal n the process ends as that signal ends it: the shell sees 128 + n.
 
 // What each status means, as --help says it; a long meaning goes on in the next entry, whose
@@ -24,14 +28,19 @@ inline constexpr int NoStatus = -1;
 inline constexpr ExitStatusMeaning ExitStatusMeanings[] = {
     {ExitDone, "the run was carried out or the window closed; --list: a launcher can be driven"},
     {ExitDisplayLost, "the display went away"},
-    {ExitArgumentError, "an argument was not acceptable"},
+    {ExitArgumentError, "an argument, or the settings file, was not acceptable"},
     {ExitNoDisplay, "no display for the window"},
     {ExitNoDrivableLauncher,
      "a launcher was present but could not be driven during a scripted run;"},
     {NoStatus, "--list: no launcher can be driven"},
+    {ExitPositionUnknown, "an action did not come to its end: an end stop never showed, a"},
+    {NoStatus, "calibration was not believed, it ran out of time, or aiming found no"},
+    {NoStatus, "calibration"},
     {ExitStopNotWritten, "the stop that ends the run never went out: the launcher may still"},
     {NoStatus, "be moving"},
-    {ExitWriteFailed, "standard output could not be written"},
+    {ExitWriteFailed, "standard output, or the settings file after a calibration, could not"},
+    {NoStatus, "be written"},
+    {ExitNoLauncher, "actions, and no launcher to carry them out"},
 };
 
 } // namespace korvanel

@@ -53,11 +53,17 @@ std::string versionText()
     return "korvanel " KORVANEL_VERSION "\n";
 }
 
-std::optional<int> writeAndClose(std::FILE *out, const std::string &text)
+std::optional<int> writeOut(std::FILE *out, const std::string &text)
 {
     errno = 0;
-    if (std::fputs(text.c_str(), out) == EOF || std::fflush(out) != 0) {
-        const int error = errno;
+    if (std::fputs(text.c_str(), out) == EOF || std::fflush(out) != 0)
+        return errno;
+    return std::nullopt;
+}
+
+std::optional<int> writeAndClose(std::FILE *out, const std::string &text)
+{
+    if (const std::optional<int> error = writeOut(out, text)) {
         std::fclose(out);
         return error;
     }

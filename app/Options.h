@@ -17,6 +17,10 @@ class HidOs;
 std::string helpText();
 std::string versionText();
 
+// Puts `text` on `out` and flushes it, for more to follow. Nothing when all of it went out;
+// else the errno of the failure, 0 when it gave none.
+std::optional<int> writeOut(std::FILE *out, const std::string &text);
+
 // Puts `text` on `out`, then closes it. Nothing when all of it went out; else the errno of the
 // first failure, 0 when it gave none. The close counts: NFS, say, may report a lost write
 // only then.

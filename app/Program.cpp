@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "ActionSetup.h"
 #include "ArgumentCheck.h"
 #include "Ending.h"
 #include "ErrorBox.h"
@@ -13,7 +14,9 @@
 #include "RunWindow.h"
 #include "StandardDescriptors.h"
 #include "StderrLines.h"
+#include "TargetTable.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace korvanel {
@@ -25,7 +28,9 @@ RunKind runKindOf(const Invocation &invocation)
 {
     if (std::holds_alternative<ArgumentError>(invocation))
         return RunKind::ArgumentError;
-    if (std::holds_alternative<ScriptedRun>(invocation))
+    // A chain of actions, like a scripted run, shows the window where it can.
+    if (std::holds_alternative<ScriptedRun>(invocation) ||
+        std::holds_alternative<ActionChain>(invocation))
         return RunKind::Scripted;
     return RunKind::Interactive;
 }
@@ -43,6 +48,26 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
     if (error)
         sayOnStderr(*error);
 
+    // A chain is made ready from the settings before anything starts, so a bad file or an
+    // unknown target sends nothing and needs no display.
+    std::optional<ActionSetup> actions;
+    if (const auto *chain = std::get_if<ActionChain>(&invocation)) {
+        auto setup = prepareActions(*chain, QProcessEnvironment::systemEnvironment());
+        if (const auto *failure = std::get_if<ActionSetupFailure>(&setup)) {
+            sayOnStderr(failure->line);
+            return failure->status;
+        }
+        actions = std::move(std::get<ActionSetup>(setup));
+        if (onlyShowsTargets(actions->actions)) {
+            if (const std::optional<int> writeError = writeAndClose(
+                    stdout, targetTable(actions->positions, actions->file.toStdString()))) {
+                sayOnStderr(writeErrorText(*writeError));
+                return ExitWriteFailed;
+            }
+            return ExitDone;
+        }
+    }
+
     Platform platform(runKindOf(invocation), argv[0]);
     if (!platform.started())
         return platform.exitStatus();
@@ -52,6 +77,8 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
             showArgumentError(QString::fromStdString(*error));
         return ExitArgumentError;
     }
+    if (actions)
+        return runActions(*actions, makeHidOs());
     std::optional<ScriptedRun> scripted;
     if (const auto *run = std::get_if<ScriptedRun>(&invocation))
         scripted = *run;

@@ -16,4 +16,26 @@ RunEnd runEnd(const RunRecord &record, bool scripted)
     return {ExitDone, noLauncherSeenText()};
 }
 
+RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &actions)
+{
+    if (!record.everyStopWritten)
+        return {ExitStopNotWritten, {}};
+    if (record.actionFault) {
+        const RunFault &fault = *record.actionFault;
+        const PlannedAction action =
+            fault.action < actions.size() ? actions[fault.action] : PlannedAction{Home{}};
+        return {ExitPositionUnknown, runFaultText(fault, action)};
+    }
+    if (record.launcherLostDuringActions)
+        return {ExitNoLauncher, launcherLostDuringActionsText()};
+    if (!record.launcherDriven) {
+        if (record.lastUndrivable)
+            return {ExitNoDrivableLauncher, undrivenRunText(*record.lastUndrivable)};
+        return {ExitNoLauncher, noLauncherForActionsText()};
+    }
+    if (!record.actionsDone)
+        return {ExitPositionUnknown, actionsInterruptedText()};
+    return {ExitDone, {}};
+}
+
 } // namespace korvanel

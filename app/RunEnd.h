@@ -1,8 +1,10 @@
 #pragma once
 
+#include "PlannedActions.h"
 #include "RunRecord.h"
 
 #include <string>
+#include <vector>
 
 namespace korvanel {
 
@@ -17,5 +19,10 @@ struct RunEnd {
 // fails when launchers were there but none could be driven, and only notes it when none came
 // (one may come late: that is no fault).
 RunEnd runEnd(const RunRecord &record, bool scripted);
+
+// How a chain of `actions` ends: done only when every action came to its end. A stop that
+// never went out fails it first; then the action that failed, the launcher that went away,
+// or the launcher that was never there or could not be driven.
+RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &actions);
 
 } // namespace korvanel

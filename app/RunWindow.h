@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionSetup.h"
 #include "Invocation.h"
 
 #include <memory>
@@ -19,5 +20,14 @@ namespace korvanel {
 // then end by that signal (endAsSignal), so a shell sees 128 + n and stops an `&&` chain.
 int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
               int *endingSignal = nullptr);
+
+// Runs the window to carry out the chain of `setup`, on the launcher the first scan finds;
+// ends as runWindow does, with actionsRunEnd's status, and keeps a calibration's travel times
+// in the settings file.
+int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs,
+               int *endingSignal = nullptr);
+
+// What --targets prints, on standard output; the errno when it could not be written.
+std::optional<int> printTargets(const ActionSetup &setup);
 
 } // namespace korvanel

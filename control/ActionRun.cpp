@@ -63,6 +63,13 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
     stopByte0_ = stopByte0;
     stopByte1_ = stopByte1;
 
+    // The previous look at the end stops, for a calibration; kept whatever this one returns.
+    struct LastLook {
+        TimePoint &at;
+        TimePoint now;
+        ~LastLook() { at = now; }
+    } lastLook{lastAdvance_, now};
+
     Step step;
     std::optional<RunFault> failed;
     if (shows(CmdLeft) && shows(CmdRight))
@@ -195,8 +202,12 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
 {
     const Command direction = CalibrationOrder[stage_];
     if (shows(direction)) {
-        // From the command that started the travel to the report that showed its stop.
-        const auto measured = std::chrono::duration_cast<milliseconds>(now - stageStart_);
+        // From the command that started the travel to when the stop came: between the report
+        // before, which did not show it, and this one. The midpoint halves the error a report
+        // period would add to every travel.
+        const TimePoint came =
+            lastAdvance_ > stageStart_ ? lastAdvance_ + (now - lastAdvance_) / 2 : now;
+        const auto measured = std::chrono::round<milliseconds>(came - stageStart_);
         if (!plausibleTravel(measured))
             return fault(RunFailure::ImplausibleTravel, direction, measured);
         travelAlong(timed_, direction) = measured;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionRun.h"
 #include "LauncherState.h"
 
 #include <optional>
@@ -16,6 +17,12 @@ struct RunRecord {
     // False when a stop that ended the run, or left a launcher behind, never went out: that
     // launcher may still be moving.
     bool everyStopWritten = true;
+
+    // A chain of actions: whether it ran to its end, and why not when it did not. An action
+    // that failed, and the one it failed in; or the driven launcher went away meanwhile.
+    bool actionsDone = false;
+    std::optional<RunFault> actionFault;
+    bool launcherLostDuringActions = false;
 
     // A launcher the window shows: the one it drives, or one held elsewhere.
     void noteLauncher(const LauncherState &state);

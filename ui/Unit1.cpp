@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ActionDriver.h"
 #include "Colours.h"
 #include "Ending.h"
 #include "HidController.h"
@@ -64,7 +65,8 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
 
 TwPindle::~TwPindle()
 {
-    // The timer goes first, so no tick can reach a launcher that is being released.
+    // The timers go first, so nothing can reach a launcher that is being released.
+    actions_.reset();
     delete Timer1;
     delete HidCtrl;
 }
@@ -80,9 +82,66 @@ void TwPindle::FormCreate()
     }
 }
 
+void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings)
+{
+    // The chain decides every command: no key may change them.
+    onKeyDown_ = nullptr;
+    onKeyUp_ = nullptr;
+    actions_ = std::make_unique<ActionDriver>(std::move(actions), settings,
+                                              ActionDriver::Outlets{[this](Command c) {
+                                                                        // The tick sees the chain's
+                                                                        // command as the one
+                                                                        // requested, so it leaves
+                                                                        // it alone, and sends it
+                                                                        // again after a pause.
+                                                                        Requested = c;
+                                                                        ShowCommand(c);
+                                                                        SendCommand(c);
+                                                                        LastSent = c;
+                                                                    },
+                                                                    [this] {
+                                                                        if (onShowTargets)
+                                                                            onShowTargets();
+                                                                    },
+                                                                    [this](const Step &step) {
+                                                                        record_.actionFault =
+                                                                            step.fault;
+                                                                        record_.actionsDone =
+                                                                            !step.fault.has_value();
+                                                                        endActions();
+                                                                    }});
+}
+
+void TwPindle::startActions()
+{
+    if (!actions_)
+        return;
+    if (!Device || !Device->hasAccess() ||
+        launcherStateOf(*Device).drivability != Drivability::Drivable) {
+        actions_->halt();
+        endActions();
+        return;
+    }
+    actions_->advance(StopByte0, StopByte1);
+}
+
+std::optional<TravelTimes> TwPindle::measuredTravel() const
+{
+    return actions_ ? actions_->measuredTravel() : std::nullopt;
+}
+
+void TwPindle::endActions()
+{
+    makeSureAllStopped();
+    // exit() rather than quit(): quit() would close the window and run FormClose.
+    QCoreApplication::exit(0);
+}
+
 void TwPindle::FormClose()
 {
     // Nobody will be at the controls: stop the launcher before letting it go.
+    if (actions_)
+        actions_->halt();
     SendCommand(CmdStop);
     makeSureAllStopped();
     if (Device) {
@@ -143,6 +202,13 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     HidCtrl->destroy(Device);
     Device = nullptr;
     commandUnwritten_ = false;
+    // Where a chain was heading means nothing to another launcher.
+    if (actions_ && actions_->running()) {
+        actions_->halt();
+        record_.launcherLostDuringActions = true;
+        endActions();
+        return;
+    }
     // Another launcher still held is driven again, as if it had just come: it gets nothing
     // until the command changes.
     Device = drivableLauncher(nullptr);
@@ -191,6 +257,8 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
     if (const auto stops = endStopBytes(Data, Size)) {
         StopByte0 = stops->StopByte0;
         StopByte1 = stops->StopByte1;
+        if (actions_ && actions_->running())
+            actions_->advance(StopByte0, StopByte1);
     }
 }
 

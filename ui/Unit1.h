@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionRun.h"
 #include "Command.h"
 #include "ControlState.h"
 #include "HidOs.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +33,8 @@ inline constexpr std::chrono::milliseconds StopRetryPauses[] = {
     std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
 
 // The program's one window: five indicators, the status light, the 50 ms control tick.
+class ActionDriver;
+
 class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
 
@@ -57,6 +61,16 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     hid::ProblemHandler onProblem;
     // The driven launcher, or none.
     hid::HidDevice *Device = nullptr;
+
+    // Carries out `actions` instead of taking keys, once startActions() is called. Each command
+    // goes out the moment the chain asks for it; the tick keeps only its safety duties.
+    void carryOut(std::vector<PlannedAction> actions, RunSettings settings);
+    // Starts the chain on the driven launcher; with none to drive, the run ends at once.
+    void startActions();
+    // The chain reached --targets.
+    std::function<void()> onShowTargets;
+    // The travel times a calibration of the chain measured.
+    std::optional<TravelTimes> measuredTravel() const;
 
     // What the status light shows.
     const StatusLight &statusLight() const { return *light_; }
@@ -102,7 +116,11 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;
     void (TwPindle::*onKeyUp_)(std::uint16_t) = &TwPindle::FormKeyUp;
 
+    // The chain has ended (or never began): the run's result is in the record.
+    void endActions();
+
     std::optional<ScriptedRun> run_;
+    std::unique_ptr<ActionDriver> actions_;
     // Whether the latest write to a launcher went out.
     bool lastWriteWentOut_ = true;
     // The driven launcher did not take the latest command (LastSent).

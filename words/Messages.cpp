@@ -1,10 +1,13 @@
 #include "Messages.h"
 
+#include "DecimalText.h"
 #include "Launcher.h"
 #include "LauncherWords.h"
 #include "LinuxHidWatcher.h"
 #include "PrintableText.h"
+#include "TargetTable.h"
 
+#include <bit>
 #include <cstring>
 
 namespace korvanel {
@@ -150,6 +153,100 @@ std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &fai
         return Prefix + "cannot run even without a window: " + startFailureReason(failure);
     }
     return {};
+}
+
+std::string programLine(const std::string &detail)
+{
+    return Prefix + detail;
+}
+
+std::string actionText(const PlannedAction &action)
+{
+    struct Text {
+        std::string operator()(const Home &) const { return "--home"; }
+        std::string operator()(const Calibrate &) const { return "--calibrate"; }
+        std::string operator()(const AimAt &aim) const
+        {
+            return "--aim " + decimalText(aim.pan) + "," + decimalText(aim.tilt);
+        }
+        std::string operator()(const Fire &fire) const
+        {
+            return "--fire " + std::to_string(fire.shots);
+        }
+        std::string operator()(const ShowTargets &) const { return "--targets"; }
+    };
+    return std::visit(Text{}, action);
+}
+
+std::string outsideSpanText(const AimAt &aim, const std::string &span)
+{
+    return Prefix + actionText(aim) + " is outside the launcher's span (" + span +
+           "); nothing was sent";
+}
+
+std::string aimNotCalibratedText()
+{
+    return Prefix + "aiming needs the launcher's travel times, and it is " + NotCalibratedText +
+           " first; nothing was sent";
+}
+
+namespace {
+
+std::string directionsText(Command direction)
+{
+    std::string text;
+    for (const auto &[bit, name] : {std::pair{CmdLeft, "left"}, std::pair{CmdRight, "right"},
+                                    std::pair{CmdDown, "lower"}, std::pair{CmdUp, "upper"}}) {
+        if (direction & bit)
+            text += (text.empty() ? "" : " and ") + std::string(name);
+    }
+    return text.empty() ? "an" : "the " + text;
+}
+
+} // namespace
+
+std::string runFaultText(const RunFault &fault, const PlannedAction &action)
+{
+    const std::string during = actionText(action) + ": ";
+    switch (fault.failure) {
+    case RunFailure::EndStopNeverShowed:
+        return Prefix + during + directionsText(fault.direction) +
+               (std::popcount(fault.direction) > 1 ? " end stops" : " end stop") +
+               " never showed; is the launcher blocked, or are its end stops not working? The "
+               "launcher is stopped";
+    case RunFailure::OppositeEndStops:
+        return Prefix + during + "the launcher shows opposite end stops at once (" +
+               directionsText(fault.direction).substr(4) +
+               "); its end stops are not working. The launcher is stopped";
+    case RunFailure::ImplausibleTravel:
+        return Prefix + during + "a full travel towards " + directionsText(fault.direction) +
+               " end stop took " + std::to_string(fault.measured.count()) +
+               " ms, which no launcher takes (" + std::to_string(MinTravel.count()) + " ms to " +
+               std::to_string(MaxTravel.count() / 1000) +
+               " s); the calibration is not kept. The launcher is stopped";
+    case RunFailure::NotCalibrated:
+        return aimNotCalibratedText();
+    case RunFailure::Deadline:
+        return Prefix + during +
+               "took longer than it can when all goes well; the launcher is stopped";
+    }
+    return Prefix + during + "failed; the launcher is stopped";
+}
+
+std::string noLauncherForActionsText()
+{
+    return Prefix + "no launcher found; plug one in, then try again (korvanel --list says what "
+                    "korvanel sees)";
+}
+
+std::string actionsInterruptedText()
+{
+    return Prefix + "the window was closed before the actions were done; the launcher is stopped";
+}
+
+std::string launcherLostDuringActionsText()
+{
+    return Prefix + "the launcher went away before the actions were done";
 }
 
 } // namespace korvanel

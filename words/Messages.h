@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionRun.h"
 #include "HidOs.h"
 #include "LauncherState.h"
 #include "LauncherWords.h"
@@ -47,5 +48,29 @@ std::string startFailureReason(const StartFailure &failure);
 // `platformName` is what Qt started on.
 std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
                                 const std::string &platformName);
+
+// A line of the program's own: "korvanel: " and `detail`.
+std::string programLine(const std::string &detail);
+
+// An action as the command line gives it, e.g. "--aim 120.5,10" or "--fire 2".
+std::string actionText(const PlannedAction &action);
+
+// An aim the span of the settings does not reach; `span` says it in words.
+std::string outsideSpanText(const AimAt &aim, const std::string &span);
+
+// An aim asked for before any calibration.
+std::string aimNotCalibratedText();
+
+// Why a chain of actions stopped before its end: `action` is the one that was running.
+std::string runFaultText(const RunFault &fault, const PlannedAction &action);
+
+// A chain of actions with no launcher to carry it out.
+std::string noLauncherForActionsText();
+
+// The window was closed before the chain was done.
+std::string actionsInterruptedText();
+
+// The driven launcher went away before the chain was done.
+std::string launcherLostDuringActionsText();
 
 } // namespace korvanel

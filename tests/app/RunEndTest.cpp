@@ -16,9 +16,13 @@ TEST(RunEnd, FollowsTheRecordOfTheRun)
     denied.drivability = Drivability::NoAccess;
     denied.error = EACCES;
     const RunRecord nothing;
-    const RunRecord driven{true, true, std::nullopt, true};
-    const RunRecord onlyDenied{true, false, denied, true};
-    const RunRecord drivenAndDenied{true, true, denied, true};
+    RunRecord driven;
+    driven.launcherSeen = driven.launcherDriven = true;
+    RunRecord onlyDenied;
+    onlyDenied.launcherSeen = true;
+    onlyDenied.lastUndrivable = denied;
+    RunRecord drivenAndDenied = driven;
+    drivenAndDenied.lastUndrivable = denied;
     RunRecord stopLost = onlyDenied;
     stopLost.everyStopWritten = false;
 
@@ -47,6 +51,62 @@ TEST(RunEnd, FollowsTheRecordOfTheRun)
              Row{"interactive, a stop lost", stopLost, false, ExitStopNotWritten, ""},
          }) {
         const RunEnd end = runEnd(row.record, row.scripted);
+        EXPECT_EQ(end.status, row.status) << row.what;
+        EXPECT_EQ(end.line, row.line) << row.what;
+    }
+}
+
+// A chain of actions is done only when every action came to its end; each way it may not is
+// its own status and line.
+TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
+{
+    const std::vector<PlannedAction> actions{Home{}, AimAt{120.5, 10}, Fire{2}};
+    RunRecord driven;
+    driven.launcherSeen = driven.launcherDriven = true;
+    RunRecord done = driven;
+    done.actionsDone = true;
+    RunRecord homingFailed = driven;
+    homingFailed.actionFault = RunFault{RunFailure::EndStopNeverShowed, 0, CmdLeft | CmdDown, {}};
+    RunRecord aimLate = driven;
+    aimLate.actionFault = RunFault{RunFailure::Deadline, 1, CmdStop, {}};
+    RunRecord lost = driven;
+    lost.launcherLostDuringActions = true;
+    RunRecord closed = driven;
+    RunRecord none;
+    RunRecord denied;
+    denied.launcherSeen = true;
+    denied.lastUndrivable = LauncherState{"/dev/hidraw3", Drivability::NoAccess, EACCES, 0, {}};
+    RunRecord stopLost = homingFailed;
+    stopLost.everyStopWritten = false;
+
+    struct Row {
+        const char *what;
+        const RunRecord &record;
+        int status;
+        const char *line;
+    };
+    for (const Row &row : {
+             Row{"done", done, ExitDone, ""},
+             Row{"homing found no stop", homingFailed, ExitPositionUnknown,
+                 "korvanel: --home: the left and lower end stops never showed; is the launcher "
+                 "blocked, or are its end stops not working? The launcher is stopped"},
+             Row{"an aim past its deadline", aimLate, ExitPositionUnknown,
+                 "korvanel: --aim 120.5,10: took longer than it can when all goes well; the "
+                 "launcher is stopped"},
+             Row{"the launcher went away", lost, ExitNoLauncher,
+                 "korvanel: the launcher went away before the actions were done"},
+             Row{"the window closed first", closed, ExitPositionUnknown,
+                 "korvanel: the window was closed before the actions were done; the launcher "
+                 "is stopped"},
+             Row{"no launcher", none, ExitNoLauncher,
+                 "korvanel: no launcher found; plug one in, then try again (korvanel --list "
+                 "says what korvanel sees)"},
+             Row{"only one that cannot be driven", denied, ExitNoDrivableLauncher,
+                 "korvanel: no launcher could be driven: /dev/hidraw3: you may not open it for "
+                 "reading and writing (Permission denied); korvanel --list says what to do"},
+             Row{"a stop lost outweighs the fault", stopLost, ExitStopNotWritten, ""},
+         }) {
+        const RunEnd end = actionsRunEnd(row.record, actions);
         EXPECT_EQ(end.status, row.status) << row.what;
         EXPECT_EQ(end.line, row.line) << row.what;
     }

@@ -236,7 +236,8 @@ TEST(Calibration, TimesEachDirectionFromItsCommandToTheReportOfItsStop)
 }
 
 // The measured times, seen through --targets, lie between the model's and one report later.
-TEST(Calibration, MeasuresTheModelWithinOneReport)
+// The stop came between two reports: the midpoint is off by half a report period at most.
+TEST(Calibration, MeasuresTheModelWithinHalfAReport)
 {
     SimulatedLauncher launcher(model(0.4, 0.6), Start);
     const Record record =
@@ -247,9 +248,8 @@ TEST(Calibration, MeasuresTheModelWithinOneReport)
     ASSERT_TRUE(record.tables[0].has_value());
     const TravelTimes measured = *record.tables[0];
     for (const Command direction : {CmdRight, CmdLeft, CmdUp, CmdDown}) {
-        EXPECT_GE(measured.along(direction), ModelTravel.along(direction)) << int(direction);
-        EXPECT_LE(measured.along(direction), ModelTravel.along(direction) + ReportPeriod)
-            << int(direction);
+        const milliseconds error = measured.along(direction) - ModelTravel.along(direction);
+        EXPECT_LE(std::chrono::abs(error), ReportPeriod / 2 + milliseconds(1)) << int(direction);
     }
 }
 

@@ -1,0 +1,56 @@
+#include "ActionSetup.h"
+
+#include "ExitStatus.h"
+#include "Messages.h"
+#include "SettingsFile.h"
+#include "SettingsPath.h"
+
+namespace korvanel {
+
+std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
+                                                             const QProcessEnvironment &environment)
+{
+    const auto file = settingsFilePath(environment);
+    if (const auto *error = std::get_if<SettingsError>(&file))
+        return ActionSetupFailure{programLine(error->text()), ExitArgumentError};
+    const QString &path = std::get<QString>(file);
+    const auto read = readKnownPositions(path);
+    if (const auto *error = std::get_if<SettingsError>(&read))
+        return ActionSetupFailure{programLine(error->text()), ExitArgumentError};
+    const KnownPositions &positions = std::get<KnownPositions>(read);
+
+    const auto planned =
+        planActions(chain, [&positions](const std::string &name) -> std::optional<Position> {
+            const auto found = findTarget(positions, name);
+            if (const auto *target = std::get_if<NamedTarget>(&found))
+                return Position{target->pan, target->tilt};
+            return std::nullopt;
+        });
+    if (const auto *unknown = std::get_if<UnknownTarget>(&planned)) {
+        const auto found = findTarget(positions, unknown->name);
+        return ActionSetupFailure{programLine(std::get<NoSuchTarget>(found).text()),
+                                  ExitArgumentError};
+    }
+    const std::vector<PlannedAction> &actions = std::get<std::vector<PlannedAction>>(planned);
+    for (const PlannedAction &action : actions) {
+        const auto *aim = std::get_if<AimAt>(&action);
+        if (aim && !withinSpan({aim->pan, aim->tilt}, positions.span))
+            return ActionSetupFailure{outsideSpanText(*aim, spanRangeText(positions.span)),
+                                      ExitArgumentError};
+    }
+    if (aimsBeforeCalibrating(actions) && !(positions.travel && plausibleTravel(*positions.travel)))
+        return ActionSetupFailure{aimNotCalibratedText(), ExitPositionUnknown};
+    return ActionSetup{
+        actions, {positions.span, positions.travel, positions.shot}, positions, path};
+}
+
+bool onlyShowsTargets(const std::vector<PlannedAction> &actions)
+{
+    for (const PlannedAction &action : actions) {
+        if (!std::holds_alternative<ShowTargets>(action))
+            return false;
+    }
+    return true;
+}
+
+} // namespace korvanel

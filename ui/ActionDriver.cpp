@@ -1,0 +1,59 @@
+#include "ActionDriver.h"
+
+#include <chrono>
+
+namespace korvanel {
+
+ActionDriver::ActionDriver(std::vector<PlannedAction> actions, RunSettings settings,
+                           Outlets outlets, QObject *parent)
+    : QObject(parent), run_(std::move(actions), settings), outlets_(std::move(outlets))
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &ActionDriver::wake);
+}
+
+void ActionDriver::advance(std::uint8_t stopByte0, std::uint8_t stopByte1)
+{
+    stopByte0_ = stopByte0;
+    stopByte1_ = stopByte1;
+    started_ = true;
+    wake();
+}
+
+void ActionDriver::halt()
+{
+    ended_ = true;
+    timer_.stop();
+}
+
+void ActionDriver::wake()
+{
+    if (ended_ || !started_)
+        return;
+    Step step = run_.advance(Clock::now(), stopByte0_, stopByte1_);
+    // The table is printed where the chain has it, and the run goes on at once.
+    while (step.showTargets && step.state == Step::State::Running) {
+        if (outlets_.showTargets)
+            outlets_.showTargets();
+        step = run_.advance(Clock::now(), stopByte0_, stopByte1_);
+    }
+    if (step.command != sent_ || step.state != Step::State::Running) {
+        sent_ = step.command;
+        outlets_.send(step.command);
+    }
+    if (step.state != Step::State::Running) {
+        halt();
+        outlets_.end(step);
+        return;
+    }
+    if (step.wakeAt == TimePoint::max()) {
+        timer_.stop();
+        return;
+    }
+    // Rounded up: a wake that comes early finds nothing due and sleeps again for the rest.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(step.wakeAt - Clock::now());
+    timer_.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+}
+
+} // namespace korvanel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ActionRun.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korvanel {
+
+// Carries out a chain of actions on the GUI thread: advances the run at the times it asks for,
+// on a precise timer of its own (the 50 ms tick would cost an aim up to a tick of travel), and
+// at every report of the launcher's end stops.
+class ActionDriver : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Outlets {
+        std::function<void(Command)> send;     // a new command, to go out at once
+        std::function<void()> showTargets;     // the chain reached --targets
+        std::function<void(const Step &)> end; // finished or failed, the stop already sent
+    };
+
+    ActionDriver(std::vector<PlannedAction> actions, RunSettings settings, Outlets outlets,
+                 QObject *parent = nullptr);
+
+    // Advances the run with the latest end stops; the first call starts it.
+    void advance(std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // Nothing more goes out: the window is closing, or the launcher went away.
+    void halt();
+
+    bool running() const { return started_ && !ended_; }
+    std::optional<TravelTimes> measuredTravel() const { return run_.measuredTravel(); }
+    std::optional<Position> position() const { return run_.position(Clock::now()); }
+
+  private:
+    void wake();
+
+    ActionRun run_;
+    Outlets outlets_;
+    QTimer timer_;
+    bool started_ = false;
+    bool ended_ = false;
+    Command sent_ = CmdStop;
+    std::uint8_t stopByte0_ = 0;
+    std::uint8_t stopByte1_ = 0;
+};
+
+} // namespace korvanel
