@@ -88,7 +88,7 @@ case_end_stops_never_show() {
     wait_for_node 1941 8021 >/dev/null || exit 1
     run_korvanel 60 --home
     expect_status 13
-    expect_said "end stop never showed" \
+    expect_said "end stops? never showed" \
         "is the launcher blocked, or are its end stops not working\?"
     step "said: $(cat "$work/korvanel.stderr"); sent: $(commands blind | xargs)"
     expect_lines "what homing sent" "06 00" "$(commands blind | xargs)"

@@ -28,6 +28,7 @@ aim_from() {
     expect_status 0
     step "sent: $(commands "$name" | xargs)"
     expect_stopped_last "$name"
+    expect_withheld_at_stops "$name"
     [ "$(shots_fired "$name")" = 0 ] || fail "an aim fired"
     expect_aimed "$name" "$pan" "$tilt"
     stop_launcher "$name"
@@ -85,6 +86,7 @@ case_chain() {
     step "sent: $(commands chain | xargs)"
     expect_fire_alone chain
     expect_stopped_last chain
+    expect_withheld_at_stops chain
     expect_lines "shots (Fire reports, the launcher's count)" "3 3" \
         "$(shots_fired chain) $(grep '"event":"output"' "$work/chain.log" | tail -n1 |
             sed -n 's/.*"shots":\([0-9]*\)}$/\1/p')"

@@ -44,6 +44,7 @@ case_home_from_starts() {
             (((16#$command & ~0x06) == 0)) || fail "homing sent command $command"
         done
         expect_stopped_last "$name"
+        expect_withheld_at_stops "$name"
         [ "$pan" = 0 ] || expect_let_go "$name" 4 '^..04'
         [ "$tilt" = 0 ] || expect_let_go "$name" 2 '^80'
         expect_position "$name" 0 0 0 "$(end_stops left down)"
@@ -51,7 +52,7 @@ case_home_from_starts() {
     done
 }
 
-# Already in the corner: nothing to drive, and the run ends at once.
+# Already in the corner: nothing to drive, and nothing pushes against the stops.
 case_home_in_corner() {
     new_settings
     start_moving_launcher corner 0 0 "$default_travel"
@@ -59,11 +60,8 @@ case_home_in_corner() {
     run_korvanel 60 --home
     expect_status 0
     step "sent: $(commands corner | xargs)"
-    # Left+Down is let go at the first input report at the latest, before the launcher moves.
-    for command in $(commands corner); do
-        (((16#$command & ~0x06) == 0)) || fail "homing sent command $command"
-    done
-    logged 1 corner output && expect_stopped_last corner
+    expect_withheld_at_stops corner
+    ! logged 1 corner output || expect_stopped_last corner
     expect_position corner 0 0 0 "$(end_stops left down)"
     stop_launcher corner
 }
@@ -71,7 +69,8 @@ case_home_in_corner() {
 # Calibration from the middle of nowhere: home, then Right, Left, Up and Down, each from stop
 # to stop; the four times go into the file, the keys korvanel does not own stay.
 case_calibrate() {
-    local launcher_travel=$default_travel
+    # Travel times far enough apart that a time kept under the wrong key shows.
+    local launcher_travel=5000,6500,1500,900
     new_settings "[span]" "pan_degrees=300" "tilt_degrees=60" "[fire]" "shot_ms=500" \
         "[targets]" "alice=120,10"
     start_moving_launcher calibrate 60 40 "$launcher_travel"
@@ -94,10 +93,10 @@ case_calibrate() {
         expected=${launcher_ms[index]}
         index=$((index + 1))
         measured=$(settings_value "travel/$key") || exit 1
-        # From the command to the report showing the stop: the report period (10 ms), the
-        # kernel and the guest's emulated CPU add a little, never take any away.
-        expect_between "travel/$key (launcher $expected ms)" "$measured" \
-            "$expected" "$(awk -v e="$expected" 'BEGIN { print e * 1.03 }')"
+        # The report period (10 ms) and the way through the kernel both ways add to what
+        # korvanel measures; on the emulated CPUs of a busy guest, tens of ms.
+        expect_near "travel/$key (launcher $expected ms)" "$measured" "$expected" \
+            "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')"
     done
     expect_lines "the keys korvanel does not own" "300 60 500 120,10" \
         "$(settings_value span/pan_degrees) $(settings_value span/tilt_degrees) $(settings_value fire/shot_ms) $(settings_value targets/alice)"

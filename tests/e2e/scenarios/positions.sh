@@ -209,3 +209,25 @@ timed_commands() {
     sed -n 's/^{"t":\([0-9.]*\),"event":"output".*"raw":"00\([0-9a-f][0-9a-f]\).*/\1 \2/p' \
         "$work/$1.log"
 }
+
+# expect_withheld_at_stops NAME [GRACE_MS]: no output report to launcher NAME holds a direction
+# whose end stop its latest input report showed, unless that report came less than GRACE_MS
+# (default 100) before the output: korvanel may not have read it yet.
+expect_withheld_at_stops() {
+    local held
+    held=$(awk -v grace="${2:-100}" '
+        function hex(s,   i, v) { v = 0; for (i = 1; i <= length(s); ++i)
+            v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return v }
+        function has(v, bit) { return int(v / bit) % 2 }
+        function time() { t = $0; sub(/^\{"t":/, "", t); sub(/,.*/, "", t); return t + 0 }
+        /"event":"input"/ { match($0, /"report":"[0-9a-f]*"/); report = substr($0, RSTART + 10, 4)
+            since = time() }
+        /"event":"output"/ { match($0, /"raw":"[0-9a-f]*"/); command = hex(substr($0, RSTART + 9, 2))
+            b0 = hex(substr(report, 1, 2)); b1 = hex(substr(report, 3, 2))
+            if ((time() - since) * 1000 < grace) next
+            if ((has(command, 1) && has(b0, 64)) || (has(command, 2) && has(b0, 128)) ||
+                (has(command, 4) && has(b1, 4)) || (has(command, 8) && has(b1, 8)))
+                printf "command %s at %.3f with input %s since %.3f; ", substr($0, RSTART + 9, 2), time(), report, since
+        }' "$work/$1.log")
+    [ -z "$held" ] || fail "launcher $1 was driven into an end stop it showed: $held"
+}
