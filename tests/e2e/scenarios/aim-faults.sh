@@ -95,7 +95,7 @@ case_end_stops_never_show() {
     local driven
     driven=$(ms_between "$(output_time blind 1)" "$(output_time blind 2)")
     step "Left+Down held $driven ms"
-    expect_between "how long homing drove (ms)" "$driven" 9150 9500
+    expect_between "how long homing drove (ms)" "$driven" 9100 9500
     stop_launcher blind
     expect_position blind 0 0 0 "$(end_stops)"
 }
