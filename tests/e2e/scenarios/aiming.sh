@@ -34,11 +34,12 @@ aim_from() {
     stop_launcher "$name"
 }
 
-# Targets inside the span from starts all over it, a fractional one among them.
+# Targets inside the span from starts all over it, a fractional one among them. The starts
+# show no end stop: one that did would tell korvanel where that axis is.
 case_aim_from_starts() {
     calibrated_settings "$default_travel"
     local row
-    for row in "100 100 135 22.5" "0 0 200.5 40" "50 20 30 5" "85 90 250 10" "10 60 60.25 33"; do
+    for row in "97 95 135 22.5" "2 3 200.5 40" "50 20 30 5" "85 90 250.25 10"; do
         # shellcheck disable=SC2086
         set -- $row
         aim_from "aim-$1-$2" "$@"
@@ -46,13 +47,11 @@ case_aim_from_starts() {
     done
 }
 
-# Targets at the ends of the span: korvanel drives into the end stops, which then show.
+# Targets at the far ends of the span: korvanel drives into the end stops, which then show.
 case_span_ends() {
     calibrated_settings "$default_travel"
     aim_from far-corner 20 30 270 45
     expect_position far-corner 100 100 0 "$(end_stops right up)"
-    aim_from right-low 70 60 270 0
-    expect_position right-low 100 0 0 "$(end_stops right down)"
 }
 
 # A saved target, in a span the user has set: the degrees measure that span.

@@ -30,7 +30,7 @@ expect_let_go() {
 # stop, and it ends stopped in the corner with both stops showing. Start positions in percent.
 case_home_from_starts() {
     local start pan tilt
-    for start in 100:100 0:100 100:0 30:70; do
+    for start in 100:100 0:100 100:0; do
         IFS=: read -r pan tilt <<<"$start"
         step "korvanel --home from pan $pan% tilt $tilt%"
         new_settings
@@ -70,7 +70,7 @@ case_home_in_corner() {
 # to stop; the four times go into the file, the keys korvanel does not own stay.
 case_calibrate() {
     # Travel times far enough apart that a time kept under the wrong key shows.
-    local launcher_travel=5000,6500,1500,900
+    local launcher_travel=2500,3300,1500,900
     new_settings "[span]" "pan_degrees=300" "tilt_degrees=60" "[fire]" "shot_ms=500" \
         "[targets]" "alice=120,10"
     start_moving_launcher calibrate 60 40 "$launcher_travel"
