@@ -11,12 +11,13 @@
 #   bench/run.sh handover       input reports per second through the reader hand-over
 #   bench/run.sh guest-deadline in the QEMU guest: deadline to the stop the launcher receives
 #   bench/run.sh guest-scan     in the QEMU guest: scan time with 1 and 50 hidraw devices
+#   bench/run.sh guest-aim      in the QEMU guest: aim error of --aim against timed moves
 #   bench/run.sh all            each of them in turn
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANEL_BENCH_BUILD:-$top/build/bench-release}
 figure=${1:-}
-[[ -n "$figure" ]] || { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[[ -n "$figure" ]] || { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 shift
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -35,7 +36,7 @@ in_guest() {
     build korvanel-virtual-launcher
     "$top/tests/e2e/run-in-guest.sh" --timeout 1500 -- \
         env VL="$build/tools/virtual-launcher/korvanel-virtual-launcher" BENCH_DIR="$build/bench" \
-        bash "$top/bench/guest/$script" "$@"
+        KORVANEL="$build/app/korvanel" bash "$top/bench/guest/$script" "$@"
 }
 
 run() {
@@ -56,12 +57,13 @@ run() {
     handover) build bench_handover && "$build/bench/bench_handover" "${@:2}" ;;
     guest-deadline) build bench_guest_deadline && in_guest deadline.sh "${@:2}" ;;
     guest-scan) build bench_guest_scan && in_guest scan.sh "${@:2}" ;;
+    guest-aim) build korvanel && in_guest aim.sh "${@:2}" ;;
     *) echo "bench: no figure named $1" >&2; exit 2 ;;
     esac
 }
 
 if [[ "$figure" == all ]]; then
-    for f in startup idle idle-claimed deadline key scan handover guest-deadline guest-scan; do run "$f"; done
+    for f in startup idle idle-claimed deadline key scan handover guest-deadline guest-scan guest-aim; do run "$f"; done
 else
     run "$figure" "$@"
 fi
