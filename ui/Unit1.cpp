@@ -128,7 +128,13 @@ void TwPindle::startActions()
         endActions();
         return;
     }
-    actions_->advance(StopByte0, StopByte1);
+    actionsAwaitReport_ = true;
+    QTimer::singleShot(FirstReportWait, this, [this] {
+        if (!actionsAwaitReport_)
+            return;
+        actionsAwaitReport_ = false;
+        actions_->advance(StopByte0, StopByte1);
+    });
 }
 
 void TwPindle::setKnownPositions(const KnownPositions &positions, const QString &file)
@@ -246,7 +252,8 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     if (positionKeys_)
         positionKeys_->launcherChanged();
     // Where a chain was heading means nothing to another launcher.
-    if (actions_ && actions_->running()) {
+    if (actions_ && (actions_->running() || actionsAwaitReport_)) {
+        actionsAwaitReport_ = false;
         actions_->halt();
         record_.launcherLostDuringActions = true;
         endActions();
@@ -302,8 +309,10 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
         StopByte1 = stops->StopByte1;
         if (positionKeys_)
             positionKeys_->endStopsSeen(Clock::now(), StopByte0, StopByte1);
-        if (actions_ && actions_->running())
+        if (actions_ && (actions_->running() || actionsAwaitReport_)) {
+            actionsAwaitReport_ = false;
             actions_->advance(StopByte0, StopByte1);
+        }
     }
 }
 

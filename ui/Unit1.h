@@ -38,6 +38,10 @@ inline constexpr std::chrono::milliseconds StopRetryPauses[] = {
 class ActionDriver;
 class PositionKeys;
 
+// How long a chain of actions waits for the launcher's first report before it starts
+// without: the launcher reports every few milliseconds while it is powered.
+inline constexpr std::chrono::milliseconds FirstReportWait{250};
+
 // The program's one window: five indicators, the status light, the 50 ms control tick.
 class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
@@ -143,6 +147,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
 
     std::optional<ScriptedRun> run_;
     std::unique_ptr<ActionDriver> actions_;
+    // The chain waits for the launcher's first report, so that its first command already
+    // withholds a direction whose end stop shows; a launcher that reports nothing within
+    // FirstReportWait gets it anyway.
+    bool actionsAwaitReport_ = false;
     // Whether the latest write to a launcher went out.
     bool lastWriteWentOut_ = true;
     // The driven launcher did not take the latest command (LastSent).
