@@ -170,6 +170,38 @@ const std::string Unknown = "Position unknown: press H to find it.";
 // --- H ---------------------------------------------------------------------------------------
 
 // Left and Down together; each is let go when its stop shows; then the keys drive again.
+// A chain of actions starts with the launcher's first report: its first command must already
+// withhold a direction whose end stop shows. A launcher that reports nothing gets it after
+// FirstReportWait, as if no stop showed.
+TEST_F(PositionKeysTest, AChainWaitsForTheFirstReportBeforeItsFirstCommand)
+{
+    make(Calibrated);
+    window->carryOut({Home{}}, {{300, 40}, std::nullopt, std::chrono::milliseconds(300)});
+    window->startActions();
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(FirstReportWait / 2);
+    ASSERT_TRUE(waitFor([&] { return !wait.isActive(); }));
+    EXPECT_TRUE(writes().empty()) << "nothing before the first report";
+    report(0, Left);
+    ASSERT_TRUE(waitFor([&] { return !writes().empty(); }));
+    EXPECT_EQ(writes().front(), "L:02") << "Left withheld at the left stop from the first";
+    report(Down, Left);
+    EXPECT_TRUE(stopped());
+    EXPECT_TRUE(window->runRecord().actionsDone);
+}
+
+TEST_F(PositionKeysTest, AChainOnALauncherThatReportsNothingStartsAfterAWhile)
+{
+    make(Calibrated);
+    window->carryOut({Home{}}, {{300, 40}, std::nullopt, std::chrono::milliseconds(300)});
+    window->startActions();
+    ASSERT_TRUE(waitFor([&] { return !writes().empty(); }));
+    EXPECT_EQ(writes().front(), "L:06");
+    report(Down, Left);
+    EXPECT_TRUE(stopped());
+}
+
 TEST_F(PositionKeysTest, HHomesOnTheEndStopsAndGivesTheKeysBack)
 {
     make(Calibrated);
