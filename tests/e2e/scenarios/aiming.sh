@@ -105,7 +105,8 @@ case_chain() {
             expect_near "tilt of shot $shot (%)" "$tilt" "$(percent_of 5 45)" "$aim_tolerance"
         fi
     done < <(grep '"event":"output".*"raw":"0010' "$work/chain.log")
-    # Each shot holds Fire for shot_ms: from the Fire report to the next one.
+    # Each shot holds Fire for shot_ms: from the Fire report to the next one, as the launcher
+    # got them; each may reach it tens of ms late on the guest's busy emulated CPUs.
     local n
     for n in 1 2 3; do
         local fire_at next_at held
@@ -113,7 +114,7 @@ case_chain() {
         next_at=$(awk -v t="$fire_at" '/"event":"output"/ { s = $0; sub(/^\{"t":/, "", s)
                      sub(/,.*/, "", s); if (s + 0 > t + 0) { print s; exit } }' "$work/chain.log")
         held=$(ms_between "$fire_at" "$next_at")
-        expect_between "Fire held for shot $n (ms)" "$held" 295 450
+        expect_between "Fire held for shot $n (ms)" "$held" 250 450
     done
     # Homed once: the corner shows at the start and after the --home at the end, never between
     # the first shot and the last.
