@@ -28,9 +28,15 @@ void PositionTracker::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::u
     const bool right = stopByte1 & StopByte1Right;
     const bool down = stopByte0 & StopByte0Down;
     const bool up = stopByte0 & StopByte0Up;
-    if (left != right)
+    // A report is taken a moment after the launcher sent it, later still on a busy machine: one
+    // that shows the stop the launcher is being driven away from tells where it was, and the
+    // reckoning from that stop knows better where it is.
+    const auto awayFrom = [this](Command towards, Command back) {
+        return (sent_ & towards) && !(sent_ & back);
+    };
+    if (left != right && !(pan_ && awayFrom(left ? CmdRight : CmdLeft, left ? CmdLeft : CmdRight)))
         pan_ = left ? 0.0 : span_.pan;
-    if (down != up)
+    if (down != up && !(tilt_ && awayFrom(down ? CmdUp : CmdDown, down ? CmdDown : CmdUp)))
         tilt_ = down ? 0.0 : span_.tilt;
 }
 

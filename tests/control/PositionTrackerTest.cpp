@@ -99,7 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
              {stops(0, D, L), stops(10, D, L | R)},
              20,
              Position{0, 0}},
-        Case{"nor anchor an unknown axis", {stops(0, D, L | R)}, 0, std::nullopt}));
+        Case{"nor anchor an unknown axis", {stops(0, D, L | R)}, 0, std::nullopt},
+        // Read late: the launcher left the corner 60 ms before these reports were taken.
+        Case{"a late report of the stop being left does not pull the position back",
+             {stops(0, D, L), send(0, CmdRight | CmdUp), stops(60, D, L), stops(120, 0, 0)},
+             600,
+             Position{30, 20}},
+        // With nothing reckoned, the stop it shows is all there is to go by.
+        Case{"an unknown axis takes the stop even when driven away from it",
+             {send(0, CmdRight), stops(30, D, L)},
+             30,
+             Position{0, 0}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Motion, PositionTrackerTest,
