@@ -6,6 +6,11 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 
+# The usual launcher with a slower tilt: 1.5% of its tilt span is some 40 ms rather than 18.
+# A command reaches the launcher up to tens of ms late on the guest's emulated CPUs when the
+# machine is busy (once 100 ms); on 18 ms that would be the emulator's error, not korvanel's.
+aim_travel=6300,6100,3000,2500
+
 # expect_homed_then_both NAME: launcher NAME reached the lower left corner, and what followed
 # moved both axes together (Right+Up) at some point.
 expect_homed_then_both() {
@@ -22,7 +27,7 @@ expect_homed_then_both() {
 aim_from() {
     local name=$1 start_pan=$2 start_tilt=$3 pan=$4 tilt=$5 arg=${6:-$4,$5}
     step "korvanel --aim $arg from pan $start_pan% tilt $start_tilt%"
-    start_moving_launcher "$name" "$start_pan" "$start_tilt" "$default_travel"
+    start_moving_launcher "$name" "$start_pan" "$start_tilt" "$aim_travel"
     wait_for_node 1941 8021 >/dev/null || exit 1
     run_korvanel 60 --aim "$arg"
     expect_status 0
@@ -37,7 +42,7 @@ aim_from() {
 # Targets inside the span from starts all over it, a fractional one among them. The starts
 # show no end stop: one that did would tell korvanel where that axis is.
 case_aim_from_starts() {
-    calibrated_settings "$default_travel"
+    calibrated_settings "$aim_travel"
     local row
     for row in "97 95 135 22.5" "2 3 200.5 40" "50 20 30 5" "85 90 250.25 10"; do
         # shellcheck disable=SC2086
@@ -49,16 +54,16 @@ case_aim_from_starts() {
 
 # Targets at the far ends of the span: korvanel drives into the end stops, which then show.
 case_span_ends() {
-    calibrated_settings "$default_travel"
+    calibrated_settings "$aim_travel"
     aim_from far-corner 20 30 270 45
     expect_position far-corner 100 100 0 "$(end_stops right up)"
 }
 
 # A saved target, in a span the user has set: the degrees measure that span.
 case_named_target() {
-    calibrated_settings "$default_travel" "[span]" "pan_degrees=300" \
+    calibrated_settings "$aim_travel" "[span]" "pan_degrees=300" \
         "tilt_degrees=60" "[targets]" "alice=75,45" "bob=290.5,3"
-    start_moving_launcher named 90 10 "$default_travel"
+    start_moving_launcher named 90 10 "$aim_travel"
     wait_for_node 1941 8021 >/dev/null || exit 1
     step "korvanel --aim alice (75,45 of 300 by 60 degrees)"
     run_korvanel 60 --aim alice
@@ -76,8 +81,8 @@ case_named_target() {
 # A chain: one homing for both aims, two shots at the first target and one at the second
 # (where each shot is fired is in the launcher's log), Fire never with a motion, then --home.
 case_chain() {
-    calibrated_settings "$default_travel" "[fire]" "shot_ms=300"
-    start_moving_launcher chain 40 80 "$default_travel"
+    calibrated_settings "$aim_travel" "[fire]" "shot_ms=300"
+    start_moving_launcher chain 40 80 "$aim_travel"
     wait_for_node 1941 8021 >/dev/null || exit 1
     step "korvanel --aim 100,20 --fire 2 --aim 10,5 --fire --home"
     run_korvanel 90 --aim 100,20 --fire 2 --aim 10,5 --fire --home
@@ -133,14 +138,14 @@ case_chain() {
 # --targets: the table on standard output, names and degrees; nothing sent, with a launcher
 # and without one.
 case_show_targets() {
-    calibrated_settings "$default_travel" "[targets]" "alice=120,10" "bob=30.5,40"
-    start_moving_launcher table 50 50 "$default_travel"
+    calibrated_settings "$aim_travel" "[targets]" "alice=120,10" "bob=30.5,40"
+    start_moving_launcher table 50 50 "$aim_travel"
     wait_for_node 1941 8021 >/dev/null || exit 1
     run_korvanel 30 --targets >"$work/targets.out"
     expect_status 0
     step "korvanel --targets printed: $(cat "$work/targets.out")"
     grep -q "^Settings: $settings\$" "$work/targets.out" || fail "the table does not name $settings"
-    grep -q '^Travel: .*right 6300 ms, left 6100 ms, up 1200 ms, down 1000 ms$' \
+    grep -q '^Travel: .*right 6300 ms, left 6100 ms, up 3000 ms, down 2500 ms$' \
         "$work/targets.out" || fail "the table does not show the travel"
     grep -qE '^alice +120 +10$' "$work/targets.out" || fail "the table does not show alice"
     grep -qE '^bob +30\.5 +40$' "$work/targets.out" || fail "the table does not show bob"
