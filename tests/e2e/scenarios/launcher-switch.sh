@@ -72,7 +72,7 @@ case_held_newcomer() {
     plug_held_launcher held "$node"
     kill -CONT "$korvanel_pid"
     wait_until 30 "korvanel to find $held_node in use" \
-        grep -q "^korvanel: $held_node is in use" "$work/korvanel.stderr"
+        grep -q "^korvanel: $held_node cannot be driven: in use by process " "$work/korvanel.stderr"
     says_ready "$node" ||
         fail "the light changed for the held launcher: $(grep '^korvanel.light: ' "$work/korvanel.stderr" | tail -n 1)"
     tap_left launcher || fail_on_problems
