@@ -31,6 +31,20 @@ milliseconds &travelAlong(TravelTimes &travel, Command direction)
     }
 }
 
+Command opposite(Command direction)
+{
+    switch (direction) {
+    case CmdRight:
+        return CmdLeft;
+    case CmdLeft:
+        return CmdRight;
+    case CmdUp:
+        return CmdDown;
+    default:
+        return CmdUp;
+    }
+}
+
 milliseconds scaled(milliseconds time, double factor)
 {
     return milliseconds{std::lround(static_cast<double>(time.count()) * factor)};
@@ -194,18 +208,26 @@ void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
     phase_ = Phase::Measuring;
     stage_ = stage;
     stageStart_ = now;
+    // Homing or the travel before left the launcher on the stop this one starts from.
+    leftStop_.reset();
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(TimePoint now)
 {
     const Command direction = CalibrationOrder[stage_];
+    // Each change of the end stops happened between the advance before, which did not show
+    // it, and this one: the midpoint halves the error a report period adds.
+    const TimePoint between =
+        lastAdvance_ >= stageStart_ ? lastAdvance_ + (now - lastAdvance_) / 2 : now;
+    // The travel is timed from leaving one stop to reaching the other, both seen the same way.
+    // A command takes a while to reach the launcher, and a report to come back; timed from
+    // the command, every travel would be longer by both, and on a busy machine by tens of
+    // milliseconds.
+    if (!leftStop_ && !shows(opposite(direction)))
+        leftStop_ = between;
     if (shows(direction)) {
-        // From the command that started the travel to when the stop came: between the report
-        // before, which did not show it, and this one. The midpoint halves the error a report
-        // period would add to every travel.
-        const TimePoint came =
-            lastAdvance_ > stageStart_ ? lastAdvance_ + (now - lastAdvance_) / 2 : now;
-        const auto measured = std::chrono::round<milliseconds>(came - stageStart_);
+        const auto measured =
+            std::chrono::round<milliseconds>(between - leftStop_.value_or(stageStart_));
         if (!plausibleTravel(measured))
             return fault(RunFailure::ImplausibleTravel, direction, measured);
         travelAlong(timed_, direction) = measured;

@@ -134,7 +134,8 @@ class ActionRun {
     // Calibration: which of the four travels is being timed, since when, and those done.
     std::size_t stage_ = 0;
     TimePoint stageStart_{};
-    TimePoint lastAdvance_{}; // the time of the previous advance
+    std::optional<TimePoint> leftStop_; // when the stop the travel started from let go
+    TimePoint lastAdvance_{};           // the time of the previous advance
     TravelTimes timed_;
     std::optional<TravelTimes> measured_;
     // An aim: each axis's direction and when it is let go; one correction at most.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,12 +68,18 @@ milliseconds since(TimePoint at)
     return std::chrono::duration_cast<milliseconds>(at - Start);
 }
 
+// How long a command takes to reach the launcher, and a report to come back from it.
+struct Latency {
+    milliseconds command{0};
+    milliseconds report{0};
+};
+
 // Drives a run as the window will: an input report every ReportPeriod carrying the launcher's
 // end stops of that moment, and the runner's wake time on a precise timer that may fire late.
 // The reports keep a pace of their own, so they come early and late against every timer.
 Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
              SimulatedLauncher &launcher, milliseconds timerLate = 0ms,
-             const std::optional<PositionTracker> &known = std::nullopt)
+             const std::optional<PositionTracker> &known = std::nullopt, Latency latency = {})
 {
     ActionRun run = known ? ActionRun(std::move(actions), runSettings, *known)
                           : ActionRun(std::move(actions), runSettings);
@@ -81,6 +89,13 @@ Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
     std::size_t finished = 0;
     TimePoint nextReport = Start + 3ms;
     TimePoint now = Start;
+    Command sent = launcher.command();
+    struct Report {
+        TimePoint arrives;
+        std::uint8_t stop0, stop1;
+    };
+    std::deque<Sent> onTheWay;  // commands not yet at the launcher, `at` since Start
+    std::deque<Report> reports; // reports not yet at the runner
     for (;;) {
         const Step step = run.advance(now, stop0, stop1);
         const std::string at = " at " + std::to_string(since(now).count()) + " ms";
@@ -92,28 +107,52 @@ Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
             record.broken.push_back("a wake time in the past" + at);
         if (step.showTargets)
             record.tables.push_back(run.measuredTravel());
-        if (step.command != launcher.command()) {
-            launcher.receive(now, step.command);
+        if (step.command != sent) {
+            sent = step.command;
             record.sent.push_back({since(now), step.command});
+            onTheWay.push_back({since(now) + latency.command, step.command});
         }
+        for (; !onTheWay.empty() && Start + onTheWay.front().at <= now; onTheWay.pop_front())
+            launcher.receive(now, onTheWay.front().command);
         for (; finished < run.actionIndex(); ++finished)
             record.afterAction.push_back(launcher.degrees(Wide));
         if (now - Start > 10min)
             record.broken.push_back("no end after ten minutes");
         if (step.state != Step::State::Running || now - Start > 10min) {
+            // The last commands still reach the launcher.
+            for (const Sent &late : onTheWay)
+                launcher.receive(Start + late.at, late.command);
             record.last = step;
             record.end = since(now);
             record.reckoned = run.position(now);
             return record;
         }
+        // Time runs on, the launcher taking commands and making reports, until the runner's
+        // wake time or a report reaches it.
         const TimePoint wake = step.wakeAt + (step.showTargets ? 0ms : timerLate);
-        const bool report = nextReport <= wake;
-        now = report ? nextReport : wake;
-        launcher.runTo(now);
-        if (report) {
-            stop0 = launcher.stopByte0();
-            stop1 = launcher.stopByte1();
-            nextReport += ReportPeriod;
+        for (;;) {
+            TimePoint next = std::min(wake, nextReport);
+            if (!onTheWay.empty())
+                next = std::min(next, Start + onTheWay.front().at);
+            if (!reports.empty())
+                next = std::min(next, reports.front().arrives);
+            now = next;
+            launcher.runTo(now);
+            for (; !onTheWay.empty() && Start + onTheWay.front().at <= now; onTheWay.pop_front())
+                launcher.receive(now, onTheWay.front().command);
+            if (nextReport <= now) {
+                reports.push_back(
+                    {now + latency.report, launcher.stopByte0(), launcher.stopByte1()});
+                nextReport += ReportPeriod;
+            }
+            bool reported = false;
+            for (; !reports.empty() && reports.front().arrives <= now; reports.pop_front()) {
+                stop0 = reports.front().stop0;
+                stop1 = reports.front().stop1;
+                reported = true;
+            }
+            if (reported || now >= wake)
+                break;
         }
     }
 }
@@ -225,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, StuckHomingTest,
 
 // --- Calibration ----------------------------------------------------------------------------
 
-TEST(Calibration, TimesEachDirectionFromItsCommandToTheReportOfItsStop)
+TEST(Calibration, DrivesEachDirectionInTurnFromStopToStop)
 {
     SimulatedLauncher launcher(model(0.4, 0.6), Start);
     const Record record = drive({Calibrate{}}, settings(std::nullopt), launcher);
@@ -238,13 +277,17 @@ TEST(Calibration, TimesEachDirectionFromItsCommandToTheReportOfItsStop)
     EXPECT_EQ(record.broken, std::vector<std::string>{});
 }
 
-// The measured times, seen through --targets, lie between the model's and one report later.
-// The stop came between two reports: the midpoint is off by half a report period at most.
-TEST(Calibration, MeasuresTheModelWithinHalfAReport)
+class CalibrationLatencyTest : public testing::TestWithParam<Latency> {};
+
+// The measured times, seen through --targets, are the model's within one report period: the
+// stop the travel starts from lets go between two reports, and the other shows between two
+// reports. However long commands and reports take on the way, as long as each always takes
+// the same.
+TEST_P(CalibrationLatencyTest, MeasuresTheModelWithinOneReport)
 {
     SimulatedLauncher launcher(model(0.4, 0.6), Start);
-    const Record record =
-        drive({Calibrate{}, ShowTargets{}}, settings(TravelTimes{9s, 9s, 9s, 9s}), launcher);
+    const Record record = drive({Calibrate{}, ShowTargets{}}, settings(TravelTimes{9s, 9s, 9s, 9s}),
+                                launcher, 0ms, std::nullopt, GetParam());
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
     ASSERT_EQ(record.tables.size(), 1u);
@@ -252,9 +295,18 @@ TEST(Calibration, MeasuresTheModelWithinHalfAReport)
     const TravelTimes measured = *record.tables[0];
     for (const Command direction : {CmdRight, CmdLeft, CmdUp, CmdDown}) {
         const milliseconds error = measured.along(direction) - ModelTravel.along(direction);
-        EXPECT_LE(std::chrono::abs(error), ReportPeriod / 2 + milliseconds(1)) << int(direction);
+        EXPECT_LE(std::chrono::abs(error), ReportPeriod + milliseconds(1)) << int(direction);
     }
+    EXPECT_EQ(record.broken, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, CalibrationLatencyTest,
+                         testing::Values(Latency{}, Latency{1ms, 2ms}, Latency{15ms, 25ms},
+                                         Latency{4ms, 57ms}),
+                         [](const testing::TestParamInfo<Latency> &link) {
+                             return "command" + std::to_string(link.param.command.count()) +
+                                    "ms_report" + std::to_string(link.param.report.count()) + "ms";
+                         });
 
 struct BadCalibrationCase {
     const char *what;
@@ -286,8 +338,8 @@ TEST_P(BadCalibrationTest, StopsAndSaysWhy)
     EXPECT_EQ(record.last.state, Step::State::Failed);
     ASSERT_TRUE(record.last.fault.has_value());
     RunFault fault = *record.last.fault;
-    EXPECT_GE(fault.measured, c.fault.measured);
-    EXPECT_LE(fault.measured, c.fault.measured + ReportPeriod);
+    // A measured travel is the model's within one report period.
+    EXPECT_LE(std::chrono::abs(fault.measured - c.fault.measured), ReportPeriod);
     fault.measured = c.fault.measured;
     EXPECT_EQ(fault, c.fault);
     EXPECT_EQ(launcher.command(), CmdStop);
@@ -319,10 +371,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, BadCalibrationTest,
 
 // --- Aiming ---------------------------------------------------------------------------------
 
-class AimTest : public testing::TestWithParam<milliseconds> {};
+struct AimConditions {
+    milliseconds timerLate;
+    Latency latency;
+};
 
-// After a calibration in the same chain, each aim lands within 1.5% of each span, on precise
-// timers and on timers that fire late.
+class AimTest : public testing::TestWithParam<AimConditions> {};
+
+// After a calibration in the same chain, each aim lands within 1.5% of each span: on precise
+// timers and on timers that fire late, with commands and reports that take their time.
 TEST_P(AimTest, LandsWithinOneAndAHalfPercentOfEachSpan)
 {
     const std::vector<Position> targets{{120.5, 10}, {300, 40}, {0, 0},     {150, 20},
@@ -331,7 +388,8 @@ TEST_P(AimTest, LandsWithinOneAndAHalfPercentOfEachSpan)
     for (const Position &target : targets)
         chain.push_back(AimAt{target.pan, target.tilt});
     SimulatedLauncher launcher(model(0.7, 0.2), Start);
-    const Record record = drive(chain, settings(std::nullopt), launcher, GetParam());
+    const Record record = drive(chain, settings(std::nullopt), launcher, GetParam().timerLate,
+                                std::nullopt, GetParam().latency);
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
     ASSERT_EQ(record.afterAction.size(), chain.size());
@@ -342,9 +400,16 @@ TEST_P(AimTest, LandsWithinOneAndAHalfPercentOfEachSpan)
     EXPECT_EQ(record.broken, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(TimerLateness, AimTest, testing::Values(0ms, 1ms, 7ms, 40ms),
-                         [](const testing::TestParamInfo<milliseconds> &lateness) {
-                             return "late" + std::to_string(lateness.param.count()) + "ms";
+INSTANTIATE_TEST_SUITE_P(Timers, AimTest,
+                         testing::Values(AimConditions{0ms, {}}, AimConditions{1ms, {}},
+                                         AimConditions{7ms, {}}, AimConditions{40ms, {}},
+                                         AimConditions{0ms, {15ms, 25ms}},
+                                         AimConditions{7ms, {4ms, 57ms}}),
+                         [](const testing::TestParamInfo<AimConditions> &c) {
+                             return "late" + std::to_string(c.param.timerLate.count()) +
+                                    "ms_command" + std::to_string(c.param.latency.command.count()) +
+                                    "ms_report" + std::to_string(c.param.latency.report.count()) +
+                                    "ms";
                          });
 
 // Both axes start together and each is let go at its own time.
