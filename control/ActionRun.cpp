@@ -128,6 +128,31 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
     return step;
 }
 
+void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
+{
+    if (end_ || now <= stoppedAt)
+        return;
+    tracker_.commandSent(stoppedAt, CmdStop);
+    const Clock::duration pause = now - stoppedAt;
+    const auto later = [pause](TimePoint &at) {
+        if (at != TimePoint::min() && at != TimePoint::max())
+            at += pause;
+    };
+    // Still since the stop, which on the run's clock is now; or still since before it.
+    if (sent_ == CmdStop)
+        later(stillSince_);
+    else
+        stillSince_ = now;
+    sent_ = CmdStop;
+    for (TimePoint *at :
+         {&deadline_, &homingUntil_, &stageStart_, &lastAdvance_, &panRun_.until, &tiltRun_.until})
+        later(*at);
+    if (leftStop_)
+        later(*leftStop_);
+    if (shotUntil_)
+        later(*shotUntil_);
+}
+
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::work(TimePoint now)
 {
     switch (phase_) {

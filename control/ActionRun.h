@@ -82,6 +82,13 @@ class ActionRun {
     // The run at `now`, with the end stops of the latest input report.
     Step advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
 
+    // The launcher was stopped at `stoppedAt` behind the run's back and stood still until
+    // `now` (the process was paused). The run goes on as if no time had passed: what was
+    // under way carries on for what was left of it, each deadline moves on as much, and the
+    // next advance returns the command to resume with, which must go out even if it is the
+    // one sent before.
+    void paused(TimePoint stoppedAt, TimePoint now);
+
     // The travel times measured by a calibration of this run, to keep in the settings.
     std::optional<TravelTimes> measuredTravel() const { return measured_; }
     // Where the launcher points, when known.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 namespace korvanel {
@@ -70,10 +71,25 @@ int LastResortStop::writeAll() noexcept
             }
         }
     }
+    // After the writes, as near as can be to when the launchers stopped. A second writeAll()
+    // before anyone looked keeps the first time: they stood still from then on.
+    if (!written_.load()) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        writtenAt_.store(std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+    }
     written_.store(true);
     writers_.fetch_sub(1);
     errno = savedErrno;
     return whole;
+}
+
+std::optional<std::chrono::steady_clock::time_point> LastResortStop::takeWritten() noexcept
+{
+    if (!written_.exchange(false))
+        return std::nullopt;
+    // libstdc++'s steady clock reads CLOCK_MONOTONIC, so the two share their epoch.
+    return std::chrono::steady_clock::time_point{std::chrono::nanoseconds{writtenAt_.load()}};
 }
 
 std::size_t LastResortStop::size() const noexcept

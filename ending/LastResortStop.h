@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace korvanel {
 
@@ -31,9 +33,9 @@ class LastResortStop {
     // Returns how many reports went out whole.
     int writeAll() noexcept;
 
-    // True once after writeAll() has run: the launchers were stopped behind the program's
-    // back, so whatever it last sent them no longer holds.
-    bool takeWritten() noexcept { return written_.exchange(false); }
+    // Once after writeAll() has run, when it did: the launchers were stopped behind the
+    // program's back at that moment, so whatever it last sent them no longer holds.
+    std::optional<std::chrono::steady_clock::time_point> takeWritten() noexcept;
 
     // The kept descriptors, for checks.
     std::size_t size() const noexcept;
@@ -53,8 +55,11 @@ class LastResortStop {
     // writeAll() calls under way; forget() waits for them to leave the slots alone.
     std::atomic<int> writers_{0};
     std::atomic<bool> written_{false};
+    // CLOCK_MONOTONIC in nanoseconds, the steady clock's own, when written_ was last set.
+    std::atomic<std::int64_t> writtenAt_{0};
 
-    static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+    static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                      std::atomic<std::int64_t>::is_always_lock_free,
                   "signal handlers may only use lock-free atomics");
 };
 

@@ -20,6 +20,12 @@ void ActionDriver::advance(std::uint8_t stopByte0, std::uint8_t stopByte1)
     wake();
 }
 
+void ActionDriver::paused(TimePoint stoppedAt, TimePoint now)
+{
+    run_.paused(stoppedAt, now);
+    sent_ = CmdStop;
+}
+
 void ActionDriver::halt()
 {
     ended_ = true;
@@ -30,6 +36,11 @@ void ActionDriver::wake()
 {
     if (ended_ || !started_)
         return;
+    if (outlets_.beforeAdvance) {
+        outlets_.beforeAdvance();
+        if (ended_)
+            return;
+    }
     Step step = run_.advance(Clock::now(), stopByte0_, stopByte1_);
     // The table is printed where the chain has it, and the run goes on at once.
     while (step.showTargets && step.state == Step::State::Running) {

@@ -22,12 +22,18 @@ class ActionDriver : public QObject {
         std::function<void(Command)> send;     // a new command, to go out at once
         std::function<void()> showTargets;     // the chain reached --targets
         std::function<void(const Step &)> end; // finished or failed, the stop already sent
+        // Called before each advance, to learn of a pause in time for it: it calls paused()
+        // when the process was stopped behind the run's back.
+        std::function<void()> beforeAdvance;
     };
 
     ActionDriver(ActionRun run, Outlets outlets, QObject *parent = nullptr);
 
     // Advances the run with the latest end stops; the first call starts it.
     void advance(std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // The launcher was stopped at `stoppedAt` and stood still until `now` (Ctrl+Z, then
+    // SIGCONT): the run carries on from where it was, and its command goes out again.
+    void paused(TimePoint stoppedAt, TimePoint now);
     // Nothing more goes out: the window is closing, or the launcher went away.
     void halt();
 

@@ -62,6 +62,13 @@ void PositionKeys::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint
     refresh(now);
 }
 
+void PositionKeys::paused(TimePoint stoppedAt, TimePoint now)
+{
+    tracker_.commandSent(stoppedAt, CmdStop);
+    if (running())
+        action_->paused(stoppedAt, now);
+}
+
 void PositionKeys::launcherChanged()
 {
     cancel();
@@ -135,7 +142,8 @@ void PositionKeys::start(const PlannedAction &action, char key)
     // The driver of an action that ended is replaced only here, never from within its own end.
     action_ = std::make_unique<ActionDriver>(
         ActionRun({action}, runSettings(), tracker_),
-        ActionDriver::Outlets{outlets_.send, {}, [this](const Step &step) { ended(step); }});
+        ActionDriver::Outlets{
+            outlets_.send, {}, [this](const Step &step) { ended(step); }, outlets_.beforeAdvance});
     action_->advance(stopByte0_, stopByte1_);
 }
 

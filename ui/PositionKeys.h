@@ -37,6 +37,7 @@ class PositionKeys {
         std::function<void()> takeControls; // an action starts: the keys let go of everything
         std::function<void(Command)> send;  // an action's command, to go out at once
         std::function<void(const std::string &)> say; // a line for the terminal
+        std::function<void()> beforeAdvance;          // an action's, see ActionDriver
     };
 
     // `light` shows the notes and the position; `window` is the parent of the dialog of S.
@@ -51,6 +52,9 @@ class PositionKeys {
     // What the driven launcher was sent, and what it reported, as it happened.
     void commandSent(TimePoint now, Command command);
     void endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // The launcher was stopped at `stoppedAt` behind the program's back and stood still
+    // until `now`; a running action carries on from where it was.
+    void paused(TimePoint stoppedAt, TimePoint now);
     // Another launcher is driven, or none: where the last one pointed says nothing of it. A
     // running action stops.
     void launcherChanged();

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <thread>
+#include <utility>
 
 namespace korvanel {
 
@@ -71,6 +72,7 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
             SlowMode = false;
         };
         outlets.send = [this](Command c) { sendActionCommand(c); };
+        outlets.beforeAdvance = [this] { notePause(); };
         outlets.say = [this](const std::string &line) {
             if (onKeyLine)
                 onKeyLine(line);
@@ -116,7 +118,8 @@ void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings
                                   record_.actionFault = step.fault;
                                   record_.actionsDone = !step.fault.has_value();
                                   endActions();
-                              }});
+                              },
+                              [this] { notePause(); }});
 }
 
 void TwPindle::startActions()
@@ -162,6 +165,11 @@ bool TwPindle::canDrive() const
 
 void TwPindle::sendActionCommand(Command c)
 {
+    // Once the run is told to end, only a stop may go out.
+    if (caughtEndingSignal() != 0)
+        c = CmdStop;
+    // After a pause, this is the command in force going out again: the tick owes none.
+    resendAfterPause_ = false;
     Requested = c;
     ShowCommand(c);
     SendCommand(c);
@@ -304,6 +312,8 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
     // Only the driven launcher's end stops count.
     if (HidDev != Device)
         return;
+    // A report can be the first thing to run after a pause: the position must not count it.
+    notePause();
     if (const auto stops = endStopBytes(Data, Size)) {
         StopByte0 = stops->StopByte0;
         StopByte1 = stops->StopByte1;
@@ -340,11 +350,12 @@ void TwPindle::FormKeyUp(std::uint16_t key)
 
 void TwPindle::Timer1Timer()
 {
+    notePause();
     const TimePoint now = Clock::now();
     // Stopped behind our back (Ctrl+Z, then SIGCONT): what was sent last no longer holds, so
     // the command in force goes out again; but not to a run that was told to end while it
     // was stopped, nor past its deadline: those get nothing but their stop.
-    if (lastResortStop().takeWritten() && caughtEndingSignal() == 0 && !(now > Deadline))
+    if (std::exchange(resendAfterPause_, false) && caughtEndingSignal() == 0 && !(now > Deadline))
         LastSent = CmdStop;
     sentThisTick_ = false;
     controlTick(*this, now,
@@ -359,6 +370,19 @@ void TwPindle::Timer1Timer()
     retryUnwritten();
     if (positionKeys_)
         positionKeys_->refresh(now);
+}
+
+void TwPindle::notePause()
+{
+    const std::optional<TimePoint> stoppedAt = lastResortStop().takeWritten();
+    if (!stoppedAt)
+        return;
+    const TimePoint now = Clock::now();
+    resendAfterPause_ = true;
+    if (actions_)
+        actions_->paused(*stoppedAt, now);
+    if (positionKeys_)
+        positionKeys_->paused(*stoppedAt, now);
 }
 
 void TwPindle::retryUnwritten()

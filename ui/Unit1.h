@@ -107,6 +107,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // A command of a chain or of a key's action: the tick sees it as the one requested, so it
     // leaves it alone, and sends it again after a pause.
     void sendActionCommand(Command c);
+    // After a pause (Ctrl+Z, then SIGCONT) the last-resort stop has stopped the launchers: the
+    // tick sends the command in force again, and an action and the position learn when the
+    // launcher stopped. Called before anything that sends or reckons.
+    void notePause();
     // Whether the driven launcher takes commands.
     bool canDrive() const;
     // The driven launcher took `c` (or not, by `result`).
@@ -157,6 +161,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     bool commandUnwritten_ = false;
     // A command went to the driven launcher during this tick.
     bool sentThisTick_ = false;
+    bool resendAfterPause_ = false; // notePause() found the launchers stopped; the tick resends
     // Launchers left behind for another whose stop has not gone out yet.
     std::vector<hid::HidDevice *> owedStops_;
     RunRecord record_;

@@ -74,12 +74,20 @@ struct Latency {
     milliseconds report{0};
 };
 
+// The process is stopped at `at` for `length` (Ctrl+Z, then fg): the last-resort stop reaches
+// the launcher, and the runner hears of the pause before its next advance.
+struct Pause {
+    milliseconds at;
+    milliseconds length;
+};
+
 // Drives a run as the window will: an input report every ReportPeriod carrying the launcher's
 // end stops of that moment, and the runner's wake time on a precise timer that may fire late.
 // The reports keep a pace of their own, so they come early and late against every timer.
 Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
              SimulatedLauncher &launcher, milliseconds timerLate = 0ms,
-             const std::optional<PositionTracker> &known = std::nullopt, Latency latency = {})
+             const std::optional<PositionTracker> &known = std::nullopt, Latency latency = {},
+             std::optional<Pause> pause = std::nullopt)
 {
     ActionRun run = known ? ActionRun(std::move(actions), runSettings, *known)
                           : ActionRun(std::move(actions), runSettings);
@@ -136,6 +144,21 @@ Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
                 next = std::min(next, Start + onTheWay.front().at);
             if (!reports.empty())
                 next = std::min(next, reports.front().arrives);
+            if (pause && Start + pause->at <= next) {
+                // What the launcher reports while the process stands still is the same
+                // throughout; the runner reads it after the pause.
+                now = Start + pause->at;
+                launcher.receive(now, CmdStop);
+                onTheWay.clear();
+                now += pause->length;
+                launcher.runTo(now);
+                while (nextReport <= now)
+                    nextReport += ReportPeriod;
+                run.paused(Start + pause->at, now);
+                sent = CmdStop;
+                pause.reset();
+                break;
+            }
             now = next;
             launcher.runTo(now);
             for (; !onTheWay.empty() && Start + onTheWay.front().at <= now; onTheWay.pop_front())
@@ -411,6 +434,39 @@ INSTANTIATE_TEST_SUITE_P(Timers, AimTest,
                                     "ms_report" + std::to_string(c.param.latency.report.count()) +
                                     "ms";
                          });
+
+// Ctrl+Z and fg at any moment of a chain: between any two of its commands, the launcher
+// stopped for four seconds. The chain then carries on from where it was, and ends as an
+// undisturbed one does, four seconds later.
+TEST(Pause, AChainGoesOnFromWhereItWasStopped)
+{
+    const std::vector<PlannedAction> chain{Calibrate{}, AimAt{200, 30}, korvanel::Fire{2},
+                                           AimAt{50, 10}};
+    const auto run = [&chain](std::optional<Pause> pause, SimulatedLauncher &launcher) {
+        return drive(chain, settings(std::nullopt), launcher, 0ms, std::nullopt, {}, pause);
+    };
+    SimulatedLauncher undisturbedLauncher(model(0.6, 0.4), Start);
+    const Record undisturbed = run(std::nullopt, undisturbedLauncher);
+    ASSERT_EQ(undisturbed.last.state, Step::State::Finished);
+    ASSERT_GE(undisturbed.sent.size(), 10u);
+
+    constexpr milliseconds Length = 4s;
+    for (std::size_t i = 0; i + 1 < undisturbed.sent.size(); ++i) {
+        const milliseconds at = (undisturbed.sent[i].at + undisturbed.sent[i + 1].at) / 2;
+        SCOPED_TRACE("paused at " + std::to_string(at.count()) + " ms, while sending " +
+                     std::to_string(int(undisturbed.sent[i].command)));
+        SimulatedLauncher launcher(model(0.6, 0.4), Start);
+        const Record record = run(Pause{at, Length}, launcher);
+
+        ASSERT_EQ(record.last.state, Step::State::Finished);
+        ASSERT_EQ(record.afterAction.size(), chain.size());
+        EXPECT_TRUE(closeTo(record.afterAction[1], {200, 30}));
+        EXPECT_TRUE(closeTo(record.afterAction[3], {50, 10}));
+        EXPECT_NEAR(launcher.fireHeldMs(), 2 * ShotTime.count(), 1.0) << "two whole shots";
+        EXPECT_LE(std::chrono::abs(record.end - (undisturbed.end + Length)), 2 * ReportPeriod);
+        EXPECT_EQ(record.broken, std::vector<std::string>{});
+    }
+}
 
 // Both axes start together and each is let go at its own time.
 TEST(Aim, MovesBothAxesAtOnceAndStopsEachOnItsOwnTimer)

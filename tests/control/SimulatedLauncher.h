@@ -40,6 +40,8 @@ class SimulatedLauncher {
         since_ = now;
         pan_ = axis(pan_, ms, CmdRight, CmdLeft);
         tilt_ = axis(tilt_, ms, CmdUp, CmdDown);
+        if (command_ & CmdFire)
+            fireHeld_ += ms;
     }
 
     void receive(TimePoint now, Command command)
@@ -66,6 +68,8 @@ class SimulatedLauncher {
     Position degrees(Span span) const { return {pan_ * span.pan, tilt_ * span.tilt}; }
     Command command() const { return command_; }
     int shots() const { return shots_; }
+    // How long Fire was held, in all: a shot let go of halfway and held again is still one.
+    double fireHeldMs() const { return fireHeld_; }
 
   private:
     double axis(double at, double ms, Command towardsEnd, Command towardsStart) const
@@ -84,6 +88,7 @@ class SimulatedLauncher {
     TimePoint since_;
     Command command_ = CmdStop;
     int shots_ = 0;
+    double fireHeld_ = 0;
 };
 
 } // namespace korvanel::test

@@ -139,10 +139,15 @@ TEST(LastResortStop, FailedWriteIsNotCountedAndErrnoIsKept)
 
     EXPECT_FALSE(registry.takeWritten());
     errno = ERANGE;
+    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(registry.writeAll(), 1);
+    const auto after = std::chrono::steady_clock::now();
     EXPECT_EQ(errno, ERANGE);
     EXPECT_EQ(good.drain(), NineByteStop);
-    EXPECT_TRUE(registry.takeWritten());
+    const auto written = registry.takeWritten();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_GE(*written, before) << "the time the stops went out, on the steady clock";
+    EXPECT_LE(*written, after);
     EXPECT_FALSE(registry.takeWritten()) << "told once per writeAll()";
     ::close(readOnly);
 }

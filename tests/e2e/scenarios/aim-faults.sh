@@ -2,9 +2,11 @@
 # What goes wrong around homing and aiming, against the moving launcher: bad input is refused
 # before anything is sent (status 10), an aim without travel times asks for a calibration
 # (13), no launcher at all is said (16), end stops that never show end the homing at its bound
-# with the launcher stopped (13), and SIGTERM in the middle of an aim stops it (143).
+# with the launcher stopped (13), SIGTERM in the middle of an aim stops it (143), and Ctrl+Z
+# in the middle of one stops it until fg, when the aim carries on to its target.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
+source "$(dirname "$0")/jobs.sh"
 
 # Each row: what is wrong | the settings file: "travel" (the launcher's travel times), or
 # "only" (nothing else), then ';' and further lines | korvanel's arguments | a pattern its line
@@ -126,5 +128,42 @@ case_sigterm_mid_aim() {
     stop_launcher aborted
 }
 
-cases=(bad_input not_calibrated no_launcher end_stops_never_show sigterm_mid_aim)
+# Ctrl+Z while both axes move: the launcher stops at once and gets nothing while korvanel is
+# stopped; after SIGCONT the aim goes on for what was left of it and ends on its target. The
+# tilt is slow enough for the aim's tolerance to exceed what the emulator adds on a busy
+# machine (see aiming.sh).
+case_ctrl_z_mid_aim() {
+    local travel=6300,6100,3000,2500
+    calibrated_settings "$travel"
+    start_moving_launcher paused 0 0 "$travel"
+    wait_for_node 1941 8021 >/dev/null || exit 1
+    step "korvanel --aim 200,30 from the corner, Ctrl+Z once it moves"
+    start_job --aim 200,30
+    wait_until 60 "the aim to move both axes" grep -q '"event":"output".*"raw":"0009' \
+        "$work/paused.log"
+    sleep 0.8
+    kill -TSTP "$korvanel_pid"
+    wait_until 20 "korvanel to stop" is_stopped "$korvanel_pid"
+    wait_until 5 "the stop to reach the launcher" last_is_stop paused
+    local sent
+    sent=$(commands paused | wc -l)
+    launcher_position paused
+    local pan=$position_pan tilt=$position_tilt
+    step "stopped at pan $pan% tilt $tilt%"
+    expect_between "pan where it stopped (%)" "$pan" 1 60
+    sleep 2 # stopped for a while: the launcher stands still and gets nothing
+    expect_position paused "$pan" "$tilt" 0
+    [ "$(commands paused | wc -l)" = "$sent" ] ||
+        fail "the launcher got '$(commands paused | tail -n +"$((sent + 1))" | xargs)' while korvanel was stopped"
+    step "SIGCONT"
+    kill -CONT "$korvanel_pid"
+    wait_korvanel 60
+    expect_status 0
+    step "sent: $(commands paused | xargs)"
+    expect_stopped_last paused
+    expect_aimed paused 200 30
+    stop_launcher paused
+}
+
+cases=(bad_input not_calibrated no_launcher end_stops_never_show sigterm_mid_aim ctrl_z_mid_aim)
 run_cases "$@"

@@ -171,9 +171,12 @@ shots_fired() {
     echo "$count"
 }
 
-# expect_stopped_last NAME: the last output report to launcher NAME is the stop.
+# last_is_stop NAME: the last output report to launcher NAME is the stop.
+last_is_stop() { [ "$(commands "$1" | tail -n1)" = 00 ]; }
+
+# expect_stopped_last NAME: the same, or the case fails.
 expect_stopped_last() {
-    [ "$(commands "$1" | tail -n1)" = 00 ] ||
+    last_is_stop "$1" ||
         fail "the last output to launcher $1 is not the stop: $(commands "$1" | xargs)"
 }
 
