@@ -18,10 +18,12 @@
 // - Every other signal whose default action ends the process (SIGQUIT, SIGSEGV, SIGXFSZ, the
 //   real-time ones, ...): its last-resort handler writes the stops, restores the default and
 //   raises the signal again, so the process ends as the signal would have ended it.
-// - SIGTSTP, SIGTTIN, SIGTTOU: the stops, then the process stops. After SIGCONT the tick
-//   finds LastResortStop::takeWritten() set; before sending anything again it looks at the
-//   recorded ending signal and the deadline, so a job killed while stopped sends nothing
-//   but a stop.
+// - SIGTSTP, SIGTTIN, SIGTTOU: the stops, then the process stops. After SIGCONT the window
+//   (TwPindle::notePause, before any tick, report or action goes on) finds
+//   LastResortStop::takeWritten() set, with the time the stops went out: an action and the
+//   position carry on from that moment, and the tick sends the command in force again after
+//   looking at the recorded ending signal and the deadline, so a job killed while stopped
+//   sends nothing but a stop.
 // - exit() behind the program's back (Qt does it when the X connection breaks): the exit
 //   handler writes the stops. Qt's Wayland client uses _exit() instead, which runs no
 //   handler, but it warns first: the Qt message handler (QtMessages) writes the stops when a
