@@ -51,6 +51,18 @@ aim_naive() {
     done
 }
 
+# held_ms NAME BIT: how long launcher NAME, by its own clock, held the direction BIT (hex) the
+# first time it got it: from that output report to the next one without it. Homing never holds
+# Right or Up, so for those it is the aim's move.
+held_ms() {
+    timed_commands "$1" | awk -v bit="$2" '
+        function digit(d) { return index("0123456789abcdef", d) - 1 }
+        function hex(s) { return 16 * digit(substr(s, 1, 1)) + digit(substr(s, 2, 1)) }
+        function has(c) { return int(hex(c) / hex(bit)) % 2 }
+        !start && has($2) { start = $1; next }
+        start && !has($2) { printf "%.1f\n", ($1 - start) * 1000; exit }'
+}
+
 # error ACTUAL TARGET: ACTUAL less TARGET, both in percent.
 error() { awk -v a="$1" -v t="$2" 'BEGIN { printf "%.3f\n", a - t }'; }
 
@@ -60,6 +72,8 @@ run_on calibration 50 50 run_korvanel 120 --calibrate
 [ "$korvanel_status" = 0 ] || fail "korvanel --calibrate: status $korvanel_status"
 step "calibrated: $(grep _ms= "$settings" | xargs)"
 echo "calibration: $(grep _ms= "$settings" | xargs) (launcher: right $right_ms, left $left_ms, up $up_ms, down $down_ms ms)"
+cal_right=$(settings_value travel/right_ms)
+cal_up=$(settings_value travel/up_ms)
 
 # Start positions anywhere (percent); targets 5 to 265 and 2 to 43 degrees, to one decimal.
 awk -v n="$trials" -v seed="$seed" 'BEGIN { srand(seed); for (i = 1; i <= n; ++i)
@@ -78,10 +92,20 @@ while read -r start_pan start_tilt pan tilt; do
     [ $((trial % 2)) = 1 ] || order=(naive korvanel)
     for way in "${order[@]}"; do
         run_on "$way-$trial" "$start_pan" "$start_tilt" "aim_$way" </dev/null
-        printf 'trial %d way %s start %s:%s target %s,%s pan_error %s tilt_error %s\n' \
+        # For korvanel, how much longer than it planned (from the calibration) the launcher
+        # held each axis, by the launcher's clock.
+        transit=""
+        if [ "$way" = korvanel ]; then
+            transit=$(awk -v got_pan="$(held_ms "$way-$trial" 08)" \
+                -v got_tilt="$(held_ms "$way-$trial" 01)" -v pan="$target_pan" \
+                -v tilt="$target_tilt" -v right="$cal_right" -v up="$cal_up" \
+                'BEGIN { printf " pan_held_off_ms %.1f tilt_held_off_ms %.1f",
+                    got_pan - pan * right / 100, got_tilt - tilt * up / 100 }')
+        fi
+        printf 'trial %d way %s start %s:%s target %s,%s pan_error %s tilt_error %s%s\n' \
             "$trial" "$way" "$start_pan" "$start_tilt" "$pan" "$tilt" \
-            "$(error "$position_pan" "$target_pan")" "$(error "$position_tilt" "$target_tilt")" |
-            tee -a "$work/errors.txt"
+            "$(error "$position_pan" "$target_pan")" "$(error "$position_tilt" "$target_tilt")" \
+            "$transit" | tee -a "$work/errors.txt"
     done
 done <"$work/trials.txt"
 
@@ -92,10 +116,17 @@ summary() {
         printf "%-28s n=%-3d median %6.2f  p90 %6.2f  worst %6.2f  %% of the span\n", what, NR,
             v[int((NR - 1) * 0.5 + 1.5)], v[int((NR - 1) * 0.9 + 1.5)], v[NR] }'
 }
+abs='function abs(x) { return x < 0 ? -x : x }'
 for way in korvanel naive; do
-    abs='function abs(x) { return x < 0 ? -x : x }'
     awk -v w="$way" "$abs"' $4 == w { print abs($10) }' "$work/errors.txt" | summary "$way pan"
     awk -v w="$way" "$abs"' $4 == w { print abs($12) }' "$work/errors.txt" | summary "$way tilt"
     awk -v w="$way" "$abs"' $4 == w { p = abs($10); t = abs($12); print (p > t ? p : t) }' \
         "$work/errors.txt" | summary "$way worse axis"
 done
+# The holds as the launcher got them, against korvanel's plan: an aim error that matches one
+# of these comes from the timing on the guest's emulated CPUs (korvanel's timers and the way
+# of each command to the launcher), not from the calibration or the plan.
+awk "$abs"' $4 == "korvanel" { print abs($14) }' "$work/errors.txt" |
+    summary "pan held off plan" | sed 's/% of the span/ms/'
+awk "$abs"' $4 == "korvanel" { print abs($16) }' "$work/errors.txt" |
+    summary "tilt held off plan" | sed 's/% of the span/ms/'
