@@ -123,9 +123,8 @@ for way in korvanel naive; do
     awk -v w="$way" "$abs"' $4 == w { p = abs($10); t = abs($12); print (p > t ? p : t) }' \
         "$work/errors.txt" | summary "$way worse axis"
 done
-# The holds as the launcher got them, against korvanel's plan: an aim error that matches one
-# of these comes from the timing on the guest's emulated CPUs (korvanel's timers and the way
-# of each command to the launcher), not from the calibration or the plan.
+# The holds as the launcher logged them, against korvanel's plan: how exactly korvanel's
+# timers and the way of each command to the launcher keep the plan on the emulated CPUs.
 awk "$abs"' $4 == "korvanel" { print abs($14) }' "$work/errors.txt" |
     summary "pan held off plan" | sed 's/% of the span/ms/'
 awk "$abs"' $4 == "korvanel" { print abs($16) }' "$work/errors.txt" |
