@@ -168,8 +168,6 @@ void TwPindle::sendActionCommand(Command c)
     // Once the run is told to end, only a stop may go out.
     if (caughtEndingSignal() != 0)
         c = CmdStop;
-    // After a pause, this is the command in force going out again: the tick owes none.
-    resendAfterPause_ = false;
     Requested = c;
     ShowCommand(c);
     SendCommand(c);
@@ -378,7 +376,9 @@ void TwPindle::notePause()
     if (!stoppedAt)
         return;
     const TimePoint now = Clock::now();
-    resendAfterPause_ = true;
+    // A running action sends its command again itself; otherwise the tick does.
+    resendAfterPause_ =
+        !(actions_ && actions_->running()) && !(positionKeys_ && positionKeys_->running());
     if (actions_)
         actions_->paused(*stoppedAt, now);
     if (positionKeys_)

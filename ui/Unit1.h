@@ -107,9 +107,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // A command of a chain or of a key's action: the tick sees it as the one requested, so it
     // leaves it alone, and sends it again after a pause.
     void sendActionCommand(Command c);
-    // After a pause (Ctrl+Z, then SIGCONT) the last-resort stop has stopped the launchers: the
-    // tick sends the command in force again, and an action and the position learn when the
-    // launcher stopped. Called before anything that sends or reckons.
+    // After a pause (Ctrl+Z, then SIGCONT) the last-resort stop has stopped the launchers: an
+    // action and the position learn when, and the command in force goes out again, from a
+    // running action or else from the tick. Called before anything that sends or reckons.
     void notePause();
     // Whether the driven launcher takes commands.
     bool canDrive() const;

@@ -102,16 +102,24 @@ case_end_stops_never_show() {
     expect_position blind 0 0 0 "$(end_stops)"
 }
 
+# start_aim_from_corner NAME TRAVEL PAN,TILT STARTER: launcher NAME in the lower left corner
+# with the travel times TRAVEL, korvanel calibrated for them and started by STARTER
+# (start_korvanel or start_job) with --aim PAN,TILT; returns once both axes move.
+start_aim_from_corner() {
+    local name=$1 travel=$2 aim=$3 starter=$4
+    calibrated_settings "$travel"
+    start_moving_launcher "$name" 0 0 "$travel"
+    wait_for_node 1941 8021 >/dev/null || exit 1
+    "$starter" --aim "$aim"
+    wait_until 60 "the aim to move both axes" grep -q '"event":"output".*"raw":"0009' \
+        "$work/$name.log"
+}
+
 # SIGTERM while both axes move: the stop is the last report, the launcher stays where it
 # stopped, and the process ends as SIGTERM ends it.
 case_sigterm_mid_aim() {
-    calibrated_settings "$default_travel"
-    start_moving_launcher aborted 0 0 "$default_travel"
-    wait_for_node 1941 8021 >/dev/null || exit 1
     step "korvanel --aim 250,40 from the corner, SIGTERM once it moves"
-    start_korvanel --aim 250,40
-    wait_until 60 "the aim to move both axes" grep -q '"event":"output".*"raw":"0009' \
-        "$work/aborted.log"
+    start_aim_from_corner aborted "$default_travel" 250,40 start_korvanel
     sleep 0.5
     kill -TERM "$korvanel_pid"
     wait_korvanel 30
@@ -133,14 +141,8 @@ case_sigterm_mid_aim() {
 # tilt is slow enough for the aim's tolerance to exceed what the emulator adds on a busy
 # machine (see aiming.sh).
 case_ctrl_z_mid_aim() {
-    local travel=6300,6100,3000,2500
-    calibrated_settings "$travel"
-    start_moving_launcher paused 0 0 "$travel"
-    wait_for_node 1941 8021 >/dev/null || exit 1
     step "korvanel --aim 200,30 from the corner, Ctrl+Z once it moves"
-    start_job --aim 200,30
-    wait_until 60 "the aim to move both axes" grep -q '"event":"output".*"raw":"0009' \
-        "$work/paused.log"
+    start_aim_from_corner paused 6300,6100,3000,2500 200,30 start_job
     sleep 0.8
     kill -TSTP "$korvanel_pid"
     wait_until 20 "korvanel to stop" is_stopped "$korvanel_pid"
@@ -160,7 +162,14 @@ case_ctrl_z_mid_aim() {
     wait_korvanel 60
     expect_status 0
     step "sent: $(commands paused | xargs)"
-    expect_stopped_last paused
+    # What was left, each command once: both axes again, then pan alone (the tilt has less
+    # left), then the stop; or, on a machine slow enough that the tilt was done before Ctrl+Z,
+    # pan alone and the stop.
+    local resumed expected="09 08 00"
+    resumed=$(commands paused | tail -n +"$((sent + 1))" | xargs)
+    commands paused | head -n "$sent" | grep -qx 08 && expected="08 00"
+    [ "$resumed" = "$expected" ] ||
+        fail "after SIGCONT the launcher got '$resumed', not '$expected'"
     expect_aimed paused 200 30
     stop_launcher paused
 }
