@@ -105,7 +105,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void ShowCommand(Command c);
     void SendCommand(Command c);
     // A command of a chain or of a key's action: the tick sees it as the one requested, so it
-    // leaves it alone, and sends it again after a pause.
+    // leaves it alone; after a pause the action sends it again (notePause).
     void sendActionCommand(Command c);
     // After a pause (Ctrl+Z, then SIGCONT) the last-resort stop has stopped the launchers: an
     // action and the position learn when, and the command in force goes out again, from a
