@@ -71,9 +71,19 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
 {
     if (end_)
         return *end_;
-    tracker_.endStopsSeen(now, stopByte0, stopByte1);
-    stopByte0_ = stopByte0;
-    stopByte1_ = stopByte1;
+    // A change in the end stops happened between the advance before, which did not show it,
+    // and this one: the midpoint halves the error a report period adds.
+    const TimePoint between = lastAdvance_ != TimePoint{} && lastAdvance_ < now
+                                  ? lastAdvance_ + (now - lastAdvance_) / 2
+                                  : now;
+    stops_.seen(now, between, stopByte0, stopByte1);
+    const std::uint8_t held0 = stops_.heldBits(0, now);
+    const std::uint8_t held1 = stops_.heldBits(1, now);
+    // Checked before the tracker takes the stop for where the launcher is.
+    std::optional<RunFault> failed = heldTooEarly(now, held0, held1);
+    tracker_.endStopsSeen(now, held0, held1);
+    held0_ = held0;
+    held1_ = held1;
 
     // The previous look at the end stops, for a calibration; kept whatever this one returns.
     struct LastLook {
@@ -83,12 +93,11 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
     } lastLook{lastAdvance_, now};
 
     Step step;
-    std::optional<RunFault> failed;
-    if (shows(CmdLeft) && shows(CmdRight))
+    if (!failed && reached(CmdLeft, now) && reached(CmdRight, now))
         failed = fault(RunFailure::OppositeEndStops, CmdLeft | CmdRight);
-    else if (shows(CmdUp) && shows(CmdDown))
+    else if (!failed && reached(CmdUp, now) && reached(CmdDown, now))
         failed = fault(RunFailure::OppositeEndStops, CmdUp | CmdDown);
-    else if (phase_ != Phase::Begin && now >= deadline_)
+    else if (!failed && phase_ != Phase::Begin && now >= deadline_)
         failed = fault(RunFailure::Deadline);
     while (!failed) {
         if (index_ == actions_.size()) {
@@ -104,7 +113,8 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
         const std::variant<Hold, Next, RunFault> outcome = work(now);
         if (const auto *hold = std::get_if<Hold>(&outcome)) {
             step.command = hold->command;
-            step.wakeAt = std::min(hold->until, deadline_);
+            // A stop that shows is looked at again when it would hold, report or not.
+            step.wakeAt = std::min({hold->until, deadline_, stops_.nextHold(now)});
             break;
         }
         if (const auto *fault = std::get_if<RunFault>(&outcome))
@@ -120,6 +130,7 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
         end_ = step;
     }
 
+    // Any stop that shows withholds its direction at once, held or not.
     step.command = commandInForce(step.command, false, stopByte0, stopByte1);
     if (step.command == CmdStop && sent_ != CmdStop)
         stillSince_ = now;
@@ -144,6 +155,7 @@ void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
     else
         stillSince_ = now;
     sent_ = CmdStop;
+    stops_.paused(pause);
     for (TimePoint *at :
          {&deadline_, &homingUntil_, &stageStart_, &lastAdvance_, &panRun_.until, &tiltRun_.until})
         later(*at);
@@ -174,24 +186,28 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
 {
     const PlannedAction &action = actions_[index_];
     const milliseconds homing = homingBound(settings_.travel);
+    const bool fromTravel = settings_.travel.has_value();
     if (std::holds_alternative<Home>(action)) {
         deadline_ = now + homing + DeadlineSlack;
-        startHoming(now, Phase::Begin);
+        startHoming(now, Phase::Begin, homing, fromTravel);
     } else if (std::holds_alternative<Calibrate>(action)) {
-        deadline_ = now + homing + 4 * MaxTravel + DeadlineSlack;
-        startHoming(now, Phase::Measuring);
+        // A calibration is what a launcher that got slower needs: its homing cannot go by the
+        // travel times it is about to replace.
+        deadline_ = now + UncalibratedHomingBound + 4 * MaxTravel + DeadlineSlack;
+        startHoming(now, Phase::Measuring, UncalibratedHomingBound, false);
     } else if (std::holds_alternative<AimAt>(action)) {
         if (!settings_.travel)
             return fault(RunFailure::NotCalibrated);
-        // A move and its correction, each at most a full travel into a stop.
-        const milliseconds moves = 2 * scaled(settings_.travel->longest(), 1 + IntoStopMargin);
+        // A move, up to its bound when it drives into a stop, and a correction.
+        const milliseconds moves =
+            scaled(settings_.travel->longest(), HomingAllowance + 1 + IntoStopMargin);
         corrected_ = false;
         if (tracker_.position(now)) {
             deadline_ = now + moves + DeadlineSlack;
             startMove(now, true, true);
         } else {
             deadline_ = now + homing + moves + DeadlineSlack;
-            startHoming(now, Phase::Moving);
+            startHoming(now, Phase::Moving, homing, fromTravel);
         }
     } else if (const auto *fire = std::get_if<Fire>(&action)) {
         deadline_ = now + fire->shots * (StillBeforeShot + settings_.shotTime) + DeadlineSlack;
@@ -202,16 +218,17 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
     return Next{};
 }
 
-void ActionRun::startHoming(TimePoint now, Phase then)
+void ActionRun::startHoming(TimePoint now, Phase then, milliseconds bound, bool boundFromTravel)
 {
     phase_ = Phase::Homing;
-    homingUntil_ = now + homingBound(settings_.travel);
+    homingUntil_ = now + bound;
+    homingBoundFromTravel_ = boundFromTravel;
     afterHoming_ = then;
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::home(TimePoint now)
 {
-    if (shows(CmdLeft) && shows(CmdDown)) {
+    if (reached(CmdLeft, now) && reached(CmdDown, now)) {
         if (afterHoming_ == Phase::Measuring)
             startMeasuring(now, 0);
         else if (afterHoming_ == Phase::Moving)
@@ -221,9 +238,11 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::home(TimePoi
         return Next{};
     }
     if (now >= homingUntil_) {
-        const Command missing =
-            (shows(CmdLeft) ? CmdStop : CmdLeft) | (shows(CmdDown) ? CmdStop : CmdDown);
-        return fault(RunFailure::EndStopNeverShowed, static_cast<Command>(missing));
+        const Command missing = (reached(CmdLeft, now) ? CmdStop : CmdLeft) |
+                                (reached(CmdDown, now) ? CmdStop : CmdDown);
+        RunFault gaveUp = fault(RunFailure::EndStopNeverShowed, static_cast<Command>(missing));
+        gaveUp.boundFromTravel = homingBoundFromTravel_;
+        return gaveUp;
     }
     return Hold{CmdLeft | CmdDown, homingUntil_};
 }
@@ -233,13 +252,18 @@ void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
     phase_ = Phase::Measuring;
     stage_ = stage;
     stageStart_ = now;
-    // Homing or the travel before left the launcher on the stop this one starts from.
+    // Homing or the travel before left the launcher on the stop this one starts from; a travel
+    // timed from anywhere else would be short.
+    fromStop_ = reached(opposite(CalibrationOrder[stage]), now);
     leftStop_.reset();
+    stops_.takeBlips(CalibrationOrder[stage]);
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(TimePoint now)
 {
     const Command direction = CalibrationOrder[stage_];
+    if (!fromStop_)
+        return fault(RunFailure::NotFromStop, direction);
     // Each change of the end stops happened between the advance before, which did not show
     // it, and this one: the midpoint halves the error a report period adds.
     const TimePoint between =
@@ -248,11 +272,16 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
     // A command takes a while to reach the launcher, and a report to come back; timed from
     // the command, every travel would be longer by both, and on a busy machine by tens of
     // milliseconds.
-    if (!leftStop_ && !shows(opposite(direction)))
+    if (!leftStop_ && !stops_.shows(opposite(direction)))
         leftStop_ = between;
-    if (shows(direction)) {
+    if (reached(direction, now)) {
+        if (!leftStop_)
+            return fault(RunFailure::NotFromStop, direction);
+        // Timed to when the stop began to show, not to when it had held; a stop that showed
+        // and went on the way withheld the direction for as long, and that is no travel.
+        const TimePoint arrived = stops_.showingSince(direction).value_or(between);
         const auto measured =
-            std::chrono::round<milliseconds>(between - leftStop_.value_or(stageStart_));
+            std::chrono::round<milliseconds>(arrived - *leftStop_ - stops_.takeBlips(direction));
         if (!plausibleTravel(measured))
             return fault(RunFailure::ImplausibleTravel, direction, measured);
         travelAlong(timed_, direction) = measured;
@@ -277,16 +306,40 @@ void ActionRun::startMove(TimePoint now, bool pan, bool tilt)
     const std::optional<Position> from = tracker_.position(now);
     const AimPlan plan =
         planAim(from.value_or(Position{}), {aim.pan, aim.tilt}, *settings_.travel, settings_.span);
-    panRun_ = pan ? AxisRun{plan.pan.direction, now + plan.pan.duration} : AxisRun{};
-    tiltRun_ = tilt ? AxisRun{plan.tilt.direction, now + plan.tilt.duration} : AxisRun{};
+    const auto axisRun = [this, now](const AxisMove &axis) {
+        if (axis.direction == CmdStop)
+            return AxisRun{};
+        stops_.takeBlips(axis.direction);
+        // Into a stop the axis drives on until the stop holds, as long as homing may take: a
+        // launcher that has got slower gets there all the same.
+        milliseconds bound = axis.duration;
+        if (axis.intoStop)
+            bound =
+                std::max(bound, scaled(settings_.travel->along(axis.direction), HomingAllowance));
+        return AxisRun{axis.direction, now + bound, axis.intoStop};
+    };
+    panRun_ = pan ? axisRun(plan.pan) : AxisRun{};
+    tiltRun_ = tilt ? axisRun(plan.tilt) : AxisRun{};
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::move(TimePoint now)
 {
-    // Each axis is let go at its own time, or when its end stop shows.
+    // Each axis is let go at its own time, or when its end stop holds.
     for (AxisRun *run : {&panRun_, &tiltRun_}) {
-        if (run->direction != CmdStop && (shows(run->direction) || now >= run->until))
+        if (run->direction == CmdStop)
+            continue;
+        // A stop that showed and went withheld the axis for nothing: it runs on that much.
+        run->until += stops_.takeBlips(run->direction);
+        if (reached(run->direction, now)) {
             run->direction = CmdStop;
+        } else if (now >= run->until) {
+            if (run->intoStop) {
+                RunFault gaveUp = fault(RunFailure::EndStopNeverShowed, run->direction);
+                gaveUp.boundFromTravel = true;
+                return gaveUp;
+            }
+            run->direction = CmdStop;
+        }
     }
     const bool panMoving = panRun_.direction != CmdStop;
     const bool tiltMoving = tiltRun_.direction != CmdStop;
@@ -335,13 +388,36 @@ ActionRun::Next ActionRun::finishAction()
     return Next{};
 }
 
-bool ActionRun::shows(Command direction) const
+bool ActionRun::reached(Command direction, TimePoint now) const
 {
+    return stops_.holds(direction, now);
+}
+
+std::optional<RunFault> ActionRun::heldTooEarly(TimePoint now, std::uint8_t held0,
+                                                std::uint8_t held1)
+{
+    // A calibration is run because the travel times may be wrong; it does not judge by them.
+    if (index_ >= actions_.size() || phase_ == Phase::Begin ||
+        std::holds_alternative<Calibrate>(actions_[index_]))
+        return std::nullopt;
     for (const EndStopRule &rule : EndStopRules) {
-        if (rule.withheld == direction)
-            return (rule.stopByte == 0 ? stopByte0_ : stopByte1_) & rule.mask;
+        const std::uint8_t held = rule.stopByte == 0 ? held0 : held1;
+        const std::uint8_t before = rule.stopByte == 0 ? held0_ : held1_;
+        if (!(held & rule.mask) || (before & rule.mask))
+            continue;
+        const bool pan = rule.withheld == CmdLeft || rule.withheld == CmdRight;
+        const std::optional<double> at = pan ? tracker_.pan(now) : tracker_.tilt(now);
+        if (!at)
+            continue;
+        const double span = pan ? settings_.span.pan : settings_.span.tilt;
+        const double end = rule.withheld == CmdLeft || rule.withheld == CmdDown ? 0.0 : span;
+        if (std::abs(*at - end) > EndStopTrust * span) {
+            RunFault early = fault(RunFailure::EndStopTooEarly, rule.withheld);
+            early.reckoned = *at;
+            return early;
+        }
     }
-    return false;
+    return std::nullopt;
 }
 
 TimePoint ActionRun::stillSince(TimePoint now) const

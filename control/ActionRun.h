@@ -3,6 +3,7 @@
 #include "Aim.h"
 #include "Clock.h"
 #include "Command.h"
+#include "HeldEndStops.h"
 #include "PlannedActions.h"
 #include "PositionTracker.h"
 
@@ -33,10 +34,18 @@ inline constexpr double AimTolerance = 0.005;
 // Each action's deadline is the longest it can take when all goes well, plus this.
 inline constexpr std::chrono::milliseconds DeadlineSlack{2000};
 
+// An end stop that holds where the reckoning puts the launcher further than this fraction of
+// the span from it is not believed: the launcher could not have got there so soon, even some
+// way faster than its travel times say. It is a switch that sticks or closes on the way.
+inline constexpr double EndStopTrust = 0.25;
+
 enum class RunFailure {
-    EndStopNeverShowed, // homing or a calibration drove to its bound without the stop showing
+    EndStopNeverShowed, // homing, a calibration or an aim at an end drove to its bound without
+                        // the stop showing
     OppositeEndStops,   // both end stops of one axis at once
     ImplausibleTravel,  // a measured full travel outside MinTravel..MaxTravel
+    NotFromStop,        // a travel of a calibration did not start on the opposite end stop
+    EndStopTooEarly,    // an end stop held far from where the launcher can be (EndStopTrust)
     NotCalibrated,      // an aim with no travel times
     Deadline,           // an action ran past its deadline
 };
@@ -46,6 +55,10 @@ struct RunFault {
     std::size_t action = 0;                // index in the chain
     Command direction = CmdStop;           // the direction(s) concerned, where there are any
     std::chrono::milliseconds measured{0}; // ImplausibleTravel: the time measured
+    // EndStopNeverShowed: the bound came from the travel times, so a launcher that has got
+    // slower than its calibration would miss it.
+    bool boundFromTravel = false;
+    double reckoned = 0; // EndStopTooEarly: where the launcher was reckoned, in degrees
 
     bool operator==(const RunFault &) const = default;
 };
@@ -70,7 +83,9 @@ struct Step {
 // command that must be in force from that moment, which the caller sends at once. It homes
 // when an aim finds the position unknown, moves both axes together and lets each go at its own
 // time, fires only with both axes still and never with a motion bit, never returns a direction
-// whose end stop shows, and stops on any failure.
+// whose end stop shows, and stops on any failure. An end stop counts as reached only once it
+// holds (HeldEndStops) and, where the run knows where the launcher is, near where it can be
+// (EndStopTrust).
 class ActionRun {
   public:
     ActionRun(std::vector<PlannedAction> actions, RunSettings settings);
@@ -112,12 +127,16 @@ class ActionRun {
     std::variant<Hold, Next, RunFault> move(TimePoint now);
     std::variant<Hold, Next, RunFault> fire(TimePoint now);
 
-    void startHoming(TimePoint now, Phase then);
+    void startHoming(TimePoint now, Phase then, std::chrono::milliseconds bound,
+                     bool boundFromTravel);
     void startMeasuring(TimePoint now, std::size_t stage);
     // Plans the aim's move from where the launcher is, for the axes asked for.
     void startMove(TimePoint now, bool pan, bool tilt);
     Next finishAction();
-    bool shows(Command direction) const;
+    // The end stop that withholds `direction` holds: the launcher is there.
+    bool reached(Command direction, TimePoint now) const;
+    // An end stop that has just come to hold, checked against where the launcher is reckoned.
+    std::optional<RunFault> heldTooEarly(TimePoint now, std::uint8_t held0, std::uint8_t held1);
     TimePoint stillSince(TimePoint now) const;
     RunFault fault(RunFailure failure, Command direction = CmdStop,
                    std::chrono::milliseconds measured = {}) const;
@@ -129,18 +148,21 @@ class ActionRun {
     Phase phase_ = Phase::Begin;
     std::optional<Step> end_; // the last step, once the run has ended
 
-    std::uint8_t stopByte0_ = 0;
-    std::uint8_t stopByte1_ = 0;
+    HeldEndStops stops_;
+    std::uint8_t held0_ = 0; // the end stops that held at the previous advance
+    std::uint8_t held1_ = 0;
     Command sent_ = CmdStop;                  // what the last advance returned
     TimePoint stillSince_ = TimePoint::min(); // when sent_ became CmdStop
     TimePoint deadline_{};                    // the running action's
 
     // Homing, and what follows it within the same action.
     TimePoint homingUntil_{};
+    bool homingBoundFromTravel_ = false;
     Phase afterHoming_ = Phase::Begin;
     // Calibration: which of the four travels is being timed, since when, and those done.
     std::size_t stage_ = 0;
     TimePoint stageStart_{};
+    bool fromStop_ = false;             // the travel started on the opposite end stop
     std::optional<TimePoint> leftStop_; // when the stop the travel started from let go
     TimePoint lastAdvance_{};           // the time of the previous advance
     TravelTimes timed_;
@@ -148,7 +170,8 @@ class ActionRun {
     // An aim: each axis's direction and when it is let go; one correction at most.
     struct AxisRun {
         Command direction = CmdStop;
-        TimePoint until{};
+        TimePoint until{};     // when it is let go; into a stop, when it gives up
+        bool intoStop = false; // driven until its end stop holds
     };
     AxisRun panRun_;
     AxisRun tiltRun_;

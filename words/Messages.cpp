@@ -8,6 +8,7 @@
 #include "TargetTable.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace korvanel {
@@ -215,6 +216,12 @@ std::string runFaultReason(const RunFault &fault)
 {
     switch (fault.failure) {
     case RunFailure::EndStopNeverShowed:
+        if (fault.boundFromTravel)
+            return directionsText(fault.direction) +
+                   (std::popcount(fault.direction) > 1 ? " end stops" : " end stop") +
+                   " never showed in the time its calibration allows; the launcher may have got "
+                   "slower (korvanel --calibrate measures it again), or it is blocked. The "
+                   "launcher is stopped";
         return directionsText(fault.direction) +
                (std::popcount(fault.direction) > 1 ? " end stops" : " end stop") +
                " never showed; is the launcher blocked, or are its end stops not working? The "
@@ -229,6 +236,15 @@ std::string runFaultReason(const RunFault &fault)
                std::to_string(MinTravel.count()) + " ms to " +
                std::to_string(MaxTravel.count() / 1000) +
                " s); the calibration is not kept. The launcher is stopped";
+    case RunFailure::NotFromStop:
+        return "the travel towards " + directionsText(fault.direction) +
+               " end stop did not start on the opposite end stop, which let go; its end stops "
+               "are not working. The calibration is not kept, and the launcher is stopped";
+    case RunFailure::EndStopTooEarly:
+        return directionsText(fault.direction) + " end stop showed where the launcher was " +
+               "reckoned at " + decimalText(std::round(fault.reckoned)) +
+               " degrees, too far from it; is that end stop sticking? If the launcher has got "
+               "faster, korvanel --calibrate measures it again. The launcher is stopped";
     case RunFailure::NotCalibrated:
         return aimNeedsCalibrationText() + "; nothing was sent";
     case RunFailure::Deadline:

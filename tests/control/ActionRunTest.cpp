@@ -2,6 +2,7 @@
 #include "ActionRun.h"
 
 #include "EndStops.h"
+#include "RunDriver.h"
 #include "SimulatedLauncher.h"
 #include "Tick.h"
 
@@ -19,185 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using test::SimulatedLauncher;
-using test::SimulatedLauncherConfig;
-
-const Span Wide{300, 40};
-// Slower left than right and down faster than up, so a swapped direction shows; no multiple
-// of the report period, so a stop shows anywhere between two reports.
-const TravelTimes ModelTravel{6304ms, 6097ms, 1203ms, 996ms};
-constexpr milliseconds ShotTime{800};
-constexpr milliseconds ReportPeriod{10};
-const TimePoint Start = TimePoint{} + 1h;
-
-constexpr Command LeftDown = CmdLeft | CmdDown;
-
-RunSettings settings(std::optional<TravelTimes> travel)
-{
-    return {Wide, travel, ShotTime};
-}
-
-// Fractions of the span, so no case can take the runner's own arithmetic for granted.
-SimulatedLauncherConfig model(double pan, double tilt, TravelTimes travel = ModelTravel)
-{
-    SimulatedLauncherConfig config;
-    config.travel = travel;
-    config.startPan = pan;
-    config.startTilt = tilt;
-    return config;
-}
-
-struct Sent {
-    milliseconds at; // after Start
-    Command command;
-};
-
-// What happened in a run.
-struct Record {
-    Step last;
-    milliseconds end{0};               // when the run ended, after Start
-    std::vector<Sent> sent;            // every change of command, as the launcher got it
-    std::vector<Position> afterAction; // where the launcher pointed as each action ended
-    std::vector<std::optional<TravelTimes>> tables; // measured travel, at each --targets
-    std::vector<std::string> broken;                // rules the runner broke along the way
-    std::optional<Position> reckoned;               // where the runner thought it ended
-};
-
-milliseconds since(TimePoint at)
-{
-    return std::chrono::duration_cast<milliseconds>(at - Start);
-}
-
-// How long a command takes to reach the launcher, and a report to come back from it.
-struct Latency {
-    milliseconds command{0};
-    milliseconds report{0};
-};
-
-// The process is stopped at `at` for `length` (Ctrl+Z, then fg): the last-resort stop reaches
-// the launcher, and the runner hears of the pause before its next advance.
-struct Pause {
-    milliseconds at;
-    milliseconds length;
-};
-
-// Drives a run as the window will: an input report every ReportPeriod carrying the launcher's
-// end stops of that moment, and the runner's wake time on a precise timer that may fire late.
-// The reports keep a pace of their own, so they come early and late against every timer.
-Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
-             SimulatedLauncher &launcher, milliseconds timerLate = 0ms,
-             const std::optional<PositionTracker> &known = std::nullopt, Latency latency = {},
-             std::optional<Pause> pause = std::nullopt)
-{
-    ActionRun run = known ? ActionRun(std::move(actions), runSettings, *known)
-                          : ActionRun(std::move(actions), runSettings);
-    Record record;
-    std::uint8_t stop0 = launcher.stopByte0();
-    std::uint8_t stop1 = launcher.stopByte1();
-    std::size_t finished = 0;
-    TimePoint nextReport = Start + 3ms;
-    TimePoint now = Start;
-    Command sent = launcher.command();
-    struct Report {
-        TimePoint arrives;
-        std::uint8_t stop0, stop1;
-    };
-    std::deque<Sent> onTheWay;  // commands not yet at the launcher, `at` since Start
-    std::deque<Report> reports; // reports not yet at the runner
-    for (;;) {
-        const Step step = run.advance(now, stop0, stop1);
-        const std::string at = " at " + std::to_string(since(now).count()) + " ms";
-        if (commandInForce(step.command, false, stop0, stop1) != step.command)
-            record.broken.push_back("a direction whose end stop shows" + at);
-        if ((step.command & CmdFire) && ClearBits(step.command, CmdFire) != CmdStop)
-            record.broken.push_back("Fire with a motion bit" + at);
-        if (step.state == Step::State::Running && step.wakeAt < now)
-            record.broken.push_back("a wake time in the past" + at);
-        if (step.showTargets)
-            record.tables.push_back(run.measuredTravel());
-        if (step.command != sent) {
-            sent = step.command;
-            record.sent.push_back({since(now), step.command});
-            onTheWay.push_back({since(now) + latency.command, step.command});
-        }
-        for (; !onTheWay.empty() && Start + onTheWay.front().at <= now; onTheWay.pop_front())
-            launcher.receive(now, onTheWay.front().command);
-        for (; finished < run.actionIndex(); ++finished)
-            record.afterAction.push_back(launcher.degrees(Wide));
-        if (now - Start > 10min)
-            record.broken.push_back("no end after ten minutes");
-        if (step.state != Step::State::Running || now - Start > 10min) {
-            // The last commands still reach the launcher.
-            for (const Sent &late : onTheWay)
-                launcher.receive(Start + late.at, late.command);
-            record.last = step;
-            record.end = since(now);
-            record.reckoned = run.position(now);
-            return record;
-        }
-        // Time runs on, the launcher taking commands and making reports, until the runner's
-        // wake time or a report reaches it.
-        const TimePoint wake = step.wakeAt + (step.showTargets ? 0ms : timerLate);
-        for (;;) {
-            TimePoint next = std::min(wake, nextReport);
-            if (!onTheWay.empty())
-                next = std::min(next, Start + onTheWay.front().at);
-            if (!reports.empty())
-                next = std::min(next, reports.front().arrives);
-            if (pause && Start + pause->at <= next) {
-                // What the launcher reports while the process stands still is the same
-                // throughout; the runner reads it after the pause.
-                now = Start + pause->at;
-                launcher.receive(now, CmdStop);
-                onTheWay.clear();
-                now += pause->length;
-                launcher.runTo(now);
-                while (nextReport <= now)
-                    nextReport += ReportPeriod;
-                run.paused(Start + pause->at, now);
-                sent = CmdStop;
-                pause.reset();
-                break;
-            }
-            now = next;
-            launcher.runTo(now);
-            for (; !onTheWay.empty() && Start + onTheWay.front().at <= now; onTheWay.pop_front())
-                launcher.receive(now, onTheWay.front().command);
-            if (nextReport <= now) {
-                reports.push_back(
-                    {now + latency.report, launcher.stopByte0(), launcher.stopByte1()});
-                nextReport += ReportPeriod;
-            }
-            bool reported = false;
-            for (; !reports.empty() && reports.front().arrives <= now; reports.pop_front()) {
-                stop0 = reports.front().stop0;
-                stop1 = reports.front().stop1;
-                reported = true;
-            }
-            if (reported || now >= wake)
-                break;
-        }
-    }
-}
-
-std::vector<Command> commands(const Record &record)
-{
-    std::vector<Command> sent;
-    for (const Sent &s : record.sent)
-        sent.push_back(s.command);
-    return sent;
-}
-
-// Within 1.5% of each span.
-testing::AssertionResult closeTo(Position got, Position expected)
-{
-    if (std::abs(got.pan - expected.pan) <= 0.015 * Wide.pan &&
-        std::abs(got.tilt - expected.tilt) <= 0.015 * Wide.tilt)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "pan " << got.pan << ", tilt " << got.tilt << " instead of pan " << expected.pan
-           << ", tilt " << expected.tilt;
-}
+using namespace test;
 
 // --- Homing ---------------------------------------------------------------------------------
 
@@ -228,8 +51,9 @@ TEST_P(HomingTest, EndsInTheCornerOnItsStops)
     EXPECT_EQ(commands(record), c.commands);
     EXPECT_EQ(launcher.degrees(Wide), (Position{0, 0}));
     EXPECT_EQ(record.reckoned, (Position{0, 0}));
-    EXPECT_GE(record.end, c.takes);
-    EXPECT_LE(record.end, c.takes + ReportPeriod);
+    // The last stop is believed once it has held.
+    EXPECT_GE(record.end, c.takes + EndStopHold);
+    EXPECT_LE(record.end, c.takes + EndStopHold + ReportPeriod);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,7 +93,9 @@ TEST_P(StuckHomingTest, GivesUpAtTheBoundWithAStop)
     const Record record = drive({Home{}}, settings(c.travel), launcher);
 
     EXPECT_EQ(record.last.state, Step::State::Failed);
-    EXPECT_EQ(record.last.fault, (RunFault{RunFailure::EndStopNeverShowed, 0, c.missing}));
+    // Only a bound that came from travel times can be too short for a launcher grown slower.
+    EXPECT_EQ(record.last.fault,
+              (RunFault{RunFailure::EndStopNeverShowed, 0, c.missing, 0ms, c.travel.has_value()}));
     EXPECT_EQ(record.end, c.bound) << "on a precise timer, not at the next report";
     EXPECT_EQ(launcher.command(), CmdStop);
     EXPECT_EQ(record.broken, std::vector<std::string>{});
@@ -293,8 +119,10 @@ TEST(Calibration, DrivesEachDirectionInTurnFromStopToStop)
     const Record record = drive({Calibrate{}}, settings(std::nullopt), launcher);
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
-    EXPECT_EQ(commands(record), (std::vector<Command>{LeftDown, CmdLeft, CmdRight, CmdLeft, CmdUp,
-                                                      CmdDown, CmdStop}));
+    // The launcher waits on each stop until it holds, then sets off for the opposite one.
+    EXPECT_EQ(commands(record),
+              (std::vector<Command>{LeftDown, CmdLeft, CmdStop, CmdRight, CmdStop, CmdLeft, CmdStop,
+                                    CmdUp, CmdStop, CmdDown, CmdStop}));
     EXPECT_EQ(launcher.degrees(Wide), (Position{0, 0}));
     EXPECT_EQ(record.reckoned, (Position{0, 0}));
     EXPECT_EQ(record.broken, std::vector<std::string>{});
@@ -371,26 +199,27 @@ TEST_P(BadCalibrationTest, StopsAndSaysWhy)
     EXPECT_EQ(record.broken, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BadCalibrationTest,
-                         testing::Values(
-                             // Homing (action 0) ends about 3049 ms in; then right takes 153 ms.
-                             BadCalibrationCase{"a travel too short to believe",
-                                                model(0.5, 0.5, {153ms, 6097ms, 1203ms, 996ms}),
-                                                {RunFailure::ImplausibleTravel, 1, CmdRight, 153ms},
-                                                3049ms + 153ms,
-                                                3049ms + 153ms + 2 * ReportPeriod},
-                             // Right and left come next; up is given up after MaxTravel.
-                             BadCalibrationCase{"a stop that never shows in time",
-                                                model(0.5, 0.5, {6304ms, 6097ms, 40s, 996ms}),
-                                                {RunFailure::EndStopNeverShowed, 1, CmdUp},
-                                                3049ms + 6304ms + 6097ms + 30s,
-                                                3049ms + 6304ms + 6097ms + 30s + 3 * ReportPeriod},
-                             BadCalibrationCase{
-                                 "opposite stops at once",
-                                 shorted(),
-                                 {RunFailure::OppositeEndStops, 0, CmdLeft | CmdRight},
-                                 3049ms,
-                                 3049ms + ReportPeriod}));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadCalibrationTest,
+    testing::Values(
+        // Homing (action 0) ends about 3049 ms in, once the stops have held;
+        // then right takes 153 ms, and is judged once its stop holds.
+        BadCalibrationCase{"a travel too short to believe",
+                           model(0.5, 0.5, {153ms, 6097ms, 1203ms, 996ms}),
+                           {RunFailure::ImplausibleTravel, 1, CmdRight, 153ms},
+                           3049ms + 153ms + 2 * EndStopHold,
+                           3049ms + 153ms + 2 * EndStopHold + 2 * ReportPeriod},
+        // Right and left come next; up is given up after MaxTravel.
+        BadCalibrationCase{"a stop that never shows in time",
+                           model(0.5, 0.5, {6304ms, 6097ms, 40s, 996ms}),
+                           {RunFailure::EndStopNeverShowed, 1, CmdUp},
+                           3049ms + 6304ms + 6097ms + 30s + 3 * EndStopHold,
+                           3049ms + 6304ms + 6097ms + 30s + 3 * EndStopHold + 3 * ReportPeriod},
+        BadCalibrationCase{"opposite stops at once",
+                           shorted(),
+                           {RunFailure::OppositeEndStops, 0, CmdLeft | CmdRight},
+                           3049ms + EndStopHold,
+                           3049ms + EndStopHold + ReportPeriod}));
 
 // --- Aiming ---------------------------------------------------------------------------------
 
@@ -468,7 +297,8 @@ TEST(Pause, AChainGoesOnFromWhereItWasStopped)
     }
 }
 
-// Both axes start together and each is let go at its own time.
+// Both axes start together, once the corner it starts in has held, and each is let go at its
+// own time.
 TEST(Aim, MovesBothAxesAtOnceAndStopsEachOnItsOwnTimer)
 {
     SimulatedLauncher launcher(model(0, 0), Start);
@@ -477,11 +307,12 @@ TEST(Aim, MovesBothAxesAtOnceAndStopsEachOnItsOwnTimer)
     ASSERT_EQ(record.last.state, Step::State::Finished);
     ASSERT_EQ(record.sent.size(), 3u);
     EXPECT_EQ(record.sent[0].command, CmdRight | CmdUp);
-    EXPECT_EQ(record.sent[0].at, 0ms);
+    EXPECT_EQ(record.sent[0].at, EndStopHold);
     EXPECT_EQ(record.sent[1].command, CmdRight);
-    EXPECT_EQ(record.sent[1].at, 602ms) << "20 of 40 degrees up at 1203 ms the span";
+    EXPECT_EQ(record.sent[1].at, EndStopHold + 602ms) << "20 of 40 degrees up at 1203 ms the span";
     EXPECT_EQ(record.sent[2].command, CmdStop);
-    EXPECT_EQ(record.sent[2].at, 3152ms) << "150 of 300 degrees right at 6304 ms the span";
+    EXPECT_EQ(record.sent[2].at, EndStopHold + 3152ms)
+        << "150 of 300 degrees right at 6304 ms the span";
 }
 
 // Homing happens when the position is unknown, so once a chain, not before every aim. (No
@@ -525,7 +356,7 @@ TEST(Aim, StartsFromWhereAKnownTrackerSaysWithoutHoming)
 }
 
 // The settings' travel times are 20% too slow for pan: the right stop shows before the move
-// ends, sets the position, and a correction turns the launcher back at once.
+// ends, holds, sets the position, and a correction turns the launcher back.
 TEST(Aim, AnEndStopSeenOnTheWayResetsThePositionAndTheAimIsCorrected)
 {
     SimulatedLauncher launcher(model(0, 0, {5000ms, 5000ms, 1200ms, 1000ms}), Start);
@@ -534,7 +365,7 @@ TEST(Aim, AnEndStopSeenOnTheWayResetsThePositionAndTheAimIsCorrected)
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
     EXPECT_EQ(commands(record),
-              (std::vector<Command>{CmdRight | CmdUp, CmdRight, CmdLeft, CmdStop}));
+              (std::vector<Command>{CmdRight | CmdUp, CmdRight, CmdStop, CmdLeft, CmdStop}));
     EXPECT_TRUE(closeTo(record.afterAction.at(0), {290, 20}));
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace korvanel::test {
 
@@ -23,6 +24,26 @@ struct SimulatedLauncherConfig {
     std::uint8_t workingStopByte1 = StopByte1Left | StopByte1Right;
     // A short between the left and right switches: both show while either is closed.
     bool leftRightShorted = false;
+
+    // A switch that closes where it should not: its bit shows from the moment the axis first
+    // passes `at` (a fraction of the span, pan for StopByte1, tilt for StopByte0), for
+    // `length`, or for good when it `sticks`.
+    struct FalseStop {
+        int stopByte = 1;
+        std::uint8_t mask = StopByte1Right;
+        double at = 0.4;
+        std::chrono::milliseconds length{25};
+        bool sticks = false;
+    };
+    std::optional<FalseStop> falseStop;
+    // A switch that lets go: its bit shows for `lasts` once the launcher is at that end, then
+    // no more until the launcher has left it.
+    struct FadingStop {
+        int stopByte = 0;
+        std::uint8_t mask = StopByte0Down;
+        std::chrono::milliseconds lasts{500};
+    };
+    std::optional<FadingStop> fadingStop;
 };
 
 class SimulatedLauncher {
@@ -37,11 +58,29 @@ class SimulatedLauncher {
     void runTo(TimePoint now)
     {
         const double ms = std::chrono::duration<double, std::milli>(now - since_).count();
+        const TimePoint from = since_;
+        const double panFrom = pan_;
+        const double tiltFrom = tilt_;
         since_ = now;
         pan_ = axis(pan_, ms, CmdRight, CmdLeft);
         tilt_ = axis(tilt_, ms, CmdUp, CmdDown);
         if (command_ & CmdFire)
             fireHeld_ += ms;
+        if (const auto &fault = config_.falseStop; fault && !falseSince_) {
+            const double was = fault->stopByte == 1 ? panFrom : tiltFrom;
+            const double is = fault->stopByte == 1 ? pan_ : tilt_;
+            // When it passed, at the speed it went.
+            if ((was < fault->at) != (is < fault->at) && was != is)
+                falseSince_ = from + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double, std::milli>(
+                                             ms * (fault->at - was) / (is - was)));
+        }
+        if (const auto &fading = config_.fadingStop) {
+            if (!(naturalBits(fading->stopByte) & fading->mask))
+                atFadingStopSince_.reset();
+            else if (!atFadingStopSince_)
+                atFadingStopSince_ = now;
+        }
     }
 
     void receive(TimePoint now, Command command)
@@ -54,15 +93,11 @@ class SimulatedLauncher {
 
     std::uint8_t stopByte0() const
     {
-        const int bits = (tilt_ >= 1 ? StopByte0Up : 0) | (tilt_ <= 0 ? StopByte0Down : 0);
-        return static_cast<std::uint8_t>(config_.workingStopByte0 & bits);
+        return withFaults(0, config_.workingStopByte0 & naturalBits(0));
     }
     std::uint8_t stopByte1() const
     {
-        int bits = (pan_ <= 0 ? StopByte1Left : 0) | (pan_ >= 1 ? StopByte1Right : 0);
-        if (config_.leftRightShorted && bits)
-            bits = StopByte1Left | StopByte1Right;
-        return static_cast<std::uint8_t>(config_.workingStopByte1 & bits);
+        return withFaults(1, config_.workingStopByte1 & naturalBits(1));
     }
 
     Position degrees(Span span) const { return {pan_ * span.pan, tilt_ * span.tilt}; }
@@ -72,6 +107,29 @@ class SimulatedLauncher {
     double fireHeldMs() const { return fireHeld_; }
 
   private:
+    // What the switches of one byte would show if they all worked.
+    int naturalBits(int stopByte) const
+    {
+        if (stopByte == 0)
+            return (tilt_ >= 1 ? StopByte0Up : 0) | (tilt_ <= 0 ? StopByte0Down : 0);
+        int bits = (pan_ <= 0 ? StopByte1Left : 0) | (pan_ >= 1 ? StopByte1Right : 0);
+        if (config_.leftRightShorted && bits)
+            bits = StopByte1Left | StopByte1Right;
+        return bits;
+    }
+    std::uint8_t withFaults(int stopByte, int bits) const
+    {
+        if (const auto &fault = config_.falseStop;
+            fault && fault->stopByte == stopByte && falseSince_ && since_ >= *falseSince_ &&
+            (fault->sticks || since_ < *falseSince_ + fault->length))
+            bits |= fault->mask;
+        if (const auto &fading = config_.fadingStop; fading && fading->stopByte == stopByte &&
+                                                     atFadingStopSince_ &&
+                                                     since_ - *atFadingStopSince_ >= fading->lasts)
+            bits &= ~fading->mask;
+        return static_cast<std::uint8_t>(bits);
+    }
+
     double axis(double at, double ms, Command towardsEnd, Command towardsStart) const
     {
         const bool growing = command_ & towardsEnd;
@@ -89,6 +147,8 @@ class SimulatedLauncher {
     Command command_ = CmdStop;
     int shots_ = 0;
     double fireHeld_ = 0;
+    std::optional<TimePoint> falseSince_;        // when the axis passed the false stop
+    std::optional<TimePoint> atFadingStopSince_; // when the launcher reached the fading stop
 };
 
 } // namespace korvanel::test

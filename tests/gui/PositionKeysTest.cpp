@@ -101,6 +101,14 @@ class PositionKeysTest : public testing::Test {
         hid.feed("L", bytes);
         ASSERT_TRUE(waitFor([&] { return hid.reportsRead("L") >= read + 2; }));
     }
+    // An action believes an end stop once it has held; its timer wakes for that.
+    void letStopsHold()
+    {
+        QTimer held;
+        held.setSingleShot(true);
+        held.start(EndStopHold + std::chrono::milliseconds(20));
+        ASSERT_TRUE(waitFor([&] { return !held.isActive(); }));
+    }
     // Known, in the corner of the end stops, and still.
     void home()
     {
@@ -188,7 +196,8 @@ TEST_F(PositionKeysTest, AChainWaitsForTheFirstReportBeforeItsFirstCommand)
     EXPECT_EQ(writes().front(), "L:02") << "Left withheld at the left stop from the first";
     report(Down, Left);
     EXPECT_TRUE(stopped());
-    EXPECT_TRUE(window->runRecord().actionsDone);
+    EXPECT_TRUE(waitFor([&] { return window->runRecord().actionsDone; }))
+        << "done once the stops have held";
 }
 
 TEST_F(PositionKeysTest, AChainOnALauncherThatReportsNothingStartsAfterAWhile)
@@ -213,6 +222,7 @@ TEST_F(PositionKeysTest, HHomesOnTheEndStopsAndGivesTheKeysBack)
     EXPECT_EQ(writes(), (Writes{"L:06", "L:02"}));
     report(Down, Left);
     EXPECT_EQ(writes(), (Writes{"L:06", "L:02", "L:00"}));
+    letStopsHold();
     EXPECT_EQ(positionLine(), "pan 0\u00b0, tilt 0\u00b0");
     EXPECT_EQ(note(), "");
     EXPECT_TRUE(said.empty());
@@ -248,7 +258,7 @@ TEST_F(PositionKeysTest, AFailedHomingSaysWhyAndTheProgramGoesOn)
 
     EXPECT_EQ(writes(), (Writes{"L:06", "L:00"}));
     const std::string why = keyActionFailedText(
-        'H', runFaultReason({RunFailure::EndStopNeverShowed, 0, CmdLeft | CmdDown, {}}));
+        'H', runFaultReason({RunFailure::EndStopNeverShowed, 0, CmdLeft | CmdDown, {}, true}));
     EXPECT_EQ(note(), noteSentence(why));
     EXPECT_EQ(said, std::vector<std::string>{programLine(why)});
     EXPECT_FALSE(window->runRecord().actionFault);
@@ -297,7 +307,9 @@ TEST_F(PositionKeysTest, AnAimFromNowhereHomesFirst)
     tap(Qt::Key_2);
     EXPECT_EQ(writes(), (Writes{"L:06"}));
     report(Down, Left);
-    EXPECT_EQ(writes(), (Writes{"L:06", "L:09"})) << "then right and up to alice";
+    letStopsHold();
+    EXPECT_EQ(writes(), (Writes{"L:06", "L:00", "L:09"}))
+        << "stopped in the corner until it held, then right and up to alice";
     ASSERT_TRUE(stopped());
 }
 
@@ -315,7 +327,8 @@ TEST_F(PositionKeysTest, AimingWithoutACalibrationSaysToCalibrate)
     EXPECT_NE(light()->toolTip().indexOf("run korvanel --calibrate"), -1);
 
     tap(Qt::Key_H);
-    EXPECT_EQ(writes(), (Writes{"L:00"})) << "in the corner already: homed at once";
+    letStopsHold();
+    EXPECT_EQ(writes(), (Writes{"L:00"})) << "in the corner already: homed once it held";
     EXPECT_EQ(note(), "") << "a new key clears the note";
 }
 
