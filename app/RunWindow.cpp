@@ -10,6 +10,7 @@
 #include "SettingsFile.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
+#include "StdoutText.h"
 #include "TargetTable.h"
 #include "Unit1.h"
 
@@ -106,29 +107,28 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
     return runPlanned(std::move(run), std::move(hidOs), plan, endingSignalOut);
 }
 
-std::optional<int> printTargets(const ActionSetup &setup)
-{
-    if (const std::optional<int> error =
-            writeOut(stdout, targetTable(setup.positions, setup.file.toStdString())))
-        return error;
-    return std::nullopt;
-}
-
 int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int *endingSignalOut)
 {
-    bool stdoutFailed = false;
     RunPlan plan;
-    plan.prepare = [&setup, &stdoutFailed](TwPindle &wPindle) {
-        wPindle.onShowTargets = [&setup, &stdoutFailed] {
-            if (printTargets(setup))
-                stdoutFailed = true;
+    plan.prepare = [&setup](TwPindle &wPindle) {
+        // The table goes out behind the stop that ended the action before it, on a writer that
+        // never holds up the launcher; a calibration earlier in the chain shows its times.
+        wPindle.onShowTargets = [&setup, &wPindle] {
+            KnownPositions shown = setup.positions;
+            if (const std::optional<TravelTimes> measured = wPindle.measuredTravel())
+                shown.travel = *measured;
+            writeOnStdout(targetTable(shown, setup.file.toStdString()));
         };
         wPindle.carryOut(setup.actions, setup.settings);
         // The first scan has claimed whatever launcher is there: the chain starts on it.
         QMetaObject::invokeMethod(
             &wPindle, [&wPindle] { wPindle.startActions(); }, Qt::QueuedConnection);
     };
-    plan.end = [&setup, &stdoutFailed](const TwPindle &wPindle) {
+    plan.end = [&setup](const TwPindle &wPindle) {
+        // The launcher is stopped: now the run may wait for its output, but a signal still
+        // ends it at once.
+        const std::optional<int> outputError =
+            drainStdout([] { return caughtEndingSignal() != 0; });
         RunEnd end = actionsRunEnd(wPindle.runRecord(), setup.actions);
         if (end.status != ExitDone)
             return end;
@@ -136,8 +136,8 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             if (const auto error = saveTravel(setup.file, *travel))
                 return RunEnd{ExitWriteFailed, programLine(error->text())};
         }
-        if (stdoutFailed)
-            return RunEnd{ExitWriteFailed, writeErrorText(0)};
+        if (outputError && *outputError != 0)
+            return RunEnd{ExitWriteFailed, writeErrorText(*outputError)};
         return end;
     };
     return runPlanned(std::nullopt, std::move(hidOs), plan, endingSignalOut);

@@ -27,7 +27,4 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
 int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs,
                int *endingSignal = nullptr);
 
-// What --targets prints, on standard output; the errno when it could not be written.
-std::optional<int> printTargets(const ActionSetup &setup);
-
 } // namespace korvanel

@@ -42,8 +42,13 @@ void ActionDriver::wake()
             return;
     }
     Step step = run_.advance(Clock::now(), stopByte0_, stopByte1_);
-    // The table is printed where the chain has it, and the run goes on at once.
+    // The table is printed where the chain has it, after the stop that ended the action
+    // before it, and the run goes on at once.
     while (step.showTargets && step.state == Step::State::Running) {
+        if (step.command != sent_) {
+            sent_ = step.command;
+            outlets_.send(step.command);
+        }
         if (outlets_.showTargets)
             outlets_.showTargets();
         step = run_.advance(Clock::now(), stopByte0_, stopByte1_);

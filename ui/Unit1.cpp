@@ -126,6 +126,7 @@ void TwPindle::startActions()
 {
     if (!actions_)
         return;
+    actionsStarted_ = true;
     if (!canDrive()) {
         actions_->halt();
         endActions();
@@ -204,6 +205,10 @@ void TwPindle::FormClose()
 void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
 {
     if (!isLauncher(HidDev))
+        return;
+    // A chain belongs to the launcher it started on: one plugged in later was never homed, and
+    // gets nothing from it, not even a claim.
+    if (actions_ && actionsStarted_)
         return;
     // A launcher claimed earlier stays claimed; the newest one is driven.
     hid::HidDevice *claimed = HidCtrl->claim(LauncherVendorId, LauncherProductId);

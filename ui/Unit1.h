@@ -155,6 +155,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // withholds a direction whose end stop shows; a launcher that reports nothing within
     // FirstReportWait gets it anyway.
     bool actionsAwaitReport_ = false;
+    bool actionsStarted_ = false; // from then on the chain keeps to the launcher it started on
     // Whether the latest write to a launcher went out.
     bool lastWriteWentOut_ = true;
     // The driven launcher did not take the latest command (LastSent).

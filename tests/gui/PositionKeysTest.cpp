@@ -3,6 +3,8 @@
 // that drive cancel, S saves where the launcher points, and the light says where that is.
 #include "EndStops.h"
 #include "FakeHidOs.h"
+#include "HidController.h"
+#include "HidDevice.h"
 #include "Launcher.h"
 #include "LauncherWords.h"
 #include "Messages.h"
@@ -209,6 +211,42 @@ TEST_F(PositionKeysTest, AChainOnALauncherThatReportsNothingStartsAfterAWhile)
     EXPECT_EQ(writes().front(), "L:06");
     report(Down, Left);
     EXPECT_TRUE(stopped());
+}
+
+// A chain belongs to the launcher it started on: one plugged in on the way is never homed, so
+// it gets nothing from the chain, not even a claim, and the chain goes on where it was.
+TEST_F(PositionKeysTest, ALauncherPluggedInMidChainGetsNothing)
+{
+    make(Calibrated);
+    window->carryOut({Home{}, korvanel::Fire{1}},
+                     {{300, 40}, std::nullopt, std::chrono::milliseconds(300)});
+    window->startActions();
+    report(0, 0);
+    ASSERT_TRUE(waitFor([&] { return !writes().empty(); }));
+    hid.plug("M", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.notify();
+    report(Down, Left);
+    ASSERT_TRUE(waitFor([&] { return window->runRecord().actionsDone; }));
+    for (const std::string &write : writes())
+        EXPECT_EQ(write.substr(0, 2), "L:") << "nothing to the newcomer";
+    EXPECT_EQ(writes(), (Writes{"L:06", "L:00", "L:10", "L:00"}));
+    for (const hid::HidDevice *device : window->HidCtrl->devices())
+        EXPECT_EQ(device->isClaimed(), device == window->Device) << device->node();
+}
+
+// --targets comes after the stop that ends the action before it: Fire is let go first.
+TEST_F(PositionKeysTest, TheTableComesAfterTheStopOfTheActionBeforeIt)
+{
+    make(Calibrated);
+    std::vector<Writes> atTable;
+    window->onShowTargets = [&] { atTable.push_back(writes()); };
+    window->carryOut({korvanel::Fire{1}, ShowTargets{}, korvanel::Fire{1}},
+                     {{300, 40}, std::nullopt, std::chrono::milliseconds(300)});
+    window->startActions();
+    report(0, 0);
+    ASSERT_TRUE(waitFor([&] { return window->runRecord().actionsDone; }));
+    ASSERT_EQ(atTable.size(), 1u);
+    EXPECT_EQ(atTable[0], (Writes{"L:10", "L:00"}));
 }
 
 TEST_F(PositionKeysTest, HHomesOnTheEndStopsAndGivesTheKeysBack)
