@@ -28,9 +28,12 @@
 //   handler writes the stops. Qt's Wayland client uses _exit() instead, which runs no
 //   handler, but it warns first: the Qt message handler (QtMessages) writes the stops when a
 //   warning says the display connection broke, before the warning is printed.
-// - Standard error that blocks (a full pipe nobody reads, a hung disk): lines go out on a
-//   thread of their own (StderrLines), so no write to it holds up the thread that drives
-//   the launcher; what it cannot take in time is dropped at the end.
+// - Standard error or standard output that blocks (a full pipe nobody reads, a terminal held
+//   with Ctrl+S, a hung disk): what is written there goes out on a thread of its own
+//   (DetachedWriter, behind StderrLines and StdoutText), so no write to it holds up the
+//   thread that drives the launcher. Lines stderr cannot take in time are dropped at the end;
+//   a chain's standard output is waited for once the launcher is stopped, a signal still
+//   ending the wait.
 //
 // Async-signal safety: a handler calls only write(2), sigaction, raise, pthread_sigmask and
 // lock-free atomics. LastResortStop keeps, per claimed launcher, the open descriptor and a stop

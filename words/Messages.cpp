@@ -219,9 +219,9 @@ std::string runFaultReason(const RunFault &fault)
         if (fault.boundFromTravel)
             return directionsText(fault.direction) +
                    (std::popcount(fault.direction) > 1 ? " end stops" : " end stop") +
-                   " never showed in the time its calibration allows; the launcher may have got "
-                   "slower (korvanel --calibrate measures it again), or it is blocked. The "
-                   "launcher is stopped";
+                   " never showed in the time its calibration allows; is the launcher blocked, "
+                   "or are its end stops not working? If it has got slower, korvanel --calibrate "
+                   "measures it again. The launcher is stopped";
         return directionsText(fault.direction) +
                (std::popcount(fault.direction) > 1 ? " end stops" : " end stop") +
                " never showed; is the launcher blocked, or are its end stops not working? The "

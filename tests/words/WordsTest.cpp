@@ -266,6 +266,33 @@ TEST(PositionWords, TheKeysSayTheSameOnTheLightAndTheTerminal)
                   "stops not working? The launcher is stopped.",
                   "korvanel: key H: the left end stop never showed; is the launcher blocked, or "
                   "are its end stops not working? The launcher is stopped"},
+             // A bound that came from the travel times may be too short for a slower launcher.
+             Said{keyActionFailedText(
+                      'H', runFaultReason(
+                               {RunFailure::EndStopNeverShowed, 0, CmdLeft | CmdDown, {}, true})),
+                  "Key H: the left and lower end stops never showed in the time its calibration "
+                  "allows; is the launcher blocked, or are its end stops not working? If it has "
+                  "got slower, korvanel --calibrate measures it again. The launcher is stopped.",
+                  "korvanel: key H: the left and lower end stops never showed in the time its "
+                  "calibration allows; is the launcher blocked, or are its end stops not "
+                  "working? If it has got slower, korvanel --calibrate measures it again. The "
+                  "launcher is stopped"},
+             Said{keyActionFailedText(
+                      '1',
+                      runFaultReason({RunFailure::EndStopTooEarly, 0, CmdRight, {}, false, 107.6})),
+                  "Key 1: the right end stop showed where the launcher was reckoned at 108 "
+                  "degrees, too far from it; is that end stop sticking? If the launcher has got "
+                  "faster, korvanel --calibrate measures it again. The launcher is stopped.",
+                  "korvanel: key 1: the right end stop showed where the launcher was reckoned at "
+                  "108 degrees, too far from it; is that end stop sticking? If the launcher has "
+                  "got faster, korvanel --calibrate measures it again. The launcher is stopped"},
+             Said{runFaultReason({RunFailure::NotFromStop, 0, CmdUp, {}}),
+                  "The travel towards the upper end stop did not start on the opposite end stop, "
+                  "which let go; its end stops are not working. The calibration is not kept, and "
+                  "the launcher is stopped.",
+                  "korvanel: the travel towards the upper end stop did not start on the opposite "
+                  "end stop, which let go; its end stops are not working. The calibration is not "
+                  "kept, and the launcher is stopped"},
              Said{keyActionFailedText('3', runFaultReason({RunFailure::Deadline, 0, CmdStop, {}})),
                   "Key 3: took longer than it can when all goes well; the launcher is stopped.",
                   "korvanel: key 3: took longer than it can when all goes well; the launcher is "
