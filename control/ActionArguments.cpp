@@ -1,10 +1,10 @@
 #include "ActionArguments.h"
 
+#include "DecimalText.h"
 #include "PrintableText.h"
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace korvanel {
@@ -28,17 +28,6 @@ std::string quoted(std::string_view text)
     return shown;
 }
 
-// A number of degrees: std::from_chars, so a decimal point is a point whatever the locale.
-std::optional<double> parseDegrees(std::string_view text)
-{
-    double value = 0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // Optional sign and digits: what --fire reads as its count rather than as the next action.
 bool isWholeNumber(std::string_view text)
 {
@@ -58,14 +47,14 @@ std::variant<Action, ArgumentError> aimAction(std::string_view value)
 {
     const std::string shown = "--aim " + quoted(value);
     if (const std::size_t comma = value.find(','); comma != std::string_view::npos) {
-        const std::optional<double> pan = parseDegrees(value.substr(0, comma));
-        const std::optional<double> tilt = parseDegrees(value.substr(comma + 1));
+        const std::optional<double> pan = parseDecimal(value.substr(0, comma));
+        const std::optional<double> tilt = parseDecimal(value.substr(comma + 1));
         if (!pan || !tilt)
             return badAction(shown + ": PAN and TILT are numbers of degrees, as in --aim 120.5,10");
         return AimAt{*pan, *tilt};
     }
     // A lone number is a position with a part missing far more often than a target's name.
-    if (parseDegrees(value))
+    if (parseDecimal(value))
         return badAction(shown + ": give PAN and TILT, as in --aim 120,10, or a target's name");
     if (value.empty() || value.front() == '-')
         return badAction(shown + ": neither PAN,TILT nor a target's name");

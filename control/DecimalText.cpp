@@ -8,8 +8,7 @@ namespace korvanel {
 
 std::optional<double> parseDecimal(std::string_view text)
 {
-    // from_chars also reads "inf", "nan" and hex floats written without "0x": only a digit, a
-    // '.' or a '-' may start a number here.
+    // from_chars also reads "inf" and "nan": only a digit, a '.' or a '-' may start a number.
     if (text.empty())
         return std::nullopt;
     const char first = text.front();
@@ -19,7 +18,7 @@ std::optional<double> parseDecimal(std::string_view text)
         return std::nullopt;
     double value = 0;
     const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;

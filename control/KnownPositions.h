@@ -33,12 +33,11 @@ inline constexpr std::chrono::milliseconds DefaultShot{3500};
 
 // Bounds of the values read: beyond them the numbers cannot describe this launcher. A span
 // is at most a full turn to the side and half a turn up; Fire held longer than ShotMax is no
-// longer one shot; the launcher crosses its span in seconds, so a travel time of a minute is
-// a typing error (the calibration's plausibility bounds are narrower still).
+// longer one shot. Travel times have the planner's bounds, MinTravel..MaxTravel (Aim.h): a
+// time it would not believe is refused where it is written.
 inline constexpr double SpanPanMax = 360.0;
 inline constexpr double SpanTiltMax = 180.0;
 inline constexpr std::chrono::milliseconds ShotMax{10000};
-inline constexpr std::chrono::milliseconds TravelMax{60000};
 
 struct KnownPositions {
     std::optional<TravelTimes> travel; // none until --calibrate has run
@@ -50,7 +49,7 @@ struct KnownPositions {
 };
 
 // Target names: a letter, then letters, digits, '-' or '_', TargetNameMaxLength at most. They
-// are written into the file as they are (QSettings would percent-encode other characters),
+// are written into the file as they are (no character of a key needs quoting or escaping),
 // read the same on every terminal, and never look like an option or like PAN,TILT.
 inline constexpr std::size_t TargetNameMaxLength = 32;
 bool isTargetName(std::string_view name);

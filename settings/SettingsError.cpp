@@ -22,8 +22,8 @@ std::string problem(const SettingsError &error)
     case Kind::Unreadable:
         return "cannot be read: " + error.detail;
     case Kind::NotIni:
-        return "not an INI file QSettings can read: each line must be a [section], a key=value "
-               "or a ; comment";
+        return "not an INI file: " + error.detail +
+               " is not a [section], a key=value, a comment (; or #) or blank";
     case Kind::MissingKey:
         return "missing: the four travel times go together; run korvanel --calibrate";
     case Kind::NotANumber:

@@ -10,28 +10,38 @@
 
 namespace korvanel {
 
-// The settings file of known positions, an INI file read and written with QSettings:
+// The settings file of known positions, an INI file korvanel reads as text:
 //
 //   [travel]      right_ms, left_ms, up_ms, down_ms: all four or none (written by --calibrate)
 //   [span]        pan_degrees, tilt_degrees (DefaultSpan when absent)
 //   [fire]        shot_ms (DefaultShot when absent)
-//   [targets]     NAME=PAN,TILT in degrees
+//   [targets]     NAME=PAN,TILT in degrees (written by the window's S key)
 //
-// Keys are case-sensitive, as QSettings reads them on Linux. Numbers use '.' in every locale.
+// IniLines.h says what a line is: `;` or `#` first on a line makes a comment, and `;` after a
+// blank ends a value, so `shot_ms=2500 ; one cycle` holds 2500 while `semi=a;b` holds `a;b`.
+// A value is text and never more: nothing in the file makes an object of any kind. Sections
+// and keys are case-sensitive. A key given twice holds its last value, a target keeps the
+// place where the file first names it. Numbers use '.' in every locale; degrees are read as
+// --aim reads them (parseDecimal), travel times must lie within MinTravel..MaxTravel, which
+// the planner believes. The file may begin with a UTF-8 byte-order mark.
 
 // The values in the file; the defaults when the file does not exist. An error names the file,
-// the first key at fault and what it holds; a file that exists but cannot be read, or that
-// QSettings finds malformed anywhere, is an error too.
+// the first key at fault and what it holds; a file that exists but cannot be read, is larger
+// than MaxSettingsBytes (16 MiB: a file of /proc, or something else given by mistake) or has
+// a line that is no INI anywhere, is an error too. Reading takes time in proportion to the
+// file's size.
 std::variant<KnownPositions, SettingsError> readKnownPositions(const QString &file);
 
-// Writing: korvanel owns [travel] and [targets] only. The file must read without error first
-// (QSettings would drop the lines it cannot parse); the folder is made when missing.
-// QSettings keeps every key it read, but on Debian 12's Qt (6.4) it writes sections and keys
-// sorted by name, drops comments and writes lists as "a, b". It writes a new file beside the
-// old one and renames it over (QSaveFile), under a lock file (QLockFile, FILE.lock), so the
-// file is never half written.
+// Writing: korvanel owns [travel] and [targets] only, and changes nothing but the lines of
+// the keys it writes: a key's value is replaced in its line, a missing key is added after the
+// last key of its section, a missing section at the end of the file. Every other byte stays
+// as it was: comments, blank lines, the order, other sections and keys, CRLF endings, a
+// byte-order mark, bytes that are not UTF-8. The file must read without error first; the
+// folder is made when missing; a read-only file is left alone. The new content goes to a new
+// file beside the old one, renamed over it, so the file is never half written; FILE.lock is
+// held (flock) from the read to the rename.
 
-// Keeps the travel times of a calibration; each must be more than 0 and at most TravelMax.
+// Keeps the travel times of a calibration; each must lie within MinTravel..MaxTravel.
 std::optional<SettingsError> saveTravel(const QString &file, const TravelTimes &travel);
 
 // Keeps a target, replacing one of the same name; the name must pass isTargetName and the

@@ -1,18 +1,17 @@
 #include "SettingsFile.h"
 
 #include "DecimalText.h"
+#include "IniLines.h"
+#include "SettingsDisk.h"
+#include "SettingsEdit.h"
+#include "SettingsPath.h"
+#include "SettingsText.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStringList>
-
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 namespace korvanel {
 
@@ -20,44 +19,62 @@ namespace {
 
 using Kind = SettingsError::Kind;
 
-std::string fileName(const QString &file)
+std::string folderOf(const std::string &path)
 {
-    return QFile::encodeName(file).toStdString();
+    return std::filesystem::path(path).parent_path().string();
 }
 
-using Entries = std::vector<std::pair<QString, QVariant>>;
-
-// Sets the keys and lets QSettings write the file, keeping every other key it read. The file
-// has been read without error: QSettings would drop the lines it cannot parse.
-std::optional<SettingsError> writeKeys(const QString &file, const Entries &entries)
+// Whether the thread may write `path`, with the effective ids as a write would use them
+// (access() takes the real ones).
+bool writable(const std::string &path)
 {
-    const QString folder = QFileInfo(file).absolutePath();
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+SettingsError unwritable(const std::string &path, std::string why)
+{
+    return SettingsError{Kind::Unwritable, path, {}, {}, std::move(why)};
+}
+
+// Sets the keys of `section` in the file and keeps every other byte. The file must read
+// without error first, and `check` may refuse what it says; all of it under the lock.
+template <typename Check>
+std::optional<SettingsError> writeValues(const QString &file, std::string_view section,
+                                         const std::vector<IniValue> &values, Check check)
+{
+    const std::string path = pathBytes(file).toStdString();
+    const std::string folder = folderOf(path);
     std::error_code made;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
+    std::filesystem::create_directories(folder, made);
     if (made)
-        return SettingsError{Kind::CannotCreateFolder, fileName(file), {}, {}, made.message()};
+        return SettingsError{Kind::CannotCreateFolder, path, {}, {}, made.message()};
+    // The new file is made in the folder; a file the user made read-only is not replaced,
+    // though the folder would allow it.
+    if (!writable(folder))
+        return unwritable(path, "its folder is not writable");
+    if (::access(path.c_str(), F_OK) == 0 && !writable(path))
+        return unwritable(path, "it is read-only");
 
-    QSettings settings(file, QSettings::IniFormat);
-    for (const auto &[key, value] : entries)
-        settings.setValue(key, value);
-    // QSettings writes on sync (or when destroyed) and says only whether it failed: the usual
-    // reasons are a folder it cannot create its new file in, a full disk, or a lock it cannot
-    // take.
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        // With the effective ids, as the write itself was tried (access() takes the real ones).
-        const bool folderWritable =
-            ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0;
-        std::string why = folderWritable ? "QSettings could not replace it (is the disk full?)"
-                                         : "its folder is not writable";
-        return SettingsError{Kind::Unwritable, fileName(file), {}, {}, std::move(why)};
-    }
+    const SettingsLock lock(path);
+    if (lock.error() == EWOULDBLOCK)
+        return unwritable(path, "another korvanel holds " + path + ".lock");
+    if (lock.error() != 0)
+        return unwritable(path, std::generic_category().message(lock.error()));
+    auto bytes = readSettingsBytes(path);
+    if (auto *error = std::get_if<SettingsError>(&bytes))
+        return std::move(*error);
+    const std::string &content = std::get<SettingsBytes>(bytes).content;
+    // The lines that cannot be read would be kept but never understood: refuse them first.
+    const auto current = knownPositionsIn(content, path);
+    if (const auto *error = std::get_if<SettingsError>(&current))
+        return *error;
+    if (auto refused = check(std::get<KnownPositions>(current)))
+        return refused;
+
+    const auto lines = std::get<std::vector<IniLine>>(iniLines(content));
+    if (const int error = replaceFile(path, withValues(content, lines, section, values)))
+        return unwritable(path, std::generic_category().message(error));
     return std::nullopt;
-}
-
-QString msText(std::chrono::milliseconds ms)
-{
-    return QString::number(ms.count());
 }
 
 } // namespace
@@ -65,47 +82,41 @@ QString msText(std::chrono::milliseconds ms)
 std::optional<SettingsError> saveTravel(const QString &file, const TravelTimes &travel)
 {
     const std::pair<const char *, std::chrono::milliseconds> times[] = {
-        {"travel/right_ms", travel.right},
-        {"travel/left_ms", travel.left},
-        {"travel/up_ms", travel.up},
-        {"travel/down_ms", travel.down},
+        {"right_ms", travel.right},
+        {"left_ms", travel.left},
+        {"up_ms", travel.up},
+        {"down_ms", travel.down},
     };
-    Entries entries;
+    std::vector<IniValue> values;
     for (const auto &[key, ms] : times) {
         // What could not be read back is not written.
-        if (ms.count() <= 0 || ms > TravelMax)
-            return SettingsError{Kind::OutOfRange, fileName(file), key, std::to_string(ms.count()),
-                                 ms.count() <= 0
-                                     ? "must be more than 0"
-                                     : "must be " + std::to_string(TravelMax.count()) + " at most"};
-        entries.emplace_back(QLatin1String(key), msText(ms));
+        if (ms < MinTravel || ms > MaxTravel)
+            return SettingsError{Kind::OutOfRange, pathBytes(file).toStdString(),
+                                 std::string("travel/") + key, std::to_string(ms.count()),
+                                 ms < MinTravel
+                                     ? "must be " + std::to_string(MinTravel.count()) + " at least"
+                                     : "must be " + std::to_string(MaxTravel.count()) + " at most"};
+        values.push_back({key, std::to_string(ms.count())});
     }
-    const auto current = readKnownPositions(file);
-    if (const auto *error = std::get_if<SettingsError>(&current))
-        return *error;
-    return writeKeys(file, entries);
+    return writeValues(file, "travel", values,
+                       [](const KnownPositions &) { return std::optional<SettingsError>(); });
 }
 
 std::optional<SettingsError> saveTarget(const QString &file, const NamedTarget &target)
 {
+    const std::string path = pathBytes(file).toStdString();
     const std::string key = "targets/" + target.name;
     if (!isTargetName(target.name))
-        return SettingsError{Kind::BadTargetName, fileName(file), key, target.name, {}};
-
-    const auto current = readKnownPositions(file);
-    if (const auto *error = std::get_if<SettingsError>(&current))
-        return *error;
-    const Span span = std::get<KnownPositions>(current).span;
-    const std::string pan = decimalText(target.pan);
-    const std::string tilt = decimalText(target.tilt);
-    // NaN compares false everywhere, so withinSpan refuses it too.
-    if (!withinSpan({target.pan, target.tilt}, span))
-        return SettingsError{Kind::OutsideSpan, fileName(file), key, pan + "," + tilt,
-                             spanRangeText(span)};
-
-    // A list, so QSettings writes `name=120, 10` rather than the quoted `name="120,10"`.
-    const QStringList degrees{QString::fromStdString(pan), QString::fromStdString(tilt)};
-    return writeKeys(file, {{QString::fromStdString(key), degrees}});
+        return SettingsError{Kind::BadTargetName, path, key, target.name, {}};
+    const std::string degrees = decimalText(target.pan) + "," + decimalText(target.tilt);
+    // The file's span, not the default one; NaN compares false everywhere, so withinSpan
+    // refuses it too.
+    const auto withinFileSpan = [&](const KnownPositions &current) -> std::optional<SettingsError> {
+        if (withinSpan({target.pan, target.tilt}, current.span))
+            return std::nullopt;
+        return SettingsError{Kind::OutsideSpan, path, key, degrees, spanRangeText(current.span)};
+    };
+    return writeValues(file, "targets", {{target.name, degrees}}, withinFileSpan);
 }
 
 } // namespace korvanel

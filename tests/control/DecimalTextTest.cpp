@@ -1,5 +1,5 @@
-// Decimal numbers of the settings file and the table: '.' only, finite only, and the text
-// written reads back as the same double.
+// Decimal numbers of the settings file, the command line and the table: '.' only, finite only,
+// no exponent, and the text written reads back as the same double.
 #include "DecimalText.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,13 @@ TEST(ParseDecimal, ReadsPlainDecimalsOnly)
     const auto none = std::nullopt;
     for (const Row &row : {
              Row{"0", 0.0},      Row{"120", 120.0},     Row{"120.5", 120.5}, Row{"-1.25", -1.25},
-             Row{".5", 0.5},     Row{"-.5", -0.5},      Row{"5.", 5.0},      Row{"1e2", 100.0},
+             Row{".5", 0.5},     Row{"-.5", -0.5},      Row{"5.", 5.0},      Row{"1e2", none},
              Row{"007", 7.0},    Row{"", none},         Row{"-", none},      Row{".", none},
              Row{"+5", none},    Row{" 5", none},       Row{"5 ", none},     Row{"5,5", none},
              Row{"1.2.3", none}, Row{"0x10", none},     Row{"inf", none},    Row{"-inf", none},
              Row{"nan", none},   Row{"infinity", none}, Row{"1e999", none},  Row{"--5", none},
-             Row{"5deg", none},  Row{"\xd9\xa5", none}, Row{"e5", none},
+             Row{"5deg", none},  Row{"\xd9\xa5", none}, Row{"e5", none},     Row{"1E2", none},
+             Row{"5e-1", none},
          }) {
         EXPECT_EQ(parseDecimal(row.text), row.value) << '"' << row.text << '"';
     }

@@ -579,10 +579,10 @@ TEST_P(SaveTest, SAsksForANameAndKeepsTheTarget)
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveTest,
     testing::Values(
-        // QSettings writes the keys sorted.
+        // A new target follows those saved before.
         SaveCase{"a new name",
                  QString("alice"),
-                 {{"alice", 0, 0}, {"zed", 30, 30}},
+                 {{"zed", 30, 30}, {"alice", 0, 0}},
                  "Target alice saved: pan 0\u00b0, tilt 0\u00b0."},
         SaveCase{"a name saved already", QString("zed"), {{"zed", 0, 0}}, "Target zed saved"},
         SaveCase{"a name korvanel would not save",
@@ -640,11 +640,12 @@ TEST_F(PositionKeysTest, SSavesWhereTheArrowsTurnedTheLauncherAndTheKeysFollowTh
 
     EXPECT_TRUE(answerS(QString("alice")));
     EXPECT_EQ(savedTargets(),
-              (std::vector<NamedTarget>{{"alice", at.pan, at.tilt}, {"zed", 30, 30}}));
+              (std::vector<NamedTarget>{{"zed", 30, 30}, {"alice", at.pan, at.tilt}}));
     EXPECT_EQ(note(), noteSentence(targetSavedText({"alice", at.pan, at.tilt})));
 
+    // The new target follows zed, which keeps key 1.
     const std::size_t before = writes().size();
-    tap(Qt::Key_2);
+    tap(Qt::Key_1);
     ASSERT_GT(writes().size(), before);
     EXPECT_EQ(writes()[before], "L:05") << "zed: left and up";
     ASSERT_TRUE(stopped());

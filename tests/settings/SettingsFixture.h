@@ -15,9 +15,8 @@ class SettingsFixture : public testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Moves to another CONFIG folder, for the next row of a table. QSettings keeps what it
-    // parsed per path and parses again only when the size or the time of the file changed:
-    // rows of the same length, written within a millisecond, would read the first row.
+    // Moves to another CONFIG folder, for the next row of a table: each row starts from a
+    // folder of its own, with no file or lock left by the row before.
     void renew() { ++generation_; }
 
     QString configHome() const

@@ -1,9 +1,16 @@
 // Where the settings file is, from the environment given.
 #include "SettingsPath.h"
+#include "SettingsFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace korvanel {
 namespace {
@@ -61,6 +68,50 @@ TEST(SettingsFilePath, NoPlaceWithoutAnAbsoluteHome)
         EXPECT_EQ(error.text(), "korvanel cannot tell where its settings are: XDG_CONFIG_HOME and "
                                 "HOME are both unset, empty or relative");
     }
+}
+
+// A path is bytes: a folder whose name is not UTF-8 is the one read and written, not the one
+// its decoded name would give.
+TEST(SettingsFilePath, KeepsTheBytesOfTheProcesssFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray configHome = QFile::encodeName(temp.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(configHome.constData(), 0700), 0);
+    const char *const saved = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> before =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", configHome.constData(), 1), 0);
+    const auto path = settingsFilePath(QProcessEnvironment::systemEnvironment());
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", before->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+
+    ASSERT_TRUE(std::holds_alternative<QString>(path));
+    const QString &file = std::get<QString>(path);
+    const QByteArray expected = configHome + "/korvanel/korvanel.conf";
+    EXPECT_EQ(pathBytes(file), expected);
+    const TravelTimes travel{std::chrono::milliseconds(6300), std::chrono::milliseconds(6100),
+                             std::chrono::milliseconds(1200), std::chrono::milliseconds(1000)};
+    ASSERT_EQ(saveTravel(file, travel), std::nullopt);
+    struct stat status {};
+    EXPECT_EQ(::stat(expected.constData(), &status), 0) << "not written where the bytes say";
+    const QByteArray decoded = QFile::encodeName(temp.path()) + "/caf\xef\xbf\xbd";
+    EXPECT_NE(::stat(decoded.constData(), &status), 0) << "written into the decoded folder";
+    const auto read = readKnownPositions(file);
+    ASSERT_TRUE(std::holds_alternative<KnownPositions>(read));
+    EXPECT_EQ(std::get<KnownPositions>(read).travel, travel);
+}
+
+// Bytes that are UTF-8 are plain text; any others come back as they were.
+TEST(SettingsFilePath, CarriesAnyBytesInAQString)
+{
+    for (const QByteArray &bytes :
+         {QByteArray("/cfg/korvanel.conf"), QByteArray("/a b/\xc3\xa9"), QByteArray("/caf\xe9"),
+          QByteArray("/\xc3\xa9/caf\xe9"), QByteArray("/\xed\xb2\x80"), QByteArray("/\xff\x80")})
+        EXPECT_EQ(pathBytes(pathFromBytes(bytes)), bytes) << bytes.toHex().toStdString();
+    EXPECT_EQ(pathFromBytes("/a b/\xc3\xa9"), QStringLiteral("/a b/\u00e9"));
 }
 
 } // namespace

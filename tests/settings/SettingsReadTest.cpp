@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvanel {
 namespace {
@@ -60,7 +61,9 @@ TEST_F(ReadSettings, GivesWhatTheFileSays)
 
     for (const Row &row : {
              Row{"an empty file", "", defaults()},
-             Row{"only comments", "; nothing yet\n\n", defaults()},
+             Row{"only comments", "; nothing yet\n\n# nor here\n", defaults()},
+             Row{"a byte-order mark first", "\xef\xbb\xbf[targets]\nalice=1,2\n",
+                 withTargets({{"alice", 1, 2}})},
              Row{"every section, with comments after sections and values",
                  "[travel]          ; written by --calibrate\n"
                  "right_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n"
@@ -72,14 +75,23 @@ TEST_F(ReadSettings, GivesWhatTheFileSays)
                  "[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n", travelOnly},
              Row{"spaces around '=' and the comma", "[targets]\nalice = 120 , 10\nbob=  30.5,0  \n",
                  withTargets({{"alice", 120, 10}, {"bob", 30.5, 0}})},
-             // QSettings gives a quoted value as one string rather than a list.
-             Row{"a quoted PAN,TILT", "[targets]\nalice=\"120,10\"\n",
-                 withTargets({{"alice", 120, 10}})},
-             Row{"targets keep the file's order, not QSettings' sorted one",
-                 "[targets]\nzed=1,1\nalice=2,2\nmike=3,3\n",
+             Row{"a quoted PAN,TILT", "[targets]\nalice=\"120,10\"\nbob=\" 1 , 2 \"  ; quoted\n",
+                 withTargets({{"alice", 120, 10}, {"bob", 1, 2}})},
+             Row{"targets keep the file's order", "[targets]\nzed=1,1\nalice=2,2\nmike=3,3\n",
                  withTargets({{"zed", 1, 1}, {"alice", 2, 2}, {"mike", 3, 3}})},
              Row{"the order survives CRLF lines", "[targets]\r\nzed=1,1\r\nalice=2,2\r\n",
                  withTargets({{"zed", 1, 1}, {"alice", 2, 2}})},
+             // The last line of a name holds its value; the first gives its place.
+             Row{"a name given twice, and a section that comes back",
+                 "[targets]\nzed=1,1\nalice=2,2\n[other]\nx=1\n[targets]\nzed=3,3\nbob=4,4\n",
+                 withTargets({{"zed", 3, 3}, {"alice", 2, 2}, {"bob", 4, 4}})},
+             Row{"travel times on the planner's bounds",
+                 "[travel]\nright_ms=200\nleft_ms=30000\nup_ms=1200\ndown_ms=1000\n",
+                 [] {
+                     KnownPositions bounds;
+                     bounds.travel = TravelTimes{200ms, 30000ms, 1200ms, 1000ms};
+                     return bounds;
+                 }()},
              Row{"targets on the stops", "[targets]\nhome=0,0\ncorner=270,45\n",
                  withTargets({{"home", 0, 0}, {"corner", 270, 45}})},
              Row{"a target within a span the file widens",
@@ -87,8 +99,10 @@ TEST_F(ReadSettings, GivesWhatTheFileSays)
              Row{"names with every kind of character allowed, and case kept",
                  "[targets]\nAlice=1,1\nalice=2,2\nx-1_Y=3,3\n",
                  withTargets({{"Alice", 1, 1}, {"alice", 2, 2}, {"x-1_Y", 3, 3}})},
-             Row{"sections and keys korvanel does not own",
-                 "[General]\nstyle=dark\n[window]\nx=10\n[travel]\nnote=kept\n", defaults()},
+             Row{"sections and keys korvanel does not own, whatever their values hold",
+                 "top=level\n[General]\nstyle=dark\n[window]\nx=10\nsemi=a;b\nlatin=caf\xe9\n"
+                 "empty=\nodd=\"a\" b\"\npic=@Variant(\\0\\0\\0\\x45)\n[travel]\nnote=kept\n",
+                 defaults()},
              // Keys are read as written: [Travel] is another section.
              Row{"a section in other case is not the one korvanel reads",
                  "[Travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n", defaults()},
@@ -129,6 +143,10 @@ TEST_F(ReadSettings, NamesTheKeyAndTheValueOfEachFault)
              Row{travelWithRight("6,300"), Kind::NotANumber, "travel/right_ms", "6,300"},
              Row{travelWithRight("0"), Kind::OutOfRange, "travel/right_ms", "0"},
              Row{travelWithRight("-6300"), Kind::OutOfRange, "travel/right_ms", "-6300"},
+             // The planner's bounds, 200 ms to 30 s.
+             Row{travelWithRight("199"), Kind::OutOfRange, "travel/right_ms", "199"},
+             Row{travelWithRight("100"), Kind::OutOfRange, "travel/right_ms", "100"},
+             Row{travelWithRight("30001"), Kind::OutOfRange, "travel/right_ms", "30001"},
              Row{travelWithRight("60001"), Kind::OutOfRange, "travel/right_ms", "60001"},
              Row{travelWithRight("99999999999999999999"), Kind::OutOfRange, "travel/right_ms",
                  "99999999999999999999"},
@@ -139,12 +157,17 @@ TEST_F(ReadSettings, NamesTheKeyAndTheValueOfEachFault)
              Row{"[span]\npan_degrees=nan\n", Kind::NotANumber, "span/pan_degrees", "nan"},
              Row{"[span]\npan_degrees=inf\n", Kind::NotANumber, "span/pan_degrees", "inf"},
              Row{"[span]\npan_degrees=1e999\n", Kind::NotANumber, "span/pan_degrees", "1e999"},
+             // Degrees as --aim takes them: no exponent.
+             Row{"[span]\npan_degrees=1e2\n", Kind::NotANumber, "span/pan_degrees", "1e2"},
              Row{"[span]\npan_degrees=0\n", Kind::OutOfRange, "span/pan_degrees", "0"},
              Row{"[span]\npan_degrees=-90\n", Kind::OutOfRange, "span/pan_degrees", "-90"},
              Row{"[span]\npan_degrees=361\n", Kind::OutOfRange, "span/pan_degrees", "361"},
              Row{"[span]\ntilt_degrees=steep\n", Kind::NotANumber, "span/tilt_degrees", "steep"},
              Row{"[span]\ntilt_degrees=180.5\n", Kind::OutOfRange, "span/tilt_degrees", "180.5"},
              Row{"[fire]\nshot_ms=3.5\n", Kind::NotANumber, "fire/shot_ms", "3.5"},
+             // A ';' without a blank before it is no comment.
+             Row{"[fire]\nshot_ms=2500;one cycle\n", Kind::NotANumber, "fire/shot_ms",
+                 "2500;one cycle"},
              Row{"[fire]\nshot_ms=0\n", Kind::OutOfRange, "fire/shot_ms", "0"},
              Row{"[fire]\nshot_ms=10001\n", Kind::OutOfRange, "fire/shot_ms", "10001"},
              // Targets: PAN,TILT, two numbers, within the span.
@@ -154,6 +177,8 @@ TEST_F(ReadSettings, NamesTheKeyAndTheValueOfEachFault)
              Row{target("alice=left,up"), Kind::NotPanTilt, "targets/alice", "left,up"},
              Row{target("alice=120,"), Kind::NotPanTilt, "targets/alice", "120,"},
              Row{target("alice=\"120;10\""), Kind::NotPanTilt, "targets/alice", "120;10"},
+             Row{target("alice=1e2,10"), Kind::NotPanTilt, "targets/alice", "1e2,10"},
+             Row{target("alice=120,1E1"), Kind::NotPanTilt, "targets/alice", "120,1E1"},
              Row{target("alice=270.5,10"), Kind::OutsideSpan, "targets/alice", "270.5,10"},
              Row{target("alice=-1,10"), Kind::OutsideSpan, "targets/alice", "-1,10"},
              Row{target("alice=10,45.01"), Kind::OutsideSpan, "targets/alice", "10,45.01"},
@@ -204,9 +229,13 @@ TEST_F(ReadSettings, ErrorLinesSayWhereAndWhat)
              Row{"[targets]\nbad\x1b[2Jname=1,2\n",
                  "targets/bad\\x1b[2Jname: \"bad\\x1b[2Jname\" is not a target name (a letter, "
                  "then letters, digits, '-' or '_'; 32 characters at most)"},
-             Row{"[travel]\nright_ms\n",
-                 "not an INI file QSettings can read: each line must be a [section], a key=value "
-                 "or a ; comment"},
+             Row{"[travel]\nright_ms=100\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n",
+                 "travel/right_ms: \"100\" must be 200 at least"},
+             Row{"[travel]\nright_ms=6300\nleft_ms=30001\nup_ms=1200\ndown_ms=1000\n",
+                 "travel/left_ms: \"30001\" must be 30000 at most"},
+             Row{"; note\n[travel]\nright_ms\n",
+                 "not an INI file: line 3 is not a [section], a key=value, a comment (; or #) or "
+                 "blank"},
          }) {
         const auto result = readContent(row.content);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << row.content.toStdString();
@@ -214,18 +243,83 @@ TEST_F(ReadSettings, ErrorLinesSayWhereAndWhat)
     }
 }
 
-TEST_F(ReadSettings, RefusesAFileQSettingsFindsMalformed)
+// The first line that is none of INI's is named, wherever it is.
+TEST_F(ReadSettings, RefusesALineThatIsNoIni)
 {
-    for (const QByteArray &content : {
-             QByteArray("[travel]\n# a comment of another INI dialect\n"),
-             QByteArray("[travel\nright_ms=6300\n"),
-             // In a section korvanel never asks for: QSettings parses it only when asked.
-             QByteArray("[window]\nthis line has no equals sign\n[targets]\nalice=1,2\n"),
+    for (const auto &[content, line] : {
+             std::pair{QByteArray("[travel\nright_ms=6300\n"), "line 1"},
+             std::pair{QByteArray("[travel] right_ms=6300\n"), "line 1"},
+             std::pair{QByteArray("[travel];no blank before the comment\n"), "line 1"},
+             std::pair{QByteArray("[targets]\n=1,2\n"), "line 2"},
+             std::pair{QByteArray("\xef\xbb\xbf\xef\xbb\xbf[targets]\n"), "line 1"},
+             std::pair{QByteArray("[window]\r\nno equals sign\r\n[targets]\r\nalice=1,2\r\n"),
+                       "line 2"},
+             std::pair{QByteArray("[targets]\nalice=1,2\nbob=2,3\n}\n"), "line 4"},
          }) {
         const auto result = readContent(content);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << content.toStdString();
         EXPECT_EQ(std::get<SettingsError>(result).kind, Kind::NotIni) << content.toStdString();
+        EXPECT_EQ(std::get<SettingsError>(result).detail, line) << content.toStdString();
     }
+}
+
+// A value is text: nothing in the file makes an object, whatever type the text names. Where
+// a number is wanted, it is no number.
+TEST_F(ReadSettings, AValueIsNeverMoreThanText)
+{
+    const QByteArray pixmap = "@Variant(\\0\\0\\0\\x45\\0\\0\\0\\0\\x1\\0)";
+    struct Row {
+        QByteArray content;
+        Kind kind;
+        std::string key;
+    };
+    for (const Row &row : {
+             Row{"[travel]\nright_ms=" + pixmap + "\nleft_ms=1\nup_ms=1\ndown_ms=1\n",
+                 Kind::NotANumber, "travel/right_ms"},
+             Row{"[span]\npan_degrees=" + pixmap + "\n", Kind::NotANumber, "span/pan_degrees"},
+             Row{"[fire]\nshot_ms=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x64)\n", Kind::NotANumber,
+                 "fire/shot_ms"},
+             Row{"[targets]\nalice=" + pixmap + "\n", Kind::NotPanTilt, "targets/alice"},
+             Row{"[targets]\nalice=@Point(120 10)\n", Kind::NotPanTilt, "targets/alice"},
+         }) {
+        const auto result = readContent(row.content);
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << row.content.toStdString();
+        const SettingsError &error = std::get<SettingsError>(result);
+        EXPECT_EQ(error.kind, row.kind) << error.text();
+        EXPECT_EQ(error.key, row.key) << error.text();
+        EXPECT_EQ(error.found.substr(0, 1), "@") << error.text();
+    }
+}
+
+// A file whose size says 0 may still hold lines: /proc's are read to their end, and are no
+// settings file.
+TEST_F(ReadSettings, AFileOfProcIsReadToItsEnd)
+{
+    for (const char *target : {"/proc/self/status", "/proc/cpuinfo"}) {
+        renew();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_EQ(::symlink(target, QFile::encodeName(file()).constData()), 0) << target;
+        const auto result = readKnownPositions(file());
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << target;
+        EXPECT_EQ(std::get<SettingsError>(result).kind, Kind::NotIni) << target;
+        EXPECT_EQ(std::get<SettingsError>(result).detail, "line 1") << target;
+    }
+}
+
+TEST_F(ReadSettings, ManyTargetsComeInTheFileOrder)
+{
+    constexpr int Count = 20000;
+    QByteArray content = "[targets]\n";
+    std::vector<NamedTarget> expected;
+    // Names that sort otherwise than they come, so that a sorted read shows.
+    for (int i = Count; i > 0; --i) {
+        const std::string name = "t" + std::to_string(i);
+        content += QByteArray::fromStdString(name) + '=' + QByteArray::number(i % 270) + ",1\n";
+        expected.push_back({name, static_cast<double>(i % 270), 1});
+    }
+    const auto result = readContent(content);
+    ASSERT_TRUE(std::holds_alternative<KnownPositions>(result));
+    EXPECT_EQ(std::get<KnownPositions>(result).targets, expected);
 }
 
 TEST_F(ReadSettings, MissingFileOrFolderGivesTheDefaults)
@@ -253,6 +347,10 @@ TEST_F(ReadSettings, AFileThatCannotBeReadIsAnError)
              Row{"a named pipe", mkfifo, "", "it is not a regular file"},
              Row{"a path through a plain file", [this] { writeFile(""); }, "/korvanel.conf",
                  "Not a directory"},
+             // Most likely something else given by mistake: it is not held in memory.
+             Row{"a file larger than 16 MiB",
+                 [this] { writeFile(QByteArray((16 << 20) + 1, '\n')); }, "",
+                 "it is larger than 16 MiB, too large for a settings file"},
          }) {
         renew();
         row.makeIt();

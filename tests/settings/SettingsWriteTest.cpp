@@ -1,4 +1,4 @@
-// Writing the settings file: korvanel's keys written, every other key kept, nothing written
+// Writing the settings file: korvanel's values written, every other byte kept, nothing written
 // that could not be read back, and a failed write named and harmless.
 #include "SettingsFile.h"
 #include "SettingsFixture.h"
@@ -6,13 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSettings>
 
 #include <functional>
 #include <limits>
 #include <locale>
-#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvanel {
 namespace {
@@ -32,61 +31,75 @@ class WriteSettings : public test::SettingsFixture {
         return std::holds_alternative<KnownPositions>(result) ? std::get<KnownPositions>(result)
                                                               : KnownPositions{};
     }
-
-    // Every key QSettings finds, with its value as text.
-    std::map<QString, QString> allValues() const
-    {
-        QSettings settings(file(), QSettings::IniFormat);
-        std::map<QString, QString> values;
-        for (const QString &key : settings.allKeys())
-            values[key] = settings.value(key).toStringList().join(QLatin1Char(','));
-        return values;
-    }
 };
 
 TEST_F(WriteSettings, TravelIntoANewFileMakesTheFolder)
 {
     ASSERT_FALSE(QDir(folder()).exists());
     ASSERT_EQ(saveTravel(file(), Measured), std::nullopt);
-    EXPECT_EQ(fileContent(), "[travel]\ndown_ms=1000\nleft_ms=6100\nright_ms=6300\nup_ms=1200\n");
+    EXPECT_EQ(fileContent(), "[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n");
     EXPECT_EQ(readBack().travel, Measured);
 }
 
-TEST_F(WriteSettings, TravelReplacesOnlyTheTravelTimes)
+// Only the values of the keys written change; every other byte stays as it was.
+TEST_F(WriteSettings, ChangesOnlyTheLinesOfItsKeys)
 {
-    writeFile("; my launcher\n"
-              "[window]\ntheme=dark ; kept\n"
-              "[travel]\nright_ms=1\nleft_ms=2\nup_ms=3\ndown_ms=4\nnote=hand-timed\n"
-              "[span]\npan_degrees=300\n"
-              "[targets]\nzed=1,2\nalice=3,4\n");
-    auto expected = allValues();
-    expected[QStringLiteral("travel/right_ms")] = QStringLiteral("6300");
-    expected[QStringLiteral("travel/left_ms")] = QStringLiteral("6100");
-    expected[QStringLiteral("travel/up_ms")] = QStringLiteral("1200");
-    expected[QStringLiteral("travel/down_ms")] = QStringLiteral("1000");
-
-    ASSERT_EQ(saveTravel(file(), Measured), std::nullopt);
-    EXPECT_EQ(allValues(), expected);
-    EXPECT_EQ(readBack().span.pan, 300);
-    // What QSettings does with the rest (Qt 6.4): comments are gone, sections and keys are
-    // sorted by name.
-    EXPECT_EQ(fileContent(), "[span]\npan_degrees=300\n\n"
-                             "[targets]\nalice=3, 4\nzed=1, 2\n\n"
-                             "[travel]\ndown_ms=1000\nleft_ms=6100\nnote=hand-timed\n"
-                             "right_ms=6300\nup_ms=1200\n\n"
-                             "[window]\ntheme=dark\n");
+    enum class Save { Travel, Alice };
+    struct Row {
+        const char *what;
+        Save save;
+        QByteArray before;
+        QByteArray after;
+    };
+    const QByteArray times = "right_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n";
+    for (const Row &row : {
+             Row{"travel among comments, CRLF lines, a byte-order mark and bytes not UTF-8",
+                 Save::Travel,
+                 "\xef\xbb\xbf; my launcher\r\n"
+                 "[window]\r\ntheme=dark ; kept\r\nlatin=caf\xe9\r\nsemi=a;b\r\n\r\n"
+                 "[travel]   ; by --calibrate\r\nright_ms = 1000 ; first try\r\n"
+                 "left_ms=\"2000\"\r\nnote=hand-timed\r\nup_ms=3000\r\ndown_ms=4000\r\n"
+                 "[targets]\r\nzed=1, 2\r\nalice=\"3,4\"\r\n",
+                 "\xef\xbb\xbf; my launcher\r\n"
+                 "[window]\r\ntheme=dark ; kept\r\nlatin=caf\xe9\r\nsemi=a;b\r\n\r\n"
+                 "[travel]   ; by --calibrate\r\nright_ms = 6300 ; first try\r\n"
+                 "left_ms=6100\r\nnote=hand-timed\r\nup_ms=1200\r\ndown_ms=1000\r\n"
+                 "[targets]\r\nzed=1, 2\r\nalice=\"3,4\"\r\n"},
+             Row{"travel times the section lacks follow its last key", Save::Travel,
+                 "[travel]\nnote=x\n\n; targets next\n[targets]\nzed=1,2",
+                 "[travel]\nnote=x\n" + times + "\n; targets next\n[targets]\nzed=1,2"},
+             Row{"a section the file lacks comes at its end", Save::Travel,
+                 "[span]\npan_degrees=300", "[span]\npan_degrees=300\n\n[travel]\n" + times},
+             Row{"after the file's blank line", Save::Travel, "a=b\n\n",
+                 "a=b\n\n[travel]\n" + times},
+             Row{"a new target follows the last one, in the section's last part", Save::Alice,
+                 "[targets]\nzed=1,2\n[other]\nk=v\n[targets]\nmike=3,4\n; end\n",
+                 "[targets]\nzed=1,2\n[other]\nk=v\n[targets]\nmike=3,4\nalice=120.5,10\n; end\n"},
+             // The later line would hold the value in force.
+             Row{"a target given twice keeps its first line only", Save::Alice,
+                 "[targets]\nalice=1,2 ; old\nbob=3,4\nalice=5,6\n",
+                 "[targets]\nalice=120.5,10 ; old\nbob=3,4\n"},
+             Row{"a file of a byte-order mark alone keeps it", Save::Alice, "\xef\xbb\xbf",
+                 "\xef\xbb\xbf[targets]\nalice=120.5,10\n"},
+             Row{"added lines end as the file's do", Save::Alice, "[span]\r\npan_degrees=300\r\n",
+                 "[span]\r\npan_degrees=300\r\n\r\n[targets]\r\nalice=120.5,10\r\n"},
+         }) {
+        renew();
+        writeFile(row.before);
+        const std::optional<SettingsError> error = row.save == Save::Travel
+                                                       ? saveTravel(file(), Measured)
+                                                       : saveTarget(file(), {"alice", 120.5, 10});
+        ASSERT_EQ(error, std::nullopt) << row.what << ": " << error->text();
+        EXPECT_EQ(fileContent(), row.after) << row.what;
+    }
 }
 
 TEST_F(WriteSettings, TargetKeepsTheOthers)
 {
     writeFile("[other]\nkey=value\n[targets]\nzed=1,2\nmike=3,4\n");
     ASSERT_EQ(saveTarget(file(), {"alice", 120.5, 10}), std::nullopt);
-
-    // QSettings writes the keys of [targets] sorted by name, and the file's order is read.
     EXPECT_EQ(readBack().targets,
-              (std::vector<NamedTarget>{{"alice", 120.5, 10}, {"mike", 3, 4}, {"zed", 1, 2}}));
-    EXPECT_EQ(fileContent(),
-              "[other]\nkey=value\n\n[targets]\nalice=120.5, 10\nmike=3, 4\nzed=1, 2\n");
+              (std::vector<NamedTarget>{{"zed", 1, 2}, {"mike", 3, 4}, {"alice", 120.5, 10}}));
 }
 
 TEST_F(WriteSettings, TargetOfTheSameNameIsReplaced)
@@ -159,10 +172,15 @@ TEST_F(WriteSettings, RefusesWhatCouldNotBeReadBack)
                      return saveTravel(file(), {6300ms, 0ms, 1200ms, 1000ms});
                  },
                  Kind::OutOfRange, "travel/left_ms", "0"},
+             // The planner's bounds, 200 ms to 30 s.
              Row{[&] {
-                     return saveTravel(file(), {6300ms, 6100ms, 1200ms, 60001ms});
+                     return saveTravel(file(), {6300ms, 6100ms, 199ms, 1000ms});
                  },
-                 Kind::OutOfRange, "travel/down_ms", "60001"},
+                 Kind::OutOfRange, "travel/up_ms", "199"},
+             Row{[&] {
+                     return saveTravel(file(), {6300ms, 6100ms, 1200ms, 30001ms});
+                 },
+                 Kind::OutOfRange, "travel/down_ms", "30001"},
          }) {
         const std::optional<SettingsError> error = row.save();
         ASSERT_TRUE(error.has_value()) << row.key;
@@ -174,12 +192,11 @@ TEST_F(WriteSettings, RefusesWhatCouldNotBeReadBack)
     EXPECT_EQ(fileContent(), before);
 }
 
-// QSettings would rewrite the file without the lines it cannot parse, or with a fault kept.
+// A file korvanel cannot read is not made worse: its faults stay where the user can see them.
 TEST_F(WriteSettings, LeavesAFileWithFaultsAsItIs)
 {
     for (const auto &[content, kind] : {
-             std::pair{QByteArray("# hash comments are not INI to QSettings\n[targets]\nbob=1,2\n"),
-                       Kind::NotIni},
+             std::pair{QByteArray("# notes\n[targets]\nbob: 1,2\n"), Kind::NotIni},
              std::pair{QByteArray("[targets]\nbob=1\n"), Kind::NotPanTilt},
          }) {
         renew();
@@ -191,17 +208,19 @@ TEST_F(WriteSettings, LeavesAFileWithFaultsAsItIs)
     }
 }
 
-// QSettings writes a new file beside the old one and renames it over: the old inode is never
-// written to, and nothing else is left in the folder.
+// A new file beside the old one, renamed over it: the old inode is never written to, the mode
+// stays, and nothing else (the lock file) is left in the folder.
 TEST_F(WriteSettings, ReplacesTheFileWhole)
 {
     writeFile("[targets]\nbob=1,2\n");
+    test::setMode(file(), 0640);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &before), 0);
     ASSERT_EQ(saveTarget(file(), {"alice", 3, 4}), std::nullopt);
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("korvanel.conf")});
 }
@@ -221,6 +240,51 @@ TEST_F(WriteSettings, AFolderThatCannotBeWrittenIsAnError)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, Kind::Unwritable);
     EXPECT_EQ(error->detail, "its folder is not writable");
+    EXPECT_EQ(fileContent(), before);
+}
+
+// A settings file kept elsewhere and linked stays linked.
+TEST_F(WriteSettings, ALinkedFileStaysALink)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString real = configHome() + QLatin1String("/kept.conf");
+    QFile kept(real);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("[targets]\nbob=1,2\n");
+    kept.close();
+    ASSERT_EQ(::symlink("../kept.conf", QFile::encodeName(file()).constData()), 0);
+
+    ASSERT_EQ(saveTarget(file(), {"alice", 3, 4}), std::nullopt);
+    struct stat link {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file()).constData(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "[targets]\nbob=1,2\nalice=3,4\n");
+}
+
+// The folder would let the file be replaced, but its mode says to leave it.
+TEST_F(WriteSettings, AReadOnlyFileIsAnError)
+{
+    writeFile("[targets]\nbob=1,2\n");
+    const QByteArray before = fileContent();
+    test::setMode(folder(), 0777);
+    test::setMode(file(), 0444);
+    for (const auto &save : std::vector<std::function<std::optional<SettingsError>()>>{
+             [&] {
+                 return saveTarget(file(), {"alice", 3, 4});
+             },
+             [&] { return saveTravel(file(), Measured); },
+         }) {
+        std::optional<SettingsError> error;
+        {
+            test::FilesAsNobody nobody;
+            error = save();
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind, Kind::Unwritable);
+        EXPECT_EQ(error->text(), fileName() + ": cannot be written: it is read-only");
+    }
+    test::setMode(folder(), 0755);
     EXPECT_EQ(fileContent(), before);
 }
 
