@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "QtMessages.h"
 #include "RunWindow.h"
+#include "SettingsPath.h"
 #include "StandardDescriptors.h"
 #include "StderrLines.h"
 #include "TargetTable.h"
@@ -59,8 +60,9 @@ int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::H
         }
         actions = std::move(std::get<ActionSetup>(setup));
         if (onlyShowsTargets(actions->actions)) {
-            if (const std::optional<int> writeError = writeAndClose(
-                    stdout, targetTable(actions->positions, actions->file.toStdString()))) {
+            if (const std::optional<int> writeError =
+                    writeAndClose(stdout, targetTable(actions->positions,
+                                                      pathBytes(actions->file).toStdString()))) {
                 sayOnStderr(writeErrorText(*writeError));
                 return ExitWriteFailed;
             }

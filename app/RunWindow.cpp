@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "RunEnd.h"
 #include "SettingsFile.h"
+#include "SettingsPath.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
 #include "StdoutText.h"
@@ -117,7 +118,7 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             KnownPositions shown = setup.positions;
             if (const std::optional<TravelTimes> measured = wPindle.measuredTravel())
                 shown.travel = *measured;
-            writeOnStdout(targetTable(shown, setup.file.toStdString()));
+            writeOnStdout(targetTable(shown, pathBytes(setup.file).toStdString()));
         };
         wPindle.carryOut(setup.actions, setup.settings);
         // The first scan has claimed whatever launcher is there: the chain starts on it.

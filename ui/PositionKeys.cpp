@@ -186,8 +186,8 @@ void PositionKeys::save()
         tell(targetNotSavedText(error->text()));
         return;
     }
-    // QSettings writes the file anew, in its own order of keys: 1 to 9 follow the file as it
-    // is now.
+    // A new target comes last in the file, a saved one keeps its place: 1 to 9 follow the
+    // file as it is now.
     const auto read = readKnownPositions(file_);
     if (const auto *positions = std::get_if<KnownPositions>(&read))
         setKnownPositions(*positions, file_);

@@ -98,9 +98,9 @@ case_calibrate() {
         expect_near "travel/$key (launcher $expected ms)" "$measured" "$expected" \
             "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')"
     done
-    # QSettings writes a list back as "120, 10".
+    # Every other key stays as it was written.
     expect_lines "the keys korvanel does not own" "300 60 500 120,10" \
-        "$(settings_value span/pan_degrees) $(settings_value span/tilt_degrees) $(settings_value fire/shot_ms) $(settings_value targets/alice | tr -d ' ')"
+        "$(settings_value span/pan_degrees) $(settings_value span/tilt_degrees) $(settings_value fire/shot_ms) $(settings_value targets/alice)"
     stop_launcher calibrate
 }
 
