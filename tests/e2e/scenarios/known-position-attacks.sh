@@ -131,21 +131,20 @@ output_bits() {
     return 1
 }
 
-# first_stop NAME: the first stop after launcher NAME's first motion: sets stop_t, stop_pan,
-# stop_tilt (percent); status 1 when there is none.
-first_stop() {
+# let_go NAME BIT: where launcher NAME was when an output first let go of BIT (a direction)
+# after one that held it: sets let_pan and let_tilt (percent); status 1 when none did.
+let_go() {
     local line
-    line=$(awk '/"event":"output"/ && match($0, /"command":[0-9]+/) {
-        c = substr($0, RSTART + 10, RLENGTH - 10) + 0
-        if (c % 16 != 0) moved = 1
-        else if (moved && c == 0) { print; exit } }' "$work/$1.log")
-    [[ $line =~ ^\{\"t\":([0-9.]+),.*\"pan_percent\":([0-9.]+),\"tilt_percent\":([0-9.]+) ]] ||
-        return 1
-    stop_t=${BASH_REMATCH[1]} stop_pan=${BASH_REMATCH[2]} stop_tilt=${BASH_REMATCH[3]}
+    line=$(awk -v bit="$2" '/"event":"output"/ && match($0, /"command":[0-9]+/) {
+        held = int((substr($0, RSTART + 10, RLENGTH - 10) + 0) / bit) % 2
+        if (held) seen = 1
+        else if (seen) { print; exit } }' "$work/$1.log")
+    [[ $line =~ \"pan_percent\":([0-9.]+),\"tilt_percent\":([0-9.]+) ]] || return 1
+    let_pan=${BASH_REMATCH[1]} let_tilt=${BASH_REMATCH[2]}
 }
 
 # signal_stops SIGNAL STATUS: SIGNAL to korvanel; it must stop the launcher "launcher" within
-# 0.5 s and end with STATUS. When it does not end, the held output is let go after 5 s, to see
+# 0.5 s, unless it stood still already, and end with STATUS. When it does not end, the held output is let go after 5 s, to see
 # what it does then.
 signal_stops() {
     local signalled t command
@@ -159,9 +158,12 @@ signal_stops() {
     wait_held 60
     step "korvanel ended with status $korvanel_status $(ms_between "$signalled" "$(now)") ms after SIG$1"
     note_status "$2"
+    local before
+    before=$(timed_commands launcher | awk -v s="$signalled" '$1 < s { c = $2 } END { print c }')
     read -r t command < <(timed_commands launcher | awk -v s="$signalled" '$1 >= s { print; exit }')
     if [ -z "${t:-}" ]; then
-        problem "no output to the launcher after SIG$1; the last: $(timed_commands launcher | tail -n1)"
+        [ "$before" = 00 ] ||
+            problem "no output to the launcher after SIG$1; the last: $(timed_commands launcher | tail -n1)"
     else
         step "first output after SIG$1: $command, $(ms_between "$signalled" "$t") ms after it"
         [ "$command" = 00 ] || problem "the first output after SIG$1 is $command, not the stop"
@@ -172,12 +174,14 @@ signal_stops() {
 }
 
 # held_aims MODE: --aim 200,30 --targets --aim 60,10 behind held output MODE, from the corner:
-# the first aim ends on its target with its stop, the second moves the launcher, and SIGTERM
+# the first aim lets go of each axis on its target, the second moves the launcher, and SIGTERM
 # in the middle of it stops the launcher at once.
 held_aims() {
     start_moving_launcher launcher 0 0 "$travel"
     wait_for_node 1941 8021 >/dev/null || exit 1
     start_held "$1" --aim 200,30 --targets --aim 60,10
+    # Reading 10,000 targets takes a while on emulated CPUs.
+    wait_until 60 "the first aim to move" output_bits launcher 0x08
     # The first aim needs Right and Up alone; Left is the second aim's.
     if wait_or_note 15 "the second aim to move (Left)" output_bits launcher 0x04; then
         sleep 0.3
@@ -185,14 +189,20 @@ held_aims() {
         launcher_position launcher
         step "meanwhile: launcher at pan $position_pan% tilt $position_tilt%, sent: $(commands launcher | xargs)"
     fi
-    if first_stop launcher; then
-        step "the first stop came at pan $stop_pan% tilt $stop_tilt%"
-        note_near "the pan where the first aim stopped (%)" "$stop_pan" "$(percent_of 200 270)" "$aim_tolerance"
-        note_near "the tilt where the first aim stopped (%)" "$stop_tilt" "$(percent_of 30 45)" "$aim_tolerance"
-    else
-        problem "no stop after the first aim's motion, as long as the output was held"
-    fi
     signal_stops TERM 143
+    # The next action may follow without a stop between: where each axis was let go.
+    if let_go launcher 0x08; then
+        step "the first aim let go of Right at pan $let_pan%"
+        note_near "the pan where the first aim let go of Right (%)" "$let_pan" "$(percent_of 200 270)" "$aim_tolerance"
+    else
+        problem "the first aim never let go of Right, before it ended"
+    fi
+    if let_go launcher 0x01; then
+        step "the first aim let go of Up at tilt $let_tilt%"
+        note_near "the tilt where the first aim let go of Up (%)" "$let_tilt" "$(percent_of 30 45)" "$aim_tolerance"
+    else
+        problem "the first aim never let go of Up, before it ended"
+    fi
     step "sent: $(commands launcher | xargs)"
     said
     stop_launcher launcher
