@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,147 @@ TEST(LauncherModel, WithoutEndStopsTheLimitsHoldUnseen)
     EXPECT_EQ(model.positionAt(end).pan, 1.0);
     EXPECT_EQ(model.positionAt(end).tilt, 0.0);
     EXPECT_EQ(model.inputReport(end), stops(0, 0));
+}
+
+// Switches that misbehave: each case a config with its faults, then commands and looks at the
+// input report in time order (ms after t0, the model's start). The launcher config() starts in
+// the middle; Right crosses the pan in 4000 ms, Left in 2000, Down the tilt in 500.
+struct Moment {
+    double ms;
+    std::optional<std::uint8_t> command; // none: a look at the report
+    InputReport report{};
+};
+Moment command(double ms, std::uint8_t command)
+{
+    return {ms, command};
+}
+Moment sees(double ms, InputReport report)
+{
+    return {ms, std::nullopt, report};
+}
+
+Time after(double ms)
+{
+    return t0 + std::chrono::duration_cast<Time::duration>(TravelTime(ms));
+}
+
+struct FaultCase {
+    const char *name;
+    ModelConfig config;
+    std::vector<Moment> moments;
+};
+
+ModelConfig withFaults(std::vector<FalseStop> falseStops, std::vector<StuckStop> stuckStops,
+                       std::vector<DropoutStop> dropoutStops, Position start = {0.5, 0.5})
+{
+    ModelConfig c = config();
+    c.start = start;
+    c.falseStops = std::move(falseStops);
+    c.stuckStops = std::move(stuckStops);
+    c.dropoutStops = std::move(dropoutStops);
+    return c;
+}
+
+void playFaultCases(const std::vector<FaultCase> &cases)
+{
+    for (const FaultCase &c : cases) {
+        LauncherModel model(c.config, t0);
+        // The same launcher with sound switches: the faults change what the switches show,
+        // never where the launcher goes.
+        ModelConfig sound = c.config;
+        sound.falseStops.clear();
+        sound.stuckStops.clear();
+        sound.dropoutStops.clear();
+        LauncherModel reference(sound, t0);
+        for (const Moment &m : c.moments) {
+            if (m.command) {
+                model.applyCommand(*m.command, after(m.ms));
+                reference.applyCommand(*m.command, after(m.ms));
+                continue;
+            }
+            EXPECT_EQ(model.inputReport(after(m.ms)), m.report)
+                << c.name << ", at " << m.ms << " ms";
+            EXPECT_EQ(model.positionAt(after(m.ms)).pan, reference.positionAt(after(m.ms)).pan)
+                << c.name << ", at " << m.ms << " ms";
+            EXPECT_EQ(model.positionAt(after(m.ms)).tilt, reference.positionAt(after(m.ms)).tilt)
+                << c.name << ", at " << m.ms << " ms";
+        }
+    }
+}
+
+const InputReport none = stops(0, 0);
+const InputReport right = stops(0, StopRight);
+const InputReport left = stops(0, StopLeft);
+
+TEST(LauncherModel, FalseStopShowsForItsTimeOnEachPass)
+{
+    const FalseStop at60{StopSwitch::Right, 0.6, TravelTime(25)};
+    playFaultCases({
+        // 0.6 at 400 ms.
+        {"passing to the right",
+         withFaults({at60}, {}, {}),
+         {command(0, CmdRight), sees(399.99, none), sees(400, right), sees(424.99, right),
+          sees(425, none), sees(1999.99, none), sees(2000, right)}},
+        // Back from 0.75 at 1000 ms: 0.6 at 1300, stopped at 0.595; right again at 1500: 0.6 at
+        // 1520.
+        {"every pass, either way",
+         withFaults({at60}, {}, {}),
+         {command(0, CmdRight), command(1000, CmdLeft), sees(1299.99, none), sees(1300, right),
+          command(1310, 0), sees(1324.99, right), sees(1325, none), command(1500, CmdRight),
+          sees(1519.99, none), sees(1520, right), sees(1545, none)}},
+        {"stopped just past it: shows out its time, then never",
+         withFaults({at60}, {}, {}),
+         {command(0, CmdRight), command(410, 0), sees(410, right), sees(424.99, right),
+          sees(425, none), sees(9000, none)}},
+        {"a start there is no pass",
+         withFaults({at60}, {}, {}, {0.6, 0.5}),
+         {sees(0, none), command(0, CmdLeft), sees(1, none), sees(100, none)}},
+        // A tilt switch watches the tilt: 0.25 at 125 ms down, the pan passing 0.25 is nothing.
+        {"a tilt switch, on the tilt",
+         withFaults({{StopSwitch::Down, 0.25, TravelTime(10)}}, {}, {}),
+         {command(0, CmdLeft), sees(500, none), sees(510, none), command(600, CmdDown),
+          sees(724.99, none), sees(725, stops(StopDown, 0)), sees(735, none)}},
+    });
+}
+
+TEST(LauncherModel, StuckStopShowsForGoodFromItsFirstPass)
+{
+    playFaultCases({
+        // 0.6 at 400 ms; back left from 0.625 at 500 ms, the left limit at 1750 ms.
+        {"sticks, also moving away and at the other limit",
+         withFaults({}, {{StopSwitch::Right, 0.6}}, {}),
+         {command(0, CmdRight), sees(399.99, none), sees(400, right), command(500, CmdLeft),
+          sees(1000, right), sees(1749.99, right), sees(1750, stops(0, StopLeft | StopRight)),
+          command(3000, 0), sees(60000, stops(0, StopLeft | StopRight))}},
+        {"never passed, never shows",
+         withFaults({}, {{StopSwitch::Right, 0.6}}, {}),
+         {command(0, CmdLeft), sees(999.99, none), sees(1000, left), sees(5000, left)}},
+        {"stuck at its own limit: stays on when the launcher leaves it",
+         withFaults({}, {{StopSwitch::Up, 1.0}}, {}),
+         {command(0, CmdUp), sees(499.99, none), sees(500, stops(StopUp, 0)), command(600, CmdDown),
+          sees(700, stops(StopUp, 0)), sees(1100, stops(StopUp | StopDown, 0))}},
+    });
+}
+
+TEST(LauncherModel, DropoutStopShowsOnlyForItsFirstTimeAtTheLimit)
+{
+    playFaultCases({
+        // The left limit at 1000 ms, the lower one at 250.
+        {"never shows; the others still do",
+         withFaults({}, {}, {{StopSwitch::Left, TravelTime(0)}}),
+         {command(0, CmdLeft | CmdDown), sees(250, stops(StopDown, 0)),
+          sees(1000, stops(StopDown, 0)), sees(9000, stops(StopDown, 0))}},
+        // Away at 2000 for 100 ms (0.025 at 2100), back at the limit at 2150.
+        {"the first 50 ms of each stay",
+         withFaults({}, {}, {{StopSwitch::Left, TravelTime(50)}}),
+         {command(0, CmdLeft), sees(999.99, none), sees(1000, left), command(1020, 0),
+          sees(1049.99, left), sees(1050, none), command(2000, CmdRight), command(2100, CmdLeft),
+          sees(2149.99, none), sees(2150, left), sees(2199.99, left), sees(2200, none)}},
+        {"a start at the limit counts from the start",
+         withFaults({}, {}, {{StopSwitch::Left, TravelTime(50)}}, {0.0, 0.5}),
+         {sees(0, left), sees(49.99, left), sees(50, none), command(100, CmdLeft),
+          sees(200, none)}},
+    });
 }
 
 // Steps show a limit only at the limit itself, so that they agree with the end stops.

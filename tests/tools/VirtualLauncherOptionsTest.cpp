@@ -100,6 +100,37 @@ TEST(VirtualLauncherOptions, SpeedIsTheSameTravelTimeBothWays)
     EXPECT_EQ(t.down, TravelTime(500));
 }
 
+// Switches that misbehave: which switch, where and for how long, each option as often as given.
+TEST(VirtualLauncherOptions, FaultySwitchesAreTaken)
+{
+    ParsedOptions parsed =
+        parse({"--false-stop", "right@40%:25ms", "--false-stop", "down@12.5%:7", "--stuck-stop",
+               "left@100%", "--stuck-stop", "up@0%", "--dropout-stop", "left", "--dropout-stop",
+               "down:50ms", "--dropout-stop", "up:0"});
+    ASSERT_EQ(parsed.error, "");
+    const ModelConfig &m = parsed.options.model;
+    ASSERT_EQ(m.falseStops.size(), 2u);
+    EXPECT_EQ(m.falseStops[0].stop, StopSwitch::Right);
+    EXPECT_DOUBLE_EQ(m.falseStops[0].at, 0.4);
+    EXPECT_EQ(m.falseStops[0].shows, TravelTime(25));
+    EXPECT_EQ(m.falseStops[1].stop, StopSwitch::Down);
+    EXPECT_DOUBLE_EQ(m.falseStops[1].at, 0.125);
+    EXPECT_EQ(m.falseStops[1].shows, TravelTime(7));
+    ASSERT_EQ(m.stuckStops.size(), 2u);
+    EXPECT_EQ(m.stuckStops[0].stop, StopSwitch::Left);
+    EXPECT_EQ(m.stuckStops[0].at, 1.0);
+    EXPECT_EQ(m.stuckStops[1].stop, StopSwitch::Up);
+    EXPECT_EQ(m.stuckStops[1].at, 0.0);
+    ASSERT_EQ(m.dropoutStops.size(), 3u);
+    EXPECT_EQ(m.dropoutStops[0].stop, StopSwitch::Left);
+    EXPECT_EQ(m.dropoutStops[0].shows, TravelTime(0));
+    EXPECT_EQ(m.dropoutStops[1].stop, StopSwitch::Down);
+    EXPECT_EQ(m.dropoutStops[1].shows, TravelTime(50));
+    EXPECT_EQ(m.dropoutStops[2].stop, StopSwitch::Up);
+    EXPECT_EQ(m.dropoutStops[2].shows, TravelTime(0));
+    EXPECT_TRUE(m.endStops);
+}
+
 TEST(VirtualLauncherOptions, HelpWinsOverWhatFollows)
 {
     ParsedOptions parsed = parse({"--help", "--bogus"});
@@ -144,6 +175,25 @@ TEST(VirtualLauncherOptions, BadArgumentsAreRefusedWithTheReason)
         {{"--replug-at", "100"}, "--replug-at needs --unplug-at"},
         {{"--unplug-at", "500", "--replug-at", "500"}, "--replug-at must come after --unplug-at"},
         {{"--plug-at", "500", "--unplug-at", "400"}, "--unplug-at must come after --plug-at"},
+        {{"--false-stop", "right@40%"}, "--false-stop: bad value 'right@40%'"},
+        {{"--false-stop", "right@40:25"}, "--false-stop: bad value 'right@40:25'"},
+        {{"--false-stop", "right@40%:0"}, "--false-stop: bad value 'right@40%:0'"},
+        {{"--false-stop", "right@40%:5s"}, "--false-stop: bad value 'right@40%:5s'"},
+        {{"--false-stop", "right@101%:5"}, "--false-stop: bad value 'right@101%:5'"},
+        {{"--false-stop", "right@-1%:5"}, "--false-stop: bad value 'right@-1%:5'"},
+        {{"--false-stop", "sideways@40%:5"}, "--false-stop: bad value 'sideways@40%:5'"},
+        {{"--false-stop", "@40%:5"}, "--false-stop: bad value '@40%:5'"},
+        {{"--stuck-stop", "right"}, "--stuck-stop: bad value 'right'"},
+        {{"--stuck-stop", "right@40%:25"}, "--stuck-stop: bad value 'right@40%:25'"},
+        {{"--stuck-stop", "Right@40%"}, "--stuck-stop: bad value 'Right@40%'"},
+        {{"--dropout-stop", "left:"}, "--dropout-stop: bad value 'left:'"},
+        {{"--dropout-stop", "left@0%"}, "--dropout-stop: bad value 'left@0%'"},
+        {{"--dropout-stop", "left:-5"}, "--dropout-stop: bad value 'left:-5'"},
+        {{"--dropout-stop", ""}, "--dropout-stop: bad value ''"},
+        {{"--no-end-stops", "--stuck-stop", "right@40%"},
+         "--no-end-stops leaves no switch to misbehave"},
+        {{"--dropout-stop", "up", "--no-end-stops"},
+         "--no-end-stops leaves no switch to misbehave"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parse(c.args).error, c.error) << c.args.front();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace korvanel::vlauncher {
 
@@ -30,6 +31,16 @@ at that limit. Positions are logged in steps and as a percentage of each span.
   --lifetime MS          end MS after start (default: run until SIGINT or SIGTERM)
   --log FILE             append the log to FILE (default: standard output)
   --help                 show this text
+Switches that misbehave (STOP is up, down, left or right; P% a place on the switch's own
+axis, pan for left and right, tilt for up and down, in percent from the left or lower limit;
+the launcher passes it when a motion reaches it, a start there is no pass; each may be given
+more than once; the motors move whatever the switches show):
+  --false-stop STOP@P%:MS   STOP shows for MS ms each time the launcher passes P%, either
+                         way, then goes again, e.g. right@40%:25ms (the "ms" may be left out)
+  --stuck-stop STOP@P%   STOP sticks: from the first pass of P% it shows for good, wherever
+                         the launcher goes, e.g. right@40%
+  --dropout-stop STOP[:MS]  STOP drops out: at its limit it shows only for the first MS ms of
+                         each stay there (none: never), e.g. left or left:50ms
 SIGUSR1 unplugs the device, or plugs it in again; SIGUSR2 logs the position; SIGINT and
 SIGTERM end the program.
 )";
@@ -118,6 +129,81 @@ bool parseTravel(std::string_view text, Travel &out)
     return true;
 }
 
+bool parseStopSwitch(std::string_view text, StopSwitch &out)
+{
+    static const std::pair<std::string_view, StopSwitch> names[] = {{"up", StopSwitch::Up},
+                                                                    {"down", StopSwitch::Down},
+                                                                    {"left", StopSwitch::Left},
+                                                                    {"right", StopSwitch::Right}};
+    for (const auto &[name, stop] : names) {
+        if (text == name) {
+            out = stop;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A place on an axis, "40%" or "12.5%", 0 to 100, as a fraction.
+bool parsePlace(std::string_view text, double &fraction)
+{
+    if (!text.ends_with('%'))
+        return false;
+    text.remove_suffix(1);
+    const char *end = text.data() + text.size();
+    double percent = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), end, percent, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty() || !(percent >= 0 && percent <= 100))
+        return false;
+    fraction = percent / 100;
+    return true;
+}
+
+// Whole milliseconds, "25" or "25ms".
+bool parseShowTime(std::string_view text, TravelTime &out)
+{
+    if (text.ends_with("ms"))
+        text.remove_suffix(2);
+    Millis ms;
+    if (!parseMillis(text, ms))
+        return false;
+    out = ms;
+    return true;
+}
+
+// STOP@P% (a stuck switch) or STOP@P%:MS (a false one).
+bool parseStopAt(std::string_view text, StopSwitch &stop, double &at, TravelTime *shows = nullptr)
+{
+    const auto sign = text.find('@');
+    if (sign == std::string_view::npos || !parseStopSwitch(text.substr(0, sign), stop))
+        return false;
+    std::string_view place = text.substr(sign + 1);
+    if (!shows)
+        return parsePlace(place, at);
+    const auto colon = place.find(':');
+    return colon != std::string_view::npos && parsePlace(place.substr(0, colon), at) &&
+           parseShowTime(place.substr(colon + 1), *shows) && *shows > TravelTime::zero();
+}
+
+bool parseFalseStop(std::string_view text, FalseStop &out)
+{
+    return parseStopAt(text, out.stop, out.at, &out.shows);
+}
+
+bool parseStuckStop(std::string_view text, StuckStop &out)
+{
+    return parseStopAt(text, out.stop, out.at);
+}
+
+// STOP, or STOP:MS.
+bool parseDropoutStop(std::string_view text, DropoutStop &out)
+{
+    const auto colon = text.find(':');
+    out.shows = TravelTime::zero();
+    return parseStopSwitch(text.substr(0, colon), out.stop) &&
+           (colon == std::string_view::npos || parseShowTime(text.substr(colon + 1), out.shows));
+}
+
 double spanOf(Limits limits)
 {
     return double(limits.max) - double(limits.min);
@@ -145,6 +231,8 @@ std::string checkConsistency(const Options &o)
         return "--pan-limits: MIN must be below MAX";
     if (m.tilt.min >= m.tilt.max)
         return "--tilt-limits: MIN must be below MAX";
+    if (!m.endStops && (!m.falseStops.empty() || !m.stuckStops.empty() || !m.dropoutStops.empty()))
+        return "--no-end-stops leaves no switch to misbehave";
     if (o.replugAt && !o.unplugAt)
         return "--replug-at needs --unplug-at";
     if (o.unplugAt && *o.unplugAt <= o.plugAt)
@@ -178,6 +266,12 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         {"--unplug-at", [&](auto v) { return parseMillis(v, o.unplugAt.emplace()); }},
         {"--replug-at", [&](auto v) { return parseMillis(v, o.replugAt.emplace()); }},
         {"--lifetime", [&](auto v) { return parseMillis(v, o.lifetime.emplace()); }},
+        {"--false-stop",
+         [&](auto v) { return parseFalseStop(v, o.model.falseStops.emplace_back()); }},
+        {"--stuck-stop",
+         [&](auto v) { return parseStuckStop(v, o.model.stuckStops.emplace_back()); }},
+        {"--dropout-stop",
+         [&](auto v) { return parseDropoutStop(v, o.model.dropoutStops.emplace_back()); }},
         {"--log", [&](auto v) { return !(o.logPath = std::string(v)).empty(); }},
     };
 

@@ -42,7 +42,7 @@ std::string idJson(std::uint16_t id)
 } // namespace
 
 VirtualLauncher::VirtualLauncher(const Options &options, EventLog &log, int signalFd)
-    : options_(options), log_(log), signalFd_(signalFd), model_(options.model)
+    : options_(options), log_(log), signalFd_(signalFd), model_(options.model, Clock::now())
 {
     auto start = Clock::now();
     plan_.push_back({start + options.plugAt, Action::Plug});
