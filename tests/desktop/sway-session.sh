@@ -47,8 +47,10 @@ for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
         chmod 0644 "$work/$var.supp"
         value=${value//$file/$work/$var.supp}
     fi
-    # The list of suppressions used would read as output of the program.
-    [[ $var == LSAN_OPTIONS && -n $value ]] && value+=:print_suppressions=0
+    # The list of suppressions used would read as output of the program. Mesa's EGL, which
+    # Qt's Wayland client loads, leaks from a driver it unloads again: only a full unwind
+    # reaches the frames a suppression can name.
+    [[ $var == LSAN_OPTIONS && -n $value ]] && value+=:print_suppressions=0:fast_unwind_on_malloc=0
     [[ -n $value ]] && sanitizer_env+=("$var=$value")
 done
 
