@@ -24,17 +24,12 @@
 
 namespace korvanel {
 
-namespace {
-bool isLauncher(const hid::HidDevice *dev)
-{
-    return dev->vendorId() == LauncherVendorId && dev->productId() == LauncherProductId;
-}
-} // namespace
-
 TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
                    QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      run_(std::move(run))
+      // The link's controller queues its first scan now, so it runs before the first tick.
+      link_(std::make_unique<LauncherLink>(std::move(hidOs))), HidCtrl(link_->controller()),
+      Device(link_->driven()), run_(std::move(run))
 {
     setupUi(this);
     setFixedSize(size());
@@ -43,14 +38,27 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
     allowMoveMinimiseClose(*this);
     light_ = std::make_unique<StatusLight>(shpHere);
 
-    // The controller queues its first scan now, so it runs before the first tick.
-    HidCtrl = new hid::HidController(std::move(hidOs), this);
-    HidCtrl->onArrival = [this](hid::HidDevice *dev) { HidCtrlArrival(dev); };
-    HidCtrl->onRemoval = [this](hid::HidDevice *dev) { HidCtrlRemoval(dev); };
-    HidCtrl->onProblem = [this](const hid::HidProblem &problem) {
+    LauncherLink::Events &events = link_->events;
+    events.shown = [this](const LauncherState &state) { showLauncher(state); };
+    events.noLauncher = [this] { light_->showNoLauncher(); };
+    events.notTaken = [this](const LauncherState &state, int error) {
+        light_->showCommandNotTaken(state, error);
+    };
+    events.drivenChanged = [this] {
+        if (positionKeys_)
+            positionKeys_->launcherChanged();
+    };
+    // Where the launcher points follows what it took.
+    events.wentOut = [this](TimePoint now, Command c) {
+        if (positionKeys_)
+            positionKeys_->commandSent(now, c);
+    };
+    events.problem = [this](const hid::HidProblem &problem) {
         if (onProblem)
             onProblem(problem);
     };
+    HidCtrl->onArrival = [this](hid::HidDevice *dev) { HidCtrlArrival(dev); };
+    HidCtrl->onRemoval = [this](hid::HidDevice *dev) { HidCtrlRemoval(dev); };
     HidCtrl->onDeviceData = [this](hid::HidDevice *dev, std::uint8_t id, const std::uint8_t *bytes,
                                    std::uint16_t count) {
         HidCtrlDeviceData(dev, id, bytes, count);
@@ -87,7 +95,7 @@ TwPindle::~TwPindle()
     positionKeys_.reset();
     actions_.reset();
     delete Timer1;
-    delete HidCtrl;
+    link_.reset();
 }
 
 void TwPindle::FormCreate()
@@ -126,8 +134,10 @@ void TwPindle::startActions()
 {
     if (!actions_)
         return;
-    actionsStarted_ = true;
-    if (!canDrive()) {
+    // The chain belongs to the launcher it starts on: one plugged in later was never homed,
+    // and gets nothing from it, not even a claim.
+    link_->keepToDriven();
+    if (!link_->canDrive()) {
         actions_->halt();
         endActions();
         return;
@@ -158,15 +168,10 @@ std::optional<Position> TwPindle::position() const
     return positionKeys_ ? positionKeys_->position(Clock::now()) : std::nullopt;
 }
 
-bool TwPindle::canDrive() const
-{
-    return Device && Device->hasAccess() &&
-           launcherStateOf(*Device).drivability == Drivability::Drivable;
-}
-
 void TwPindle::sendActionCommand(Command c)
 {
-    // Once the run is told to end, only a stop may go out.
+    // Once the run is told to end, only a stop may go out: the link sees to it, and the
+    // indicators show what goes out.
     if (caughtEndingSignal() != 0)
         c = CmdStop;
     Requested = c;
@@ -195,73 +200,19 @@ void TwPindle::FormClose()
     if (positionKeys_)
         positionKeys_->halt();
     SendCommand(CmdStop);
-    makeSureAllStopped();
-    if (Device) {
-        HidCtrl->destroy(Device);
-        Device = nullptr;
-    }
+    if (!link_->release())
+        record_.everyStopWritten = false;
 }
 
 void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
 {
-    if (!isLauncher(HidDev))
-        return;
-    // A chain belongs to the launcher it started on: one plugged in later was never homed, and
-    // gets nothing from it, not even a claim.
-    if (actions_ && actionsStarted_)
-        return;
-    // A launcher claimed earlier stays claimed; the newest one is driven.
-    hid::HidDevice *claimed = HidCtrl->claim(LauncherVendorId, LauncherProductId);
-    if (!claimed) {
-        // One that another korvanel holds is never claimed; with nothing driven, the light
-        // says why nothing is.
-        if (!Device)
-            showUndrivenLauncher(nullptr);
-        return;
-    }
-    // Should the process end or pause behind the program's back, this launcher stops too. One
-    // we may not write to was never moved by us.
-    if (!claimed->keepLastResortReport(
-            outputReport(CmdStop, claimed->caps().outputReportByteLength)) &&
-        claimed->hasAccess() && onProblem)
-        onProblem({hid::HidProblem::Kind::NoLastResortStop, claimed->node(), {}, 0, 0, {}});
-    // One that cannot be driven does not take over from one that is.
-    if (Device && Device != claimed &&
-        launcherStateOf(*claimed).drivability != Drivability::Drivable &&
-        launcherStateOf(*Device).drivability == Drivability::Drivable)
-        return;
-    // The launcher left behind would keep its last command for ever: stop it first.
-    if (Device && Device != claimed) {
-        writeStop(Device);
-        if (!makeSureStopped(Device))
-            owedStops_.push_back(Device);
-    }
-    if (Device != claimed && positionKeys_)
-        positionKeys_->launcherChanged();
-    Device = claimed;
-    commandUnwritten_ = false;
-    // Lime only for a launcher that takes commands; red, with the reason, for any other.
-    showLauncher(launcherStateOf(*Device));
+    link_->arrival(HidDev);
 }
 
 void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
 {
-    if (!isLauncher(HidDev))
+    if (!link_->removal(HidDev))
         return;
-    std::erase(owedStops_, HidDev);
-    if (HidDev != Device) {
-        // An undriven launcher went away: drop our claim on it, leave the driven one alone.
-        if (HidDev->isClaimed())
-            HidCtrl->destroy(HidDev);
-        if (!Device)
-            showUndrivenLauncher(HidDev);
-        return;
-    }
-    HidCtrl->destroy(Device);
-    Device = nullptr;
-    commandUnwritten_ = false;
-    if (positionKeys_)
-        positionKeys_->launcherChanged();
     // Where a chain was heading means nothing to another launcher.
     if (actions_ && (actions_->running() || actionsAwaitReport_)) {
         actionsAwaitReport_ = false;
@@ -272,41 +223,13 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
     }
     // Another launcher still held is driven again, as if it had just come: it gets nothing
     // until the command changes.
-    Device = drivableLauncher(nullptr);
-    if (Device)
-        showLauncher(launcherStateOf(*Device));
-    else
-        light_->showNoLauncher();
+    link_->driveNext();
 }
 
 void TwPindle::showLauncher(const LauncherState &state)
 {
     record_.noteLauncher(state);
     light_->showLauncher(state);
-}
-
-hid::HidDevice *TwPindle::drivableLauncher(const hid::HidDevice *gone) const
-{
-    const std::vector<hid::HidDevice *> devices = HidCtrl->devices();
-    for (auto it = devices.rbegin(); it != devices.rend(); ++it) {
-        hid::HidDevice *device = *it;
-        if (device != gone && device->isClaimed() && device->isPluggedIn() && isLauncher(device) &&
-            launcherStateOf(*device).drivability == Drivability::Drivable)
-            return device;
-    }
-    return nullptr;
-}
-
-void TwPindle::showUndrivenLauncher(const hid::HidDevice *gone)
-{
-    for (const hid::HidDevice *device : HidCtrl->devices()) {
-        if (device != gone && device->isPluggedIn() && isLauncher(device) &&
-            device->opened().status == hid::HidOpenResult::Status::InUse) {
-            showLauncher(launcherStateOf(*device));
-            return;
-        }
-    }
-    light_->showNoLauncher();
 }
 
 void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std::uint8_t *Data,
@@ -317,7 +240,7 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
         return;
     // A report can be the first thing to run after a pause: the position must not count it.
     notePause();
-    if (const auto stops = endStopBytes(Data, Size)) {
+    if (const auto stops = link_->report(HidDev, Data, Size)) {
         StopByte0 = stops->StopByte0;
         StopByte1 = stops->StopByte1;
         if (positionKeys_)
@@ -360,7 +283,7 @@ void TwPindle::Timer1Timer()
     // was stopped, nor past its deadline: those get nothing but their stop.
     if (std::exchange(resendAfterPause_, false) && caughtEndingSignal() == 0 && !(now > Deadline))
         LastSent = CmdStop;
-    sentThisTick_ = false;
+    link_->beginTick();
     controlTick(*this, now,
                 {[this](Command c) { ShowCommand(c); }, [this](Command c) { SendCommand(c); },
                  [this] {
@@ -370,7 +293,7 @@ void TwPindle::Timer1Timer()
                      // FormClose.
                      QCoreApplication::exit(0);
                  }});
-    retryUnwritten();
+    link_->retry();
     if (positionKeys_)
         positionKeys_->refresh(now);
 }
@@ -390,15 +313,6 @@ void TwPindle::notePause()
         positionKeys_->paused(*stoppedAt, now);
 }
 
-void TwPindle::retryUnwritten()
-{
-    // Once the run is told to end, only a stop may go out.
-    if (commandUnwritten_ && Device && !sentThisTick_ &&
-        (LastSent == CmdStop || caughtEndingSignal() == 0))
-        SendCommand(LastSent);
-    std::erase_if(owedStops_, [this](hid::HidDevice *dev) { return writeStop(dev); });
-}
-
 void TwPindle::SetControl(Selector selector, bool on)
 {
     korvanel::SetControl(*this, selector, on);
@@ -415,79 +329,13 @@ void TwPindle::ShowCommand(Command c)
 
 void TwPindle::SendCommand(Command c)
 {
-    if (!Device)
-        return;
-    // The length is asked on every call; whatever it is, the report is written whole.
-    const std::vector<std::uint8_t> report = outputReport(c, Device->caps().outputReportByteLength);
-    sentThisTick_ = true;
-    noteSent(c, Device->write(report.data(), report.size()));
-}
-
-void TwPindle::noteSent(Command c, hid::HidWriteResult result)
-{
-    noteWrite(result);
-    // Where the launcher points follows what it took.
-    if (result && positionKeys_)
-        positionKeys_->commandSent(Clock::now(), c);
-}
-
-bool TwPindle::writeStop(hid::HidDevice *dev)
-{
-    const std::vector<std::uint8_t> report =
-        outputReport(CmdStop, dev->caps().outputReportByteLength);
-    const hid::HidWriteResult result = dev->write(report.data(), report.size());
-    if (dev == Device)
-        noteSent(CmdStop, result);
-    lastWriteWentOut_ = static_cast<bool>(result);
-    return lastWriteWentOut_;
-}
-
-void TwPindle::noteWrite(hid::HidWriteResult result)
-{
-    lastWriteWentOut_ = static_cast<bool>(result);
-    // A launcher we may not write to was never moved by us: the light already says why.
-    if (!Device->hasAccess() || static_cast<bool>(result) != commandUnwritten_)
-        return;
-    if (!result) {
-        commandUnwritten_ = true;
-        light_->showCommandNotTaken(launcherStateOf(*Device), result.error);
-        if (onProblem)
-            onProblem({hid::HidProblem::Kind::CommandNotWritten, Device->node(), "write",
-                       result.error, 0, ""});
-        return;
-    }
-    commandUnwritten_ = false;
-    showLauncher(launcherStateOf(*Device));
-    if (onProblem)
-        onProblem({hid::HidProblem::Kind::CommandsWrittenAgain, Device->node(), "write", 0, 0, {}});
+    link_->send(c);
 }
 
 void TwPindle::makeSureAllStopped()
 {
-    if (Device && !makeSureStopped(Device))
+    if (!link_->makeSureAllStopped())
         record_.everyStopWritten = false;
-    for (hid::HidDevice *dev : owedStops_) {
-        if (!writeStop(dev) && !makeSureStopped(dev))
-            record_.everyStopWritten = false;
-    }
-    owedStops_.clear();
-}
-
-bool TwPindle::makeSureStopped(hid::HidDevice *dev)
-{
-    // A launcher we may not write to was never moved by us.
-    if (lastWriteWentOut_ || !dev->hasAccess())
-        return true;
-    // A stalled device may take the stop a moment later. The waits are short and few, so the
-    // window stays responsive; what still fails is told.
-    for (const std::chrono::milliseconds pause : StopRetryPauses) {
-        std::this_thread::sleep_for(pause);
-        if (writeStop(dev))
-            return true;
-    }
-    if (onProblem)
-        onProblem({hid::HidProblem::Kind::StopNotWritten, dev->node(), "write", 0, 0, {}});
-    return false;
 }
 
 void TwPindle::releaseAllControls()
@@ -517,7 +365,7 @@ void TwPindle::keyPressEvent(QKeyEvent *event)
         const std::optional<PositionKey> positionKey =
             positionKeys_ ? positionKeyForQtKey(event->key()) : std::nullopt;
         if (positionKey)
-            positionKeys_->press(*positionKey, canDrive());
+            positionKeys_->press(*positionKey, link_->canDrive());
         else
             (this->*onKeyDown_)(keyCodeForQtKey(event->key()));
     }

@@ -6,6 +6,7 @@
 #include "HidOs.h"
 #include "Invocation.h"
 #include "KnownPositions.h"
+#include "LauncherLink.h"
 #include "RunRecord.h"
 #include "SettingsError.h"
 #include "StatusLight.h"
@@ -31,10 +32,6 @@ class HidDevice;
 class HidOs;
 } // namespace hid
 
-// Waits before each further try of a stop that did not go out: 70 ms at most in all.
-inline constexpr std::chrono::milliseconds StopRetryPauses[] = {
-    std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
-
 class ActionDriver;
 class PositionKeys;
 
@@ -42,7 +39,9 @@ class PositionKeys;
 // without: the launcher reports every few milliseconds while it is powered.
 inline constexpr std::chrono::milliseconds FirstReportWait{250};
 
-// The program's one window: five indicators, the status light, the 50 ms control tick.
+// The program's one window: five indicators, the status light, the 50 ms control tick. What
+// reaches the launcher goes through the link, which owns it; the window's handlers are the
+// front the link's events and the keys come to.
 class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     Q_OBJECT
 
@@ -64,11 +63,16 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t ReportID, const std::uint8_t *Data,
                            std::uint16_t Size);
 
-    hid::HidController *HidCtrl = nullptr;
+  private:
+    // Declared before the names below that refer to what it owns.
+    std::unique_ptr<LauncherLink> link_;
+
+  public:
+    hid::HidController *const HidCtrl;
     // Hears what the HID system has to tell the user; the program words and prints it.
     hid::ProblemHandler onProblem;
-    // The driven launcher, or none.
-    hid::HidDevice *Device = nullptr;
+    // The driven launcher, or none, as the link has it.
+    hid::HidDevice *const &Device;
 
     // Carries out `actions` instead of taking keys, once startActions() is called. Each command
     // goes out the moment the chain asks for it; the tick keeps only its safety duties.
@@ -111,29 +115,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // action and the position learn when, and the command in force goes out again, from a
     // running action or else from the tick. Called before anything that sends or reckons.
     void notePause();
-    // Whether the driven launcher takes commands.
-    bool canDrive() const;
-    // The driven launcher took `c` (or not, by `result`).
-    void noteSent(Command c, hid::HidWriteResult result);
-    // Writes a stop to `dev`; true when it went out.
-    bool writeStop(hid::HidDevice *dev);
-    // After the stop that ends a run or leaves a launcher: tries it again while it fails, for
-    // a moment. False when it never went out.
-    bool makeSureStopped(hid::HidDevice *dev);
     // At the end of the run: the driven launcher and any left behind are stopped, or the run
     // says they may not be.
     void makeSureAllStopped();
-    // Keeps the light and the terminal true to whether the driven launcher takes commands.
-    void noteWrite(hid::HidWriteResult result);
-    // At a tick: the command the driven launcher did not take, and the stops that launchers
-    // left behind did not take, are tried again.
-    void retryUnwritten();
-    // The claimed launcher that arrived last and can be driven, other than `gone`.
-    hid::HidDevice *drivableLauncher(const hid::HidDevice *gone) const;
     void releaseAllControls();
-    // With no launcher driven: the light tells of a launcher held elsewhere, if one is
-    // present (other than `gone`), or of none.
-    void showUndrivenLauncher(const hid::HidDevice *gone);
     // Records a launcher the window takes in, and shows it on the light.
     void showLauncher(const LauncherState &state);
 
@@ -155,16 +140,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // withholds a direction whose end stop shows; a launcher that reports nothing within
     // FirstReportWait gets it anyway.
     bool actionsAwaitReport_ = false;
-    bool actionsStarted_ = false; // from then on the chain keeps to the launcher it started on
-    // Whether the latest write to a launcher went out.
-    bool lastWriteWentOut_ = true;
-    // The driven launcher did not take the latest command (LastSent).
-    bool commandUnwritten_ = false;
-    // A command went to the driven launcher during this tick.
-    bool sentThisTick_ = false;
     bool resendAfterPause_ = false; // notePause() found the launchers stopped; the tick resends
-    // Launchers left behind for another whose stop has not gone out yet.
-    std::vector<hid::HidDevice *> owedStops_;
     RunRecord record_;
 };
 

@@ -146,7 +146,7 @@ TEST_F(LauncherLinkTest, OutputReportHasTheLengthTheDeviceAsksFor)
         std::uint8_t outputBytes;
         std::size_t length;
     };
-    for (const Row row : {Row{8, 9}, Row{0, 0}, Row{199, 200}}) {
+    for (const Row row : {Row{8, 9}, Row{199, 200}}) {
         korvanel::test::FakeHidOs os;
         os.plug("L", LauncherVendorId, LauncherProductId, 8, row.outputBytes);
         TwPindle w({}, os.share());
@@ -160,6 +160,23 @@ TEST_F(LauncherLinkTest, OutputReportHasTheLengthTheDeviceAsksFor)
             expected[1] = 0x1D;
         EXPECT_EQ(all[0].bytes, expected) << int(row.outputBytes);
     }
+}
+
+// A launcher with no output report cannot take a command: a key held on it writes nothing, the
+// light keeps saying why (not "may still be moving"), and no problem is told at each tick.
+TEST_F(LauncherLinkTest, ALauncherThatCannotBeDrivenIsNeverWrittenTo)
+{
+    plugLauncher("L", 0);
+    make();
+    ASSERT_TRUE(waitFor([&] { return window->Device != nullptr; }));
+    const QString why = window->findChild<Shape *>("shpHere")->toolTip();
+    EXPECT_EQ(light(), red);
+    for (int tick = 0; tick < 5; ++tick)
+        tickWith(korvanel::CmdLeft);
+    window->close();
+    EXPECT_TRUE(hid.writes().empty()) << writes().size() << " writes";
+    EXPECT_EQ(window->findChild<Shape *>("shpHere")->toolTip(), why);
+    EXPECT_TRUE(window->runRecord().everyStopWritten);
 }
 
 TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
