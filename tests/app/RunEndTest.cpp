@@ -87,15 +87,15 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
     };
     for (const Row &row : {
              Row{"done", done, ExitDone, ""},
-             Row{"homing found no stop", homingFailed, ExitPositionUnknown,
+             Row{"homing found no stop", homingFailed, ExitActionUnfinished,
                  "korvanel: --home: the left and lower end stops never showed; is the launcher "
                  "blocked, or are its end stops not working? The launcher is stopped"},
-             Row{"an aim past its deadline", aimLate, ExitPositionUnknown,
+             Row{"an aim past its deadline", aimLate, ExitActionUnfinished,
                  "korvanel: --aim 120.5,10: took longer than it can when all goes well; the "
                  "launcher is stopped"},
              Row{"the launcher went away", lost, ExitNoLauncher,
                  "korvanel: the launcher went away before the actions were done"},
-             Row{"the window closed first", closed, ExitPositionUnknown,
+             Row{"the window closed first", closed, ExitActionUnfinished,
                  "korvanel: the window was closed before the actions were done; the launcher "
                  "is stopped"},
              Row{"no launcher", none, ExitNoLauncher,
