@@ -17,9 +17,8 @@ TEST(RunEnd, FollowsTheRecordOfTheRun)
     denied.error = EACCES;
     const RunRecord nothing;
     RunRecord driven;
-    driven.launcherSeen = driven.launcherDriven = true;
+    driven.launcherDriven = true;
     RunRecord onlyDenied;
-    onlyDenied.launcherSeen = true;
     onlyDenied.lastUndrivable = denied;
     RunRecord drivenAndDenied = driven;
     drivenAndDenied.lastUndrivable = denied;
@@ -62,7 +61,7 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
 {
     const std::vector<PlannedAction> actions{Home{}, AimAt{120.5, 10}, Fire{2}};
     RunRecord driven;
-    driven.launcherSeen = driven.launcherDriven = true;
+    driven.launcherDriven = true;
     RunRecord done = driven;
     done.actionsDone = true;
     RunRecord homingFailed = driven;
@@ -74,7 +73,6 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
     RunRecord closed = driven;
     RunRecord none;
     RunRecord denied;
-    denied.launcherSeen = true;
     denied.lastUndrivable = LauncherState{"/dev/hidraw3", Drivability::NoAccess, EACCES, 0, {}};
     RunRecord stopLost = homingFailed;
     stopLost.everyStopWritten = false;
