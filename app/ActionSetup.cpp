@@ -49,7 +49,7 @@ std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &
                                       ExitArgumentError};
     }
     if (aimsBeforeCalibrating(actions) && !(positions.travel && plausibleTravel(*positions.travel)))
-        return ActionSetupFailure{aimNotCalibratedText(), ExitPositionUnknown};
+        return ActionSetupFailure{aimNotCalibratedText(), ExitActionUnfinished};
     return ActionSetup{
         actions, {positions.span, positions.travel, positions.shot}, positions, path};
 }

@@ -9,8 +9,9 @@ inline constexpr int ExitDisplayLost = 1;         // the display went away (Qt e
 inline constexpr int ExitArgumentError = 10;      // a bad argument or settings file
 inline constexpr int ExitNoDisplay = 11;          // an interactive run without a usable display
 inline constexpr int ExitNoDrivableLauncher = 12; // launchers seen, none could be driven
-inline constexpr int ExitPositionUnknown = 13;    // an action did not come to its end: the
-                                                  // position could not be found or measured
+inline constexpr int ExitActionUnfinished = 13;   // an action did not come to its end: a stop
+                                                  // never showed, time ran out, the window
+                                                  // closed, or no calibration to aim by
 inline constexpr int ExitStopNotWritten = 14;     // a launcher may still be moving: its stop
                                                   // never went out
 inline constexpr int ExitWriteFailed = 15;        // standard output, or the settings file after a
@@ -33,7 +34,7 @@ inline constexpr ExitStatusMeaning ExitStatusMeanings[] = {
     {ExitNoDrivableLauncher,
      "a launcher was present but could not be driven during a scripted run or"},
     {NoStatus, "actions; --list: no launcher can be driven"},
-    {ExitPositionUnknown, "an action did not come to its end: an end stop never showed, a"},
+    {ExitActionUnfinished, "an action did not come to its end: an end stop never showed, a"},
     {NoStatus, "calibration was not believed, an action ran out of time or the window"},
     {NoStatus, "was closed, or aiming found no calibration"},
     {ExitStopNotWritten, "the stop that ends the run never went out: the launcher may still"},

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "ActionArguments.h"
 #include "ExitStatus.h"
 #include "HidOs.h"
 #include "LauncherList.h"
@@ -19,6 +20,26 @@ std::string exitStatusLines()
         std::string status = entry.status == NoStatus ? "" : std::to_string(entry.status);
         status.resize(5, ' ');
         lines += "  " + status + entry.meaning + "\n";
+    }
+    return lines;
+}
+
+// Each form of an action, its help beside it; the help's further lines under its first.
+std::string actionLines()
+{
+    constexpr std::size_t HelpColumn = 18;
+    std::string lines;
+    for (const ActionOption &option : actionOptions()) {
+        for (const ActionUsage &usage : option.usages) {
+            std::string line = "  " + std::string(usage.form);
+            line.resize(HelpColumn, ' ');
+            for (char ch : usage.help) {
+                line += ch;
+                if (ch == '\n')
+                    line.append(HelpColumn, ' ');
+            }
+            lines += line + "\n";
+        }
     }
     return lines;
 }
@@ -43,14 +64,8 @@ std::string helpText()
            "WORDs: up down left right fire slow, in any letter case. MILLISECONDS may be\n"
            "decimal or hexadecimal ($2A, 0x2a); zero or less ends the run at the first tick.\n"
            "\n"
-           "ACTIONs:\n"
-           "  --home          find the corner: Left+Down until both end stops show\n"
-           "  --calibrate     home, then time the full travel each way, and keep the times\n"
-           "  --aim PAN,TILT  turn to PAN degrees from the left stop, TILT from the lower one,\n"
-           "                  homing first when the position is not known\n"
-           "  --aim NAME      the same, to a target of the settings file\n"
-           "  --fire [N]      N shots (1 when N is left out), the launcher still\n"
-           "  --targets       the calibration, the span, the shot and the targets\n"
+           "ACTIONs:\n" +
+           actionLines() +
            "Settings and targets: $XDG_CONFIG_HOME/korvanel/korvanel.conf, by default\n"
            "~/.config/korvanel/korvanel.conf.\n"
            "\n"

@@ -24,67 +24,85 @@ namespace korvanel {
 
 namespace {
 
-// What the run needs of a display.
-RunKind runKindOf(const Invocation &invocation)
+using MakeHidOs = std::function<std::unique_ptr<hid::HidOs>()>;
+
+// Starts Qt for a run of `kind`, then `run` on it. A platform that cannot start ends the run
+// with its own status; its line has been said.
+template <typename Run> int onPlatform(RunKind kind, const char *programPath, const Run &run)
 {
-    if (std::holds_alternative<ArgumentError>(invocation))
-        return RunKind::ArgumentError;
-    // A chain of actions, like a scripted run, shows the window where it can.
-    if (std::holds_alternative<ScriptedRun>(invocation) ||
-        std::holds_alternative<ActionChain>(invocation))
-        return RunKind::Scripted;
-    return RunKind::Interactive;
+    Platform platform(kind, programPath);
+    if (!platform.started())
+        return platform.exitStatus();
+    return run(platform);
 }
 
-} // namespace
+// What each invocation comes to, down to the exit status.
+struct Dispatch {
+    const Invocation &invocation;
+    const char *programPath;
+    const MakeHidOs &makeHidOs;
 
-int runProgram(int argc, char **argv, const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
-{
-    const Invocation invocation = parseInvocation(argc, argv);
     // Help, the version and the device list answer on standard output before the argument
     // check, with no window whatever the display.
-    if (const std::optional<int> status = answerRequest(invocation, makeHidOs))
-        return *status;
-    const auto error = CheckArguments(invocation);
-    if (error)
-        sayOnStderr(*error);
+    int operator()(const ShowHelp &) const { return *answerRequest(invocation, makeHidOs); }
+    int operator()(const ShowVersion &) const { return *answerRequest(invocation, makeHidOs); }
+    int operator()(const ListLaunchers &) const { return *answerRequest(invocation, makeHidOs); }
 
-    // A chain is made ready from the settings before anything starts, so a bad file or an
-    // unknown target sends nothing and needs no display.
-    std::optional<ActionSetup> actions;
-    if (const auto *chain = std::get_if<ActionChain>(&invocation)) {
-        auto setup = prepareActions(*chain, QProcessEnvironment::systemEnvironment());
+    int operator()(const ArgumentError &) const
+    {
+        const std::string line = *CheckArguments(invocation);
+        sayOnStderr(line);
+        return onPlatform(RunKind::ArgumentError, programPath, [&line](const Platform &platform) {
+            // A box nobody can see would wait for ever.
+            if (platform.onScreen())
+                showArgumentError(QString::fromStdString(line));
+            return ExitArgumentError;
+        });
+    }
+
+    int operator()(const ActionChain &chain) const
+    {
+        // Made ready from the settings before anything starts, so a bad file or an unknown
+        // target sends nothing and needs no display.
+        auto setup = prepareActions(chain, QProcessEnvironment::systemEnvironment());
         if (const auto *failure = std::get_if<ActionSetupFailure>(&setup)) {
             sayOnStderr(failure->line);
             return failure->status;
         }
-        actions = std::move(std::get<ActionSetup>(setup));
-        if (onlyShowsTargets(actions->actions)) {
+        const ActionSetup &actions = std::get<ActionSetup>(setup);
+        if (onlyShowsTargets(actions.actions)) {
             if (const std::optional<int> writeError =
-                    writeAndClose(stdout, targetTable(actions->positions,
-                                                      pathBytes(actions->file).toStdString()))) {
+                    writeAndClose(stdout, targetTable(actions.positions,
+                                                      pathBytes(actions.file).toStdString()))) {
                 sayOnStderr(writeErrorText(*writeError));
                 return ExitWriteFailed;
             }
             return ExitDone;
         }
+        // Like a scripted run, a chain shows the window where it can.
+        return onPlatform(RunKind::Scripted, programPath,
+                          [&](const Platform &) { return runActions(actions, makeHidOs()); });
     }
 
-    Platform platform(runKindOf(invocation), argv[0]);
-    if (!platform.started())
-        return platform.exitStatus();
-    if (error) {
-        // A box nobody can see would wait for ever.
-        if (platform.onScreen())
-            showArgumentError(QString::fromStdString(*error));
-        return ExitArgumentError;
+    int operator()(const ScriptedRun &run) const
+    {
+        return onPlatform(RunKind::Scripted, programPath,
+                          [&](const Platform &) { return runWindow(run, makeHidOs()); });
     }
-    if (actions)
-        return runActions(*actions, makeHidOs());
-    std::optional<ScriptedRun> scripted;
-    if (const auto *run = std::get_if<ScriptedRun>(&invocation))
-        scripted = *run;
-    return runWindow(std::move(scripted), makeHidOs());
+
+    int operator()(const InteractiveRun &) const
+    {
+        return onPlatform(RunKind::Interactive, programPath,
+                          [&](const Platform &) { return runWindow(std::nullopt, makeHidOs()); });
+    }
+};
+
+} // namespace
+
+int runProgram(int argc, char **argv, const MakeHidOs &makeHidOs)
+{
+    const Invocation invocation = parseInvocation(argc, argv);
+    return std::visit(Dispatch{invocation, argv[0], makeHidOs}, invocation);
 }
 
 int programMain(int argc, char **argv,

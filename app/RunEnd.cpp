@@ -24,7 +24,7 @@ RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &
         const RunFault &fault = *record.actionFault;
         const PlannedAction action =
             fault.action < actions.size() ? actions[fault.action] : PlannedAction{Home{}};
-        return {ExitPositionUnknown, runFaultText(fault, action)};
+        return {ExitActionUnfinished, runFaultText(fault, action)};
     }
     if (record.launcherLostDuringActions)
         return {ExitNoLauncher, launcherLostDuringActionsText()};
@@ -34,7 +34,7 @@ RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &
         return {ExitNoLauncher, noLauncherForActionsText()};
     }
     if (!record.actionsDone)
-        return {ExitPositionUnknown, actionsInterruptedText()};
+        return {ExitActionUnfinished, actionsInterruptedText()};
     return {ExitDone, {}};
 }
 

@@ -96,7 +96,7 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
             QMetaObject::invokeMethod(
                 &wPindle,
                 [&wPindle] {
-                    if (!wPindle.runRecord().launcherSeen)
+                    if (!wPindle.runRecord().launcherSeen())
                         sayOnStderr(waitingForLauncherText());
                 },
                 Qt::QueuedConnection);

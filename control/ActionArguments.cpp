@@ -3,16 +3,12 @@
 #include "DecimalText.h"
 #include "PrintableText.h"
 
-#include <array>
 #include <charconv>
 #include <optional>
 
 namespace korvanel {
 
 namespace {
-
-constexpr std::array<std::string_view, 5> ActionOptions{"--home", "--calibrate", "--aim", "--fire",
-                                                        "--targets"};
 
 ArgumentError badAction(std::string detail)
 {
@@ -43,8 +39,11 @@ bool isWholeNumber(std::string_view text)
 }
 
 // What follows --aim: PAN,TILT or a target's name.
-std::variant<Action, ArgumentError> aimAction(std::string_view value)
+ActionRead aimAction(std::optional<std::string_view> given)
 {
+    if (!given)
+        return badAction("--aim needs PAN,TILT in degrees or a target's name");
+    const std::string_view value = *given;
     const std::string shown = "--aim " + quoted(value);
     if (const std::size_t comma = value.find(','); comma != std::string_view::npos) {
         const std::optional<double> pan = parseDecimal(value.substr(0, comma));
@@ -61,8 +60,11 @@ std::variant<Action, ArgumentError> aimAction(std::string_view value)
     return AimAtTarget{std::string(value)};
 }
 
-std::variant<Action, ArgumentError> fireAction(std::string_view count)
+ActionRead fireAction(std::optional<std::string_view> given)
 {
+    if (!given)
+        return Fire{};
+    const std::string_view count = *given;
     int shots = 0;
     const char *begin = count.data() + (count.front() == '+' ? 1 : 0);
     const char *end = count.data() + count.size();
@@ -75,43 +77,96 @@ std::variant<Action, ArgumentError> fireAction(std::string_view count)
     return Fire{shots};
 }
 
+// An action that takes nothing.
+template <typename A> ActionRead plainAction(std::optional<std::string_view>)
+{
+    return A{};
+}
+
+// Whether the argument after an option is the one it takes.
+bool takes(ActionValue value, std::string_view next)
+{
+    switch (value) {
+    case ActionValue::Nothing:
+        return false;
+    case ActionValue::Needed:
+        return !isActionOption(next);
+    case ActionValue::WholeNumber:
+        return isWholeNumber(next);
+    }
+    return false;
+}
+
+const ActionOption *findActionOption(std::string_view arg)
+{
+    for (const ActionOption &option : actionOptions()) {
+        if (arg == option.spelling)
+            return &option;
+    }
+    return nullptr;
+}
+
+// Every form --help lists, in its order: what a wrong action is told.
+std::string allForms()
+{
+    std::string forms;
+    for (const ActionOption &option : actionOptions()) {
+        for (const ActionUsage &usage : option.usages) {
+            if (!forms.empty())
+                forms += ' ';
+            forms += usage.form;
+        }
+    }
+    return forms;
+}
+
 } // namespace
+
+const std::vector<ActionOption> &actionOptions()
+{
+    static const std::vector<ActionOption> options{
+        {"--home",
+         ActionValue::Nothing,
+         {{"--home", "find the corner: Left+Down until both end stops show"}},
+         plainAction<Home>},
+        {"--calibrate",
+         ActionValue::Nothing,
+         {{"--calibrate", "home, then time the full travel each way, and keep the times"}},
+         plainAction<Calibrate>},
+        {"--aim",
+         ActionValue::Needed,
+         {{"--aim PAN,TILT", "turn to PAN degrees from the left stop, TILT from the lower one,\n"
+                             "homing first when the position is not known"},
+          {"--aim NAME", "the same, to a target of the settings file"}},
+         aimAction},
+        {"--fire",
+         ActionValue::WholeNumber,
+         {{"--fire [N]", "N shots (1 when N is left out), the launcher still"}},
+         fireAction},
+        {"--targets",
+         ActionValue::Nothing,
+         {{"--targets", "the calibration, the span, the shot and the targets"}},
+         plainAction<ShowTargets>},
+    };
+    return options;
+}
 
 bool isActionOption(std::string_view arg)
 {
-    for (std::string_view option : ActionOptions) {
-        if (arg == option)
-            return true;
-    }
-    return false;
+    return findActionOption(arg) != nullptr;
 }
 
 Invocation parseActionChain(const std::vector<std::string> &args)
 {
     ActionChain chain;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasNext = i + 1 < args.size();
-        std::variant<Action, ArgumentError> action;
-        if (arg == "--home") {
-            action = Home{};
-        } else if (arg == "--calibrate") {
-            action = Calibrate{};
-        } else if (arg == "--targets") {
-            action = ShowTargets{};
-        } else if (arg == "--aim") {
-            if (!hasNext || isActionOption(args[i + 1]))
-                return badAction("--aim needs PAN,TILT in degrees or a target's name");
-            action = aimAction(args[++i]);
-        } else if (arg == "--fire") {
-            action = Fire{};
-            if (hasNext && isWholeNumber(args[i + 1]))
-                action = fireAction(args[++i]);
-        } else {
-            return badAction(quoted(arg) +
-                             ": not an action; the actions are --home --calibrate --aim PAN,TILT "
-                             "--aim NAME --fire [N] --targets");
-        }
+        const ActionOption *option = findActionOption(args[i]);
+        if (!option)
+            return badAction(quoted(args[i]) + ": not an action; the actions are " + allForms());
+        std::optional<std::string_view> value;
+        if (i + 1 < args.size() && takes(option->value, args[i + 1]))
+            value = args[++i];
+        ActionRead action = option->read(value);
         if (auto *error = std::get_if<ArgumentError>(&action))
             return std::move(*error);
         chain.actions.push_back(std::get<Action>(std::move(action)));

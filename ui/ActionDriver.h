@@ -39,7 +39,6 @@ class ActionDriver : public QObject {
 
     bool running() const { return started_ && !ended_; }
     std::optional<TravelTimes> measuredTravel() const { return run_.measuredTravel(); }
-    std::optional<Position> position() const { return run_.position(Clock::now()); }
 
   private:
     void wake();

@@ -4,7 +4,6 @@ namespace korvanel {
 
 void RunRecord::noteLauncher(const LauncherState &state)
 {
-    launcherSeen = true;
     if (state.drivability == Drivability::Drivable)
         launcherDriven = true;
     else

@@ -10,8 +10,7 @@ namespace korvanel {
 // What a run met on its way, for how it ends. The window keeps it up to date; the status light
 // only paints.
 struct RunRecord {
-    bool launcherSeen = false;   // a launcher came, whether or not it could be driven
-    bool launcherDriven = false; // one of them could be driven
+    bool launcherDriven = false; // a launcher came that could be driven
     // The latest launcher that could not be driven, and why.
     std::optional<LauncherState> lastUndrivable;
     // False when a stop that ended the run, or left a launcher behind, never went out: that
@@ -26,6 +25,8 @@ struct RunRecord {
 
     // A launcher the window shows: the one it drives, or one held elsewhere.
     void noteLauncher(const LauncherState &state);
+    // A launcher came, whether or not it could be driven.
+    bool launcherSeen() const { return launcherDriven || lastUndrivable.has_value(); }
 };
 
 } // namespace korvanel

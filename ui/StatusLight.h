@@ -33,7 +33,6 @@ class StatusLight {
     void showNote(const std::string &note);
     void showPosition(const std::string &position);
 
-    bool isLit() const { return lit_; }
     // The accessible name (short, with the state) and the tooltip, which is also the
     // accessible description.
     const QString &name() const { return name_; }

@@ -94,7 +94,6 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     std::optional<Position> position() const;
 
     // What the status light shows.
-    const StatusLight &statusLight() const { return *light_; }
     // What the run has met so far: launchers seen and driven, stops that never went out.
     const RunRecord &runRecord() const { return record_; }
 

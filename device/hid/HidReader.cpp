@@ -31,7 +31,7 @@ void HidReader::run(ReportHandOver &handOver, const Opener &open, const Capabili
     const std::size_t length = caps.inputReportByteLength;
     if (length == 0) {
         // A device without input reports has nothing to read.
-        while (handOver.pause(ReaderWaitTime)) {
+        while (handOver.pause(DevThreadSleepTime)) {
         }
         return;
     }
@@ -43,23 +43,23 @@ void HidReader::run(ReportHandOver &handOver, const Opener &open, const Capabili
         if (!handle) {
             handle = open();
             if (!handle) {
-                if (!handOver.pause(ReaderWaitTime)) {
+                if (!handOver.pause(DevThreadSleepTime)) {
                     return;
                 }
                 continue;
             }
         }
         const HidReadResult read =
-            handle->read(buffer.data() + idBytes, length - idBytes, ReaderWaitTime);
+            handle->read(buffer.data() + idBytes, length - idBytes, DevThreadSleepTime);
         if (read.status == HidReadResult::Status::Gone) {
             // Nothing more will come: wait, without spinning, for the device to be let go.
-            while (handOver.pause(ReaderWaitTime)) {
+            while (handOver.pause(DevThreadSleepTime)) {
             }
             return;
         }
         if (read.status == HidReadResult::Status::Failed) {
             // An unplugged node fails at once, every time: wait before trying again.
-            if (!handOver.pause(ReaderWaitTime)) {
+            if (!handOver.pause(DevThreadSleepTime)) {
                 return;
             }
             continue;

@@ -11,8 +11,9 @@
 
 namespace korvanel::hid {
 
-// How long a reader waits for a report, or before trying again after a failure.
-inline constexpr std::chrono::milliseconds ReaderWaitTime{100};
+// How long the input reader sleeps in a wait for a report, or before trying again after a
+// failure; the name it has always had.
+inline constexpr std::chrono::milliseconds DevThreadSleepTime{100};
 
 // The input reader of one claimed device: a thread reading through a handle of its own and
 // handing each report, report-ID byte first, to the GUI thread.

@@ -17,9 +17,8 @@ TEST(RunEnd, FollowsTheRecordOfTheRun)
     denied.error = EACCES;
     const RunRecord nothing;
     RunRecord driven;
-    driven.launcherSeen = driven.launcherDriven = true;
+    driven.launcherDriven = true;
     RunRecord onlyDenied;
-    onlyDenied.launcherSeen = true;
     onlyDenied.lastUndrivable = denied;
     RunRecord drivenAndDenied = driven;
     drivenAndDenied.lastUndrivable = denied;
@@ -62,7 +61,7 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
 {
     const std::vector<PlannedAction> actions{Home{}, AimAt{120.5, 10}, Fire{2}};
     RunRecord driven;
-    driven.launcherSeen = driven.launcherDriven = true;
+    driven.launcherDriven = true;
     RunRecord done = driven;
     done.actionsDone = true;
     RunRecord homingFailed = driven;
@@ -74,7 +73,6 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
     RunRecord closed = driven;
     RunRecord none;
     RunRecord denied;
-    denied.launcherSeen = true;
     denied.lastUndrivable = LauncherState{"/dev/hidraw3", Drivability::NoAccess, EACCES, 0, {}};
     RunRecord stopLost = homingFailed;
     stopLost.everyStopWritten = false;
@@ -87,15 +85,15 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
     };
     for (const Row &row : {
              Row{"done", done, ExitDone, ""},
-             Row{"homing found no stop", homingFailed, ExitPositionUnknown,
+             Row{"homing found no stop", homingFailed, ExitActionUnfinished,
                  "korvanel: --home: the left and lower end stops never showed; is the launcher "
                  "blocked, or are its end stops not working? The launcher is stopped"},
-             Row{"an aim past its deadline", aimLate, ExitPositionUnknown,
+             Row{"an aim past its deadline", aimLate, ExitActionUnfinished,
                  "korvanel: --aim 120.5,10: took longer than it can when all goes well; the "
                  "launcher is stopped"},
              Row{"the launcher went away", lost, ExitNoLauncher,
                  "korvanel: the launcher went away before the actions were done"},
-             Row{"the window closed first", closed, ExitPositionUnknown,
+             Row{"the window closed first", closed, ExitActionUnfinished,
                  "korvanel: the window was closed before the actions were done; the launcher "
                  "is stopped"},
              Row{"no launcher", none, ExitNoLauncher,

@@ -235,7 +235,7 @@ TEST_F(Reader, FailedReadsAreRetriedASliceApart)
     fake.feed("l1", {0x00, 0x0C, 0x00});
     ASSERT_TRUE(waitForDeliveries(1));
     // A lower bound only: a busy retry would get here in microseconds.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * hid::ReaderWaitTime - 5ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * hid::DevThreadSleepTime - 5ms);
     EXPECT_EQ(fake.failedReads("l1"), 3u);
     EXPECT_EQ(deliveries[0].payload, (Bytes{0x00, 0x0C, 0x00}));
 }
@@ -271,7 +271,7 @@ TEST(ReaderOfAGoneDevice, StopsReading)
             },
             caps, [] {});
         // Long enough for thousands of reads, or a few retries a slice apart.
-        std::this_thread::sleep_for(3 * hid::ReaderWaitTime);
+        std::this_thread::sleep_for(3 * hid::DevThreadSleepTime);
     }
     EXPECT_EQ(reads.load(), 1);
     EXPECT_EQ(opens.load(), 1);

@@ -63,7 +63,7 @@ TEST_P(StatusLightTable, ShowsTheStateOfTheLauncherAndWhy)
     c.setUp(hid);
     TwPindle window({}, hid.share());
     // A launcher held by another korvanel is never claimed, but the light tells of it too.
-    ASSERT_TRUE(waitFor([&] { return window.runRecord().launcherSeen; }));
+    ASSERT_TRUE(waitFor([&] { return window.runRecord().launcherSeen(); }));
     const LightView light = lightOf(window);
     EXPECT_EQ(light.colour, c.colour);
     EXPECT_EQ(light.name, c.lightName);
