@@ -93,7 +93,6 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // Where the launcher points, as the interactive run reckons it.
     std::optional<Position> position() const;
 
-    // What the status light shows.
     // What the run has met so far: launchers seen and driven, stops that never went out.
     const RunRecord &runRecord() const { return record_; }
 
