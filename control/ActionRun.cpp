@@ -52,52 +52,42 @@ milliseconds scaled(milliseconds time, double factor)
 
 } // namespace
 
-ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings)
-    : ActionRun(std::move(actions), settings,
-                PositionTracker(settings.span, believableTravel(settings.travel)))
-{
-}
-
-ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings,
-                     PositionTracker known)
-    : actions_(std::move(actions)), settings_(settings), tracker_(std::move(known))
+ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings, LauncherFacts &facts)
+    : actions_(std::move(actions)), settings_(settings), facts_(facts)
 {
     settings_.travel = believableTravel(settings_.travel);
     // A shot of no length would ask to be woken at the moment it starts, for ever.
     settings_.shotTime = std::max(settings_.shotTime, milliseconds{1});
 }
 
-Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1)
+Step ActionRun::report(TimePoint now)
+{
+    return step(now);
+}
+
+Step ActionRun::wake(TimePoint now)
+{
+    return step(now);
+}
+
+Step ActionRun::step(TimePoint now)
 {
     if (end_)
         return *end_;
-    // A change in the end stops happened between the advance before, which did not show it,
-    // and this one: the midpoint halves the error a report period adds.
-    const TimePoint between = lastAdvance_ != TimePoint{} && lastAdvance_ < now
-                                  ? lastAdvance_ + (now - lastAdvance_) / 2
-                                  : now;
-    stops_.seen(now, between, stopByte0, stopByte1);
-    const std::uint8_t held0 = stops_.heldBits(0, now);
-    const std::uint8_t held1 = stops_.heldBits(1, now);
-    // Checked before the tracker takes the stop for where the launcher is.
-    std::optional<RunFault> failed = heldTooEarly(now, held0, held1);
-    tracker_.endStopsSeen(now, held0, held1);
-    held0_ = held0;
-    held1_ = held1;
-
-    // The previous look at the end stops, for a calibration; kept whatever this one returns.
-    struct LastLook {
-        TimePoint &at;
-        TimePoint now;
-        ~LastLook() { at = now; }
-    } lastLook{lastAdvance_, now};
+    // A stop may have come to hold since the last report.
+    facts_.lookAt(now);
+    const HeldEndStops &stops = facts_.stops();
 
     Step step;
-    if (!failed && reached(CmdLeft, now) && reached(CmdRight, now))
+    std::optional<RunFault> failed;
+    if (const std::optional<DisbelievedStop> early = facts_.takeDisbelieved()) {
+        failed = fault(RunFailure::EndStopTooEarly, early->direction);
+        failed->reckoned = early->reckoned;
+    } else if (reached(CmdLeft, now) && reached(CmdRight, now))
         failed = fault(RunFailure::OppositeEndStops, CmdLeft | CmdRight);
-    else if (!failed && reached(CmdUp, now) && reached(CmdDown, now))
+    else if (reached(CmdUp, now) && reached(CmdDown, now))
         failed = fault(RunFailure::OppositeEndStops, CmdUp | CmdDown);
-    else if (!failed && phase_ != Phase::Begin && now >= deadline_)
+    else if (phase_ != Phase::Begin && now >= deadline_)
         failed = fault(RunFailure::Deadline);
     while (!failed) {
         if (index_ == actions_.size()) {
@@ -114,7 +104,7 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
         if (const auto *hold = std::get_if<Hold>(&outcome)) {
             step.command = hold->command;
             // A stop that shows is looked at again when it would hold, report or not.
-            step.wakeAt = std::min({hold->until, deadline_, stops_.nextHold(now)});
+            step.wakeAt = std::min({hold->until, deadline_, stops.nextHold(now)});
             break;
         }
         if (const auto *fault = std::get_if<RunFault>(&outcome))
@@ -123,6 +113,9 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
     if (failed) {
         step.state = Step::State::Failed;
         step.fault = failed;
+        // A calibration that failed leaves the times it started with.
+        if (index_ < actions_.size() && std::holds_alternative<Calibrate>(actions_[index_]))
+            facts_.reckonBy(now, settings_.span, settings_.travel);
     }
     if (step.state != Step::State::Running) {
         step.command = CmdStop;
@@ -131,11 +124,10 @@ Step ActionRun::advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stop
     }
 
     // Any stop that shows withholds its direction at once, held or not.
-    step.command = commandInForce(step.command, false, stopByte0, stopByte1);
+    step.command = commandInForce(step.command, false, stops.byte0(), stops.byte1());
     if (step.command == CmdStop && sent_ != CmdStop)
         stillSince_ = now;
     sent_ = step.command;
-    tracker_.commandSent(now, step.command);
     return step;
 }
 
@@ -143,7 +135,6 @@ void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
 {
     if (end_ || now <= stoppedAt)
         return;
-    tracker_.commandSent(stoppedAt, CmdStop);
     const Clock::duration pause = now - stoppedAt;
     const auto later = [pause](TimePoint &at) {
         if (at != TimePoint::min() && at != TimePoint::max())
@@ -155,9 +146,7 @@ void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
     else
         stillSince_ = now;
     sent_ = CmdStop;
-    stops_.paused(pause);
-    for (TimePoint *at :
-         {&deadline_, &homingUntil_, &stageStart_, &lastAdvance_, &panRun_.until, &tiltRun_.until})
+    for (TimePoint *at : {&deadline_, &homingUntil_, &stageStart_, &panRun_.until, &tiltRun_.until})
         later(*at);
     if (leftStop_)
         later(*leftStop_);
@@ -191,8 +180,9 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
         deadline_ = now + homing + DeadlineSlack;
         startHoming(now, Phase::Begin, homing, fromTravel);
     } else if (std::holds_alternative<Calibrate>(action)) {
-        // A calibration is what a launcher that got slower needs: its homing cannot go by the
-        // travel times it is about to replace.
+        // A calibration is what a launcher that got slower needs: neither its homing nor where
+        // it believes the launcher to be can go by the travel times it is about to replace.
+        facts_.reckonBy(now, settings_.span, std::nullopt);
         deadline_ = now + UncalibratedHomingBound + 4 * MaxTravel + DeadlineSlack;
         startHoming(now, Phase::Measuring, UncalibratedHomingBound, false);
     } else if (std::holds_alternative<AimAt>(action)) {
@@ -202,7 +192,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
         const milliseconds moves =
             scaled(settings_.travel->longest(), HomingAllowance + 1 + IntoStopMargin);
         corrected_ = false;
-        if (tracker_.position(now)) {
+        if (facts_.position(now)) {
             deadline_ = now + moves + DeadlineSlack;
             startMove(now, true, true);
         } else {
@@ -256,7 +246,7 @@ void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
     // timed from anywhere else would be short.
     fromStop_ = reached(opposite(CalibrationOrder[stage]), now);
     leftStop_.reset();
-    stops_.takeBlips(CalibrationOrder[stage]);
+    stageBlipped_ = facts_.stops().blipped(CalibrationOrder[stage]);
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(TimePoint now)
@@ -264,24 +254,22 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
     const Command direction = CalibrationOrder[stage_];
     if (!fromStop_)
         return fault(RunFailure::NotFromStop, direction);
-    // Each change of the end stops happened between the advance before, which did not show
-    // it, and this one: the midpoint halves the error a report period adds.
-    const TimePoint between =
-        lastAdvance_ >= stageStart_ ? lastAdvance_ + (now - lastAdvance_) / 2 : now;
-    // The travel is timed from leaving one stop to reaching the other, both seen the same way.
-    // A command takes a while to reach the launcher, and a report to come back; timed from
-    // the command, every travel would be longer by both, and on a busy machine by tens of
+    const HeldEndStops &stops = facts_.stops();
+    // The travel is timed from leaving one stop to reaching the other, both as the reports
+    // show it (midway between the report before a change and the one that shows it). A
+    // command takes a while to reach the launcher, and a report to come back; timed from the
+    // command, every travel would be longer by both, and on a busy machine by tens of
     // milliseconds.
-    if (!leftStop_ && !stops_.shows(opposite(direction)))
-        leftStop_ = between;
+    if (!leftStop_)
+        leftStop_ = stops.releasedAt(opposite(direction));
     if (reached(direction, now)) {
         if (!leftStop_)
             return fault(RunFailure::NotFromStop, direction);
         // Timed to when the stop began to show, not to when it had held; a stop that showed
         // and went on the way withheld the direction for as long, and that is no travel.
-        const TimePoint arrived = stops_.showingSince(direction).value_or(between);
-        const auto measured =
-            std::chrono::round<milliseconds>(arrived - *leftStop_ - stops_.takeBlips(direction));
+        const TimePoint arrived = stops.showingSince(direction).value_or(now);
+        const auto measured = std::chrono::round<milliseconds>(
+            arrived - *leftStop_ - (stops.blipped(direction) - stageBlipped_));
         if (!plausibleTravel(measured))
             return fault(RunFailure::ImplausibleTravel, direction, measured);
         travelAlong(timed_, direction) = measured;
@@ -291,7 +279,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
         }
         measured_ = timed_;
         settings_.travel = timed_;
-        tracker_.setTravel(now, timed_);
+        facts_.reckonBy(now, settings_.span, timed_);
         return finishAction();
     }
     if (now >= stageStart_ + MaxTravel)
@@ -303,20 +291,20 @@ void ActionRun::startMove(TimePoint now, bool pan, bool tilt)
 {
     phase_ = Phase::Moving;
     const AimAt &aim = std::get<AimAt>(actions_[index_]);
-    const std::optional<Position> from = tracker_.position(now);
+    const std::optional<Position> from = facts_.position(now);
     const AimPlan plan =
         planAim(from.value_or(Position{}), {aim.pan, aim.tilt}, *settings_.travel, settings_.span);
     const auto axisRun = [this, now](const AxisMove &axis) {
         if (axis.direction == CmdStop)
             return AxisRun{};
-        stops_.takeBlips(axis.direction);
         // Into a stop the axis drives on until the stop holds, as long as homing may take: a
         // launcher that has got slower gets there all the same.
         milliseconds bound = axis.duration;
         if (axis.intoStop)
             bound =
                 std::max(bound, scaled(settings_.travel->along(axis.direction), HomingAllowance));
-        return AxisRun{axis.direction, now + bound, axis.intoStop};
+        return AxisRun{axis.direction, now + bound, axis.intoStop,
+                       facts_.stops().blipped(axis.direction)};
     };
     panRun_ = pan ? axisRun(plan.pan) : AxisRun{};
     tiltRun_ = tilt ? axisRun(plan.tilt) : AxisRun{};
@@ -329,7 +317,9 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::move(TimePoi
         if (run->direction == CmdStop)
             continue;
         // A stop that showed and went withheld the axis for nothing: it runs on that much.
-        run->until += stops_.takeBlips(run->direction);
+        const Clock::duration blipped = facts_.stops().blipped(run->direction);
+        run->until += blipped - run->blipped;
+        run->blipped = blipped;
         if (reached(run->direction, now)) {
             run->direction = CmdStop;
         } else if (now >= run->until) {
@@ -349,7 +339,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::move(TimePoi
         return Hold{static_cast<Command>(panRun_.direction | tiltRun_.direction), until};
     }
     const AimAt &aim = std::get<AimAt>(actions_[index_]);
-    const std::optional<Position> at = tracker_.position(now);
+    const std::optional<Position> at = facts_.position(now);
     if (at && !corrected_) {
         const bool panOff = std::abs(at->pan - std::clamp(aim.pan, 0.0, settings_.span.pan)) >
                             AimTolerance * settings_.span.pan;
@@ -390,34 +380,7 @@ ActionRun::Next ActionRun::finishAction()
 
 bool ActionRun::reached(Command direction, TimePoint now) const
 {
-    return stops_.holds(direction, now);
-}
-
-std::optional<RunFault> ActionRun::heldTooEarly(TimePoint now, std::uint8_t held0,
-                                                std::uint8_t held1)
-{
-    // A calibration is run because the travel times may be wrong; it does not judge by them.
-    if (index_ >= actions_.size() || phase_ == Phase::Begin ||
-        std::holds_alternative<Calibrate>(actions_[index_]))
-        return std::nullopt;
-    for (const EndStopRule &rule : EndStopRules) {
-        const std::uint8_t held = rule.stopByte == 0 ? held0 : held1;
-        const std::uint8_t before = rule.stopByte == 0 ? held0_ : held1_;
-        if (!(held & rule.mask) || (before & rule.mask))
-            continue;
-        const bool pan = rule.withheld == CmdLeft || rule.withheld == CmdRight;
-        const std::optional<double> at = pan ? tracker_.pan(now) : tracker_.tilt(now);
-        if (!at)
-            continue;
-        const double span = pan ? settings_.span.pan : settings_.span.tilt;
-        const double end = rule.withheld == CmdLeft || rule.withheld == CmdDown ? 0.0 : span;
-        if (std::abs(*at - end) > EndStopTrust * span) {
-            RunFault early = fault(RunFailure::EndStopTooEarly, rule.withheld);
-            early.reckoned = *at;
-            return early;
-        }
-    }
-    return std::nullopt;
+    return facts_.stops().holds(direction, now);
 }
 
 TimePoint ActionRun::stillSince(TimePoint now) const

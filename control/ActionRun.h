@@ -3,9 +3,8 @@
 #include "Aim.h"
 #include "Clock.h"
 #include "Command.h"
-#include "HeldEndStops.h"
+#include "LauncherFacts.h"
 #include "PlannedActions.h"
-#include "PositionTracker.h"
 
 #include <chrono>
 #include <cstddef>
@@ -34,11 +33,6 @@ inline constexpr double AimTolerance = 0.005;
 // Each action's deadline is the longest it can take when all goes well, plus this.
 inline constexpr std::chrono::milliseconds DeadlineSlack{2000};
 
-// An end stop that holds where the reckoning puts the launcher further than this fraction of
-// the span from it is not believed: the launcher could not have got there so soon, even some
-// way faster than its travel times say. It is a switch that sticks or closes on the way.
-inline constexpr double EndStopTrust = 0.25;
-
 enum class RunFailure {
     EndStopNeverShowed, // homing, a calibration or an aim at an end drove to its bound without
                         // the stop showing
@@ -63,24 +57,26 @@ struct RunFault {
     bool operator==(const RunFault &) const = default;
 };
 
-// What the caller does after an advance.
+// What the caller does after a step of the run.
 struct Step {
     enum class State { Running, Finished, Failed };
 
     State state = State::Running;
     // The command to be in force from now on; CmdStop once the run has ended either way.
     Command command = CmdStop;
-    // Running: advance again at this time at the latest (round up to the timer's resolution,
-    // never down). Only after showTargets is it `now`: advance again at once.
+    // Running: wake the run at this time at the latest (round up to the timer's resolution,
+    // never down). Only after showTargets is it `now`: wake it again at once.
     TimePoint wakeAt = TimePoint::max();
     // The chain reached --targets: show the table now, before advancing again.
     bool showTargets = false;
     std::optional<RunFault> fault; // Failed only
 };
 
-// Carries out a chain of actions, one command at a time. Call advance() at the wake time it
-// asks for and on every input report (or any time in between, early or late): it returns the
-// command that must be in force from that moment, which the caller sends at once. It homes
+// Carries out a chain of actions, one command at a time, on the launcher `facts` describe: the
+// owner of the launcher keeps them, from every report and every command that went out, and
+// the run reads them. Call report() when a report has come and wake() at the time the run
+// asked for (or any time in between, early or late): each returns the command that must be in
+// force from that moment, which the caller sends at once. It homes
 // when an aim finds the position unknown, moves both axes together and lets each go at its own
 // time, fires only with both axes still and never with a motion bit, never returns a direction
 // whose end stop shows, and stops on any failure. An end stop counts as reached only once it
@@ -88,26 +84,26 @@ struct Step {
 // (EndStopTrust).
 class ActionRun {
   public:
-    ActionRun(std::vector<PlannedAction> actions, RunSettings settings);
-    // Starts from what `known` knows of where the launcher points: a tracker of the same span
-    // and travel times that has followed every command and report so far. An aim then homes
-    // only when it knows nothing.
-    ActionRun(std::vector<PlannedAction> actions, RunSettings settings, PositionTracker known);
+    // `facts` reckon by the span and travel times of `settings`, and outlive the run. An aim
+    // homes only when they do not know where the launcher points.
+    ActionRun(std::vector<PlannedAction> actions, RunSettings settings, LauncherFacts &facts);
 
-    // The run at `now`, with the end stops of the latest input report.
-    Step advance(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // A report has come at `now`; the facts hold it.
+    Step report(TimePoint now);
+    // The time the run asked to be woken at, or any other.
+    Step wake(TimePoint now);
 
     // The launcher was stopped at `stoppedAt` behind the run's back and stood still until
-    // `now` (the process was paused). The run goes on as if no time had passed: what was
-    // under way carries on for what was left of it, each deadline moves on as much, and the
-    // next advance returns the command to resume with, which must go out even if it is the
-    // one sent before.
+    // `now` (the process was paused; the facts know it). The run goes on as if no time had
+    // passed: what was under way carries on for what was left of it, each deadline moves on
+    // as much, and the next step returns the command to resume with, which must go out even
+    // if it is the one sent before.
     void paused(TimePoint stoppedAt, TimePoint now);
 
     // The travel times measured by a calibration of this run, to keep in the settings.
     std::optional<TravelTimes> measuredTravel() const { return measured_; }
     // Where the launcher points, when known.
-    std::optional<Position> position(TimePoint now) const { return tracker_.position(now); }
+    std::optional<Position> position(TimePoint now) const { return facts_.position(now); }
     // The action running, as an index into the chain (its size once finished).
     std::size_t actionIndex() const { return index_; }
 
@@ -120,6 +116,7 @@ class ActionRun {
     };
     struct Next {};
 
+    Step step(TimePoint now);
     std::variant<Hold, Next, RunFault> work(TimePoint now);
     std::variant<Hold, Next, RunFault> begin(TimePoint now);
     std::variant<Hold, Next, RunFault> home(TimePoint now);
@@ -135,23 +132,18 @@ class ActionRun {
     Next finishAction();
     // The end stop that withholds `direction` holds: the launcher is there.
     bool reached(Command direction, TimePoint now) const;
-    // An end stop that has just come to hold, checked against where the launcher is reckoned.
-    std::optional<RunFault> heldTooEarly(TimePoint now, std::uint8_t held0, std::uint8_t held1);
     TimePoint stillSince(TimePoint now) const;
     RunFault fault(RunFailure failure, Command direction = CmdStop,
                    std::chrono::milliseconds measured = {}) const;
 
     std::vector<PlannedAction> actions_;
     RunSettings settings_;
-    PositionTracker tracker_;
+    LauncherFacts &facts_;
     std::size_t index_ = 0;
     Phase phase_ = Phase::Begin;
     std::optional<Step> end_; // the last step, once the run has ended
 
-    HeldEndStops stops_;
-    std::uint8_t held0_ = 0; // the end stops that held at the previous advance
-    std::uint8_t held1_ = 0;
-    Command sent_ = CmdStop;                  // what the last advance returned
+    Command sent_ = CmdStop;                  // what the last step returned
     TimePoint stillSince_ = TimePoint::min(); // when sent_ became CmdStop
     TimePoint deadline_{};                    // the running action's
 
@@ -164,14 +156,15 @@ class ActionRun {
     TimePoint stageStart_{};
     bool fromStop_ = false;             // the travel started on the opposite end stop
     std::optional<TimePoint> leftStop_; // when the stop the travel started from let go
-    TimePoint lastAdvance_{};           // the time of the previous advance
+    Clock::duration stageBlipped_{};    // the direction's blips before the travel began
     TravelTimes timed_;
     std::optional<TravelTimes> measured_;
     // An aim: each axis's direction and when it is let go; one correction at most.
     struct AxisRun {
         Command direction = CmdStop;
-        TimePoint until{};     // when it is let go; into a stop, when it gives up
-        bool intoStop = false; // driven until its end stop holds
+        TimePoint until{};         // when it is let go; into a stop, when it gives up
+        bool intoStop = false;     // driven until its end stop holds
+        Clock::duration blipped{}; // the direction's blips so far, made up in `until`
     };
     AxisRun panRun_;
     AxisRun tiltRun_;

@@ -3,7 +3,6 @@
 #include "EndStops.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace korvanel {
 
@@ -34,6 +33,7 @@ void HeldEndStops::seen(TimePoint now, TimePoint between, std::uint8_t stopByte0
             if (!stop.since) {
                 stop.since = now;
                 stop.sinceBetween = between;
+                stop.released.reset();
             }
         } else if (stop.since) {
             // The direction was withheld from the report that showed it to this one.
@@ -41,6 +41,7 @@ void HeldEndStops::seen(TimePoint now, TimePoint between, std::uint8_t stopByte0
                 stop.blips += now - *stop.since;
             stop.since.reset();
             stop.sinceBetween.reset();
+            stop.released = between;
         }
     }
     byte0_ = stopByte0;
@@ -88,9 +89,14 @@ std::uint8_t HeldEndStops::heldBits(int stopByte, TimePoint now) const
     return bits;
 }
 
-Clock::duration HeldEndStops::takeBlips(Command direction)
+Clock::duration HeldEndStops::blipped(Command direction) const
 {
-    return std::exchange(stops_[indexOf(direction)].blips, Clock::duration{});
+    return stop(direction).blips;
+}
+
+std::optional<TimePoint> HeldEndStops::releasedAt(Command direction) const
+{
+    return stop(direction).released;
 }
 
 void HeldEndStops::paused(Clock::duration pause)
@@ -100,6 +106,8 @@ void HeldEndStops::paused(Clock::duration pause)
             *s.since += pause;
         if (s.sinceBetween)
             *s.sinceBetween += pause;
+        if (s.released)
+            *s.released += pause;
     }
 }
 

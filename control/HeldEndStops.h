@@ -37,9 +37,12 @@ class HeldEndStops {
     // The end stops that hold at `now`, as StopByte0 (`stopByte` 0) or StopByte1 (1) carries
     // them.
     std::uint8_t heldBits(int stopByte, TimePoint now) const;
-    // How long `direction` was withheld by stops that showed and went before holding, since the
-    // last call for it; taking it clears it.
-    Clock::duration takeBlips(Command direction);
+    // How long `direction` has been withheld, in all, by stops that showed and went before
+    // holding; the difference between two looks is what was lost in between.
+    Clock::duration blipped(Command direction) const;
+    // When the stop that withholds `direction` most likely let go (the `between` of the first
+    // report without it); none while it shows, or before it ever did.
+    std::optional<TimePoint> releasedAt(Command direction) const;
     // The process stood still for `pause`: a stop's time showing counts from where it was.
     void paused(Clock::duration pause);
 
@@ -50,6 +53,7 @@ class HeldEndStops {
     struct Stop {
         std::optional<TimePoint> since;        // the report that first showed it
         std::optional<TimePoint> sinceBetween; // and when it most likely began
+        std::optional<TimePoint> released;     // when it most likely let go
         Clock::duration blips{};
     };
     const Stop &stop(Command direction) const;

@@ -88,8 +88,11 @@ void LauncherLink::arrival(hid::HidDevice *device)
     driven_ = claimed;
     notTaken_ = false;
     inForce_ = CmdStop;
-    if (changed && events.drivenChanged)
-        events.drivenChanged();
+    if (changed) {
+        facts_.forget();
+        if (events.drivenChanged)
+            events.drivenChanged();
+    }
     // Lime only for a launcher that takes commands; red, with the reason, for any other.
     showLauncher(launcherStateOf(*driven_));
 }
@@ -111,6 +114,7 @@ bool LauncherLink::removal(hid::HidDevice *device)
     driven_ = nullptr;
     notTaken_ = false;
     inForce_ = CmdStop;
+    facts_.forget();
     if (events.drivenChanged)
         events.drivenChanged();
     return true;
@@ -132,9 +136,14 @@ std::optional<EndStops> LauncherLink::report(hid::HidDevice *device, const std::
     if (device != driven_)
         return std::nullopt;
     const std::optional<EndStops> stops = endStopBytes(data, size);
-    if (stops)
-        qCDebug(linkLog, "%.6f report %s: end stops %02x %02x", secondsOf(Clock::now()),
+    if (stops) {
+        const TimePoint now = Clock::now();
+        qCDebug(linkLog, "%.6f report %s: end stops %02x %02x", secondsOf(now),
                 driven_->node().c_str(), stops->StopByte0, stops->StopByte1);
+        facts_.reportSeen(now, stops->StopByte0, stops->StopByte1);
+        if (events.reported)
+            events.reported();
+    }
     return stops;
 }
 
@@ -156,8 +165,8 @@ void LauncherLink::send(Command command)
             static_cast<unsigned>(command), result ? "" : " (not taken)");
     noteResult(result);
     // Where the launcher points follows what it took.
-    if (result && events.wentOut)
-        events.wentOut(now, command);
+    if (result)
+        facts_.commandTaken(now, command);
 }
 
 void LauncherLink::noteResult(hid::HidWriteResult result)

@@ -3,7 +3,9 @@
 #include "Clock.h"
 #include "Command.h"
 #include "HidOs.h"
+#include "KnownPositions.h"
 #include "Launcher.h"
+#include "LauncherFacts.h"
 #include "LauncherState.h"
 
 #include <QObject>
@@ -44,8 +46,8 @@ class LauncherLink : public QObject {
         std::function<void(const LauncherState &, int error)> notTaken;
         // Another launcher is driven, or none: what the last one did says nothing of it.
         std::function<void()> drivenChanged;
-        // A command went out to the driven launcher at `now`.
-        std::function<void(TimePoint now, Command command)> wentOut;
+        // A report of the driven launcher has come; the facts hold it.
+        std::function<void()> reported;
         hid::ProblemHandler problem;
     };
 
@@ -73,7 +75,12 @@ class LauncherLink : public QObject {
     // From now on launchers that come are left alone: a chain of actions keeps to the one it
     // started on.
     void keepToDriven() { keepToDriven_ = true; }
-    // The end stops of a report from `device`; none when it is not the driven launcher's.
+    // What the driven launcher last reported and took, and where it points: the one record
+    // of it, which whatever drives reads.
+    LauncherFacts &facts() { return facts_; }
+    const LauncherFacts &facts() const { return facts_; }
+    // A report from `device`: the facts take the driven launcher's, and its end stops are
+    // returned; none for any other device's.
     std::optional<EndStops> report(hid::HidDevice *device, const std::uint8_t *data,
                                    std::uint16_t size);
 
@@ -106,6 +113,7 @@ class LauncherLink : public QObject {
 
     hid::HidController *controller_ = nullptr;
     hid::HidDevice *driven_ = nullptr;
+    LauncherFacts facts_{DefaultSpan, std::nullopt};
     // Launchers left behind for another whose stop has not gone out yet.
     std::vector<hid::HidDevice *> owedStops_;
     Command inForce_ = CmdStop;

@@ -13,10 +13,11 @@
 
 namespace korvanel {
 
-PositionKeys::PositionKeys(StatusLight &light, QWidget &window, Outlets outlets)
-    : light_(light), window_(window), outlets_(std::move(outlets)),
-      tracker_(positions_.span, std::nullopt)
+PositionKeys::PositionKeys(StatusLight &light, QWidget &window, LauncherFacts &facts,
+                           Outlets outlets)
+    : light_(light), window_(window), outlets_(std::move(outlets)), facts_(facts)
 {
+    facts_.reckonBy(Clock::now(), positions_.span, std::nullopt);
     light_.showPosition(positionText(std::nullopt));
 }
 
@@ -29,12 +30,8 @@ PositionKeys::~PositionKeys()
 
 void PositionKeys::setKnownPositions(const KnownPositions &positions, const QString &file)
 {
-    const std::optional<TravelTimes> travel = believableTravel(positions.travel);
     // Degrees of another span would point elsewhere: the position is found again.
-    if (positions.span != positions_.span)
-        tracker_ = PositionTracker(positions.span, travel);
-    else
-        tracker_.setTravel(Clock::now(), travel);
+    facts_.reckonBy(Clock::now(), positions.span, positions.travel);
     positions_ = positions;
     file_ = file;
     problem_.reset();
@@ -47,24 +44,15 @@ void PositionKeys::setSettingsProblem(const SettingsError &problem)
     problem_ = problem.text();
 }
 
-void PositionKeys::commandSent(TimePoint now, Command command)
+void PositionKeys::reportSeen(TimePoint now)
 {
-    tracker_.commandSent(now, command);
-}
-
-void PositionKeys::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1)
-{
-    stopByte0_ = stopByte0;
-    stopByte1_ = stopByte1;
-    tracker_.endStopsSeen(now, stopByte0, stopByte1);
     if (running())
-        action_->advance(stopByte0, stopByte1);
+        action_->report();
     refresh(now);
 }
 
 void PositionKeys::paused(TimePoint stoppedAt, TimePoint now)
 {
-    tracker_.commandSent(stoppedAt, CmdStop);
     if (running())
         action_->paused(stoppedAt, now);
 }
@@ -72,14 +60,13 @@ void PositionKeys::paused(TimePoint stoppedAt, TimePoint now)
 void PositionKeys::launcherChanged()
 {
     cancel();
-    tracker_.forget();
     refresh(Clock::now());
 }
 
 void PositionKeys::refresh(TimePoint now)
 {
     // The light compares the text: the same whole degrees change nothing.
-    light_.showPosition(positionText(tracker_.position(now)));
+    light_.showPosition(positionText(facts_.position(now)));
 }
 
 void PositionKeys::press(PositionKey key, bool canDrive)
@@ -141,14 +128,15 @@ void PositionKeys::start(const PlannedAction &action, char key)
     outlets_.takeControls();
     // The driver of an action that ended is replaced only here, never from within its own end.
     action_ = std::make_unique<ActionDriver>(
-        ActionRun({action}, runSettings(), tracker_),
+        ActionRun({action}, runSettings(), facts_),
         ActionDriver::Outlets{
             outlets_.send, {}, [this](const Step &step) { ended(step); }, outlets_.beforeAdvance});
-    action_->advance(stopByte0_, stopByte1_);
+    action_->start();
 }
 
 void PositionKeys::ended(const Step &step)
 {
+    refresh(Clock::now());
     if (step.fault)
         tell(keyActionFailedText(actionKey_, runFaultReason(*step.fault)));
 }
@@ -161,7 +149,7 @@ void PositionKeys::save()
     }
     if (file_.isEmpty())
         return;
-    if (!tracker_.position(Clock::now())) {
+    if (!facts_.position(Clock::now())) {
         tell(saveNeedsPositionText());
         return;
     }
@@ -175,7 +163,7 @@ void PositionKeys::save()
     if (!named || halted_)
         return;
     // The launcher may have gone away, or turned, while the dialog was open.
-    const std::optional<Position> at = tracker_.position(Clock::now());
+    const std::optional<Position> at = facts_.position(Clock::now());
     if (!at) {
         tell(saveNeedsPositionText());
         return;

@@ -4,8 +4,8 @@
 #include "Clock.h"
 #include "Command.h"
 #include "KnownPositions.h"
+#include "LauncherFacts.h"
 #include "PositionKey.h"
-#include "PositionTracker.h"
 #include "SettingsError.h"
 
 #include <QPointer>
@@ -26,11 +26,10 @@ class ActionDriver;
 class StatusLight;
 
 // The keys for known positions of an interactive run (H, 1 to 9, S, Esc), and where the
-// launcher points, as the light says it. The window tells it each command that went out to the
-// driven launcher and each report of its end stops, and it keeps the position by dead
-// reckoning. H and 1 to 9 run as chains of one action on an ActionDriver, which sends through
-// the window as a chain of the command line does; however such an action ends, the program
-// goes on and the keys drive again.
+// launcher points, as the light says it, read from the launcher's facts. H and 1 to 9 run as
+// chains of one action on an ActionDriver, which sends through the window as a chain of the
+// command line does; however such an action ends, the program goes on and the keys drive
+// again.
 class PositionKeys {
   public:
     struct Outlets {
@@ -40,8 +39,9 @@ class PositionKeys {
         std::function<void()> beforeAdvance;          // an action's, see ActionDriver
     };
 
-    // `light` shows the notes and the position; `window` is the parent of the dialog of S.
-    PositionKeys(StatusLight &light, QWidget &window, Outlets outlets);
+    // `light` shows the notes and the position; `window` is the parent of the dialog of S;
+    // `facts` are the driven launcher's, and reckon by the settings given here.
+    PositionKeys(StatusLight &light, QWidget &window, LauncherFacts &facts, Outlets outlets);
     ~PositionKeys();
 
     // The settings: what `file` holds, or why it cannot be read. Until either is given there
@@ -49,9 +49,8 @@ class PositionKeys {
     void setKnownPositions(const KnownPositions &positions, const QString &file);
     void setSettingsProblem(const SettingsError &problem);
 
-    // What the driven launcher was sent, and what it reported, as it happened.
-    void commandSent(TimePoint now, Command command);
-    void endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // A report of the driven launcher has come; the facts hold it.
+    void reportSeen(TimePoint now);
     // The launcher was stopped at `stoppedAt` behind the program's back and stood still
     // until `now`; a running action carries on from where it was.
     void paused(TimePoint stoppedAt, TimePoint now);
@@ -70,7 +69,7 @@ class PositionKeys {
     // The window is closing: nothing more goes out, and the dialog of S closes.
     void halt();
 
-    std::optional<Position> position(TimePoint now) const { return tracker_.position(now); }
+    std::optional<Position> position(TimePoint now) const { return facts_.position(now); }
 
   private:
     void start(const PlannedAction &action, char key);
@@ -86,9 +85,7 @@ class PositionKeys {
     KnownPositions positions_;
     QString file_;                       // empty: nowhere to save
     std::optional<std::string> problem_; // why the settings file cannot be read
-    PositionTracker tracker_;
-    std::uint8_t stopByte0_ = 0;
-    std::uint8_t stopByte1_ = 0;
+    LauncherFacts &facts_;
     std::unique_ptr<ActionDriver> action_;
     char actionKey_ = 0;
     QPointer<QInputDialog> dialog_;

@@ -48,11 +48,6 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
         if (positionKeys_)
             positionKeys_->launcherChanged();
     };
-    // Where the launcher points follows what it took.
-    events.wentOut = [this](TimePoint now, Command c) {
-        if (positionKeys_)
-            positionKeys_->commandSent(now, c);
-    };
     events.problem = [this](const hid::HidProblem &problem) {
         if (onProblem)
             onProblem(problem);
@@ -85,7 +80,8 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
             if (onKeyLine)
                 onKeyLine(line);
         };
-        positionKeys_ = std::make_unique<PositionKeys>(*light_, *this, std::move(outlets));
+        positionKeys_ =
+            std::make_unique<PositionKeys>(*light_, *this, link_->facts(), std::move(outlets));
     }
 }
 
@@ -115,8 +111,9 @@ void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings
     onKeyDown_ = nullptr;
     onKeyUp_ = nullptr;
     positionKeys_.reset();
+    link_->facts().reckonBy(Clock::now(), settings.span, settings.travel);
     actions_ = std::make_unique<ActionDriver>(
-        ActionRun(std::move(actions), settings),
+        ActionRun(std::move(actions), settings, link_->facts()),
         ActionDriver::Outlets{[this](Command c) { sendActionCommand(c); },
                               [this] {
                                   if (onShowTargets)
@@ -147,7 +144,7 @@ void TwPindle::startActions()
         if (!actionsAwaitReport_)
             return;
         actionsAwaitReport_ = false;
-        actions_->advance(StopByte0, StopByte1);
+        actions_->start();
     });
 }
 
@@ -244,10 +241,12 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
         StopByte0 = stops->StopByte0;
         StopByte1 = stops->StopByte1;
         if (positionKeys_)
-            positionKeys_->endStopsSeen(Clock::now(), StopByte0, StopByte1);
-        if (actions_ && (actions_->running() || actionsAwaitReport_)) {
+            positionKeys_->reportSeen(Clock::now());
+        if (actions_ && actionsAwaitReport_) {
             actionsAwaitReport_ = false;
-            actions_->advance(StopByte0, StopByte1);
+            actions_->start();
+        } else if (actions_ && actions_->running()) {
+            actions_->report();
         }
     }
 }
@@ -304,6 +303,8 @@ void TwPindle::notePause()
     if (!stoppedAt)
         return;
     const TimePoint now = Clock::now();
+    // The launcher stood still from the stop on, whatever it was told before.
+    link_->facts().paused(*stoppedAt, now);
     // A running action sends its command again itself; otherwise the tick does.
     resendAfterPause_ =
         !(actions_ && actions_->running()) && !(positionKeys_ && positionKeys_->running());

@@ -138,7 +138,7 @@ TEST_P(CalibrationLatencyTest, MeasuresTheModelWithinOneReport)
 {
     SimulatedLauncher launcher(model(0.4, 0.6), Start);
     const Record record = drive({Calibrate{}, ShowTargets{}}, settings(TravelTimes{9s, 9s, 9s, 9s}),
-                                launcher, 0ms, std::nullopt, GetParam());
+                                launcher, 0ms, nullptr, GetParam());
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
     ASSERT_EQ(record.tables.size(), 1u);
@@ -241,7 +241,7 @@ TEST_P(AimTest, LandsWithinOneAndAHalfPercentOfEachSpan)
         chain.push_back(AimAt{target.pan, target.tilt});
     SimulatedLauncher launcher(model(0.7, 0.2), Start);
     const Record record = drive(chain, settings(std::nullopt), launcher, GetParam().timerLate,
-                                std::nullopt, GetParam().latency);
+                                nullptr, GetParam().latency);
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
     ASSERT_EQ(record.afterAction.size(), chain.size());
@@ -272,7 +272,7 @@ TEST(Pause, AChainGoesOnFromWhereItWasStopped)
     const std::vector<PlannedAction> chain{Calibrate{}, AimAt{200, 30}, korvanel::Fire{2},
                                            AimAt{50, 10}};
     const auto run = [&chain](std::optional<Pause> pause, SimulatedLauncher &launcher) {
-        return drive(chain, settings(std::nullopt), launcher, 0ms, std::nullopt, {}, pause);
+        return drive(chain, settings(std::nullopt), launcher, 0ms, nullptr, {}, pause);
     };
     SimulatedLauncher undisturbedLauncher(model(0.6, 0.4), Start);
     const Record undisturbed = run(std::nullopt, undisturbedLauncher);
@@ -332,22 +332,23 @@ TEST(Aim, HomesOnceAChain)
     EXPECT_TRUE(closeTo(record.afterAction.at(3), {50, 35}));
 }
 
-// A run given a tracker that knows the position (the window's, after a homing and some arrow
-// keys) aims from there at once, without homing first.
-TEST(Aim, StartsFromWhereAKnownTrackerSaysWithoutHoming)
+// A run on facts that know the position (the window's, after a homing and some arrow keys)
+// aims from there at once, without homing first.
+TEST(Aim, StartsFromWhereKnownFactsSayWithoutHoming)
 {
     SimulatedLauncher launcher(model(0.5, 0.5), Start);
     // Homed an hour ago, then right and up until pan 150, tilt 20: the middle of each span.
-    PositionTracker known(Wide, ModelTravel);
+    LauncherFacts known(Wide, ModelTravel);
     const TimePoint homed = Start - 1h;
-    known.endStopsSeen(homed, StopByte0Down, StopByte1Left);
-    known.commandSent(homed, CmdRight | CmdUp);
-    known.endStopsSeen(homed + 10ms, 0, 0);
-    known.commandSent(homed + 601500us, CmdRight);
-    known.commandSent(homed + 3152ms, CmdStop);
+    known.reportSeen(homed - EndStopHold, StopByte0Down, StopByte1Left);
+    known.reportSeen(homed, StopByte0Down, StopByte1Left);
+    known.commandTaken(homed, CmdRight | CmdUp);
+    known.reportSeen(homed + 10ms, 0, 0);
+    known.commandTaken(homed + 601500us, CmdRight);
+    known.commandTaken(homed + 3152ms, CmdStop);
     ASSERT_TRUE(closeTo(*known.position(Start), {150, 20}));
 
-    const Record record = drive({AimAt{200, 30}}, settings(ModelTravel), launcher, 0ms, known);
+    const Record record = drive({AimAt{200, 30}}, settings(ModelTravel), launcher, 0ms, &known);
 
     ASSERT_EQ(record.last.state, Step::State::Finished);
     ASSERT_FALSE(record.sent.empty());
@@ -426,16 +427,19 @@ class DeadlineTest : public testing::TestWithParam<PlannedAction> {};
 // The caller was held up (a stalled event loop) past the action's deadline: stop at once.
 TEST_P(DeadlineTest, AnAdvanceAfterTheDeadlineStopsAndFails)
 {
-    ActionRun run({GetParam()}, settings(ModelTravel));
-    const Step first = run.advance(Start, StopByte0Down, 0);
+    LauncherFacts facts(Wide, ModelTravel);
+    ActionRun run({GetParam()}, settings(ModelTravel), facts);
+    facts.reportSeen(Start, StopByte0Down, 0);
+    const Step first = run.report(Start);
     ASSERT_EQ(first.state, Step::State::Running);
     EXPECT_NE(first.command, CmdStop);
 
-    const Step late = run.advance(Start + 1h, StopByte0Down, 0);
+    const Step late = run.wake(Start + 1h);
     EXPECT_EQ(late.state, Step::State::Failed);
     EXPECT_EQ(late.command, CmdStop);
     EXPECT_EQ(late.fault, (RunFault{RunFailure::Deadline, 0}));
-    EXPECT_EQ(run.advance(Start + 2h, 0, 0).command, CmdStop) << "and stays ended";
+    facts.reportSeen(Start + 2h, 0, 0);
+    EXPECT_EQ(run.report(Start + 2h).command, CmdStop) << "and stays ended";
 }
 
 std::string actionName(const testing::TestParamInfo<PlannedAction> &action)
@@ -455,12 +459,14 @@ INSTANTIATE_TEST_SUITE_P(Actions, DeadlineTest,
 TEST(Deadline, ComesAfterTheLongestAnActionCanTakeWhenAllGoesWell)
 {
     const TimePoint deadline = Start + 3 * (StillBeforeShot + ShotTime) + DeadlineSlack;
-    ActionRun run({korvanel::Fire{3}}, settings(ModelTravel));
-    run.advance(Start, 0, 0);
-    const Step before = run.advance(deadline - 1ms, 0, 0);
+    LauncherFacts facts(Wide, ModelTravel);
+    ActionRun run({korvanel::Fire{3}}, settings(ModelTravel), facts);
+    facts.reportSeen(Start, 0, 0);
+    run.report(Start);
+    const Step before = run.wake(deadline - 1ms);
     EXPECT_EQ(before.state, Step::State::Running);
     EXPECT_LE(before.wakeAt, deadline);
-    EXPECT_EQ(run.advance(deadline, 0, 0).fault, (RunFault{RunFailure::Deadline, 0}));
+    EXPECT_EQ(run.wake(deadline).fault, (RunFault{RunFailure::Deadline, 0}));
 }
 
 // --- Tables ---------------------------------------------------------------------------------

@@ -14,6 +14,15 @@
 #include <ostream>
 
 namespace korvanel {
+
+// A fault as its fields, for a failing expectation.
+void PrintTo(const RunFault &fault, std::ostream *os)
+{
+    *os << "failure " << static_cast<int>(fault.failure) << ", action " << fault.action
+        << ", direction " << static_cast<int>(fault.direction) << ", measured "
+        << fault.measured.count() << " ms, reckoned " << fault.reckoned;
+}
+
 namespace {
 
 using namespace test;

@@ -87,14 +87,18 @@ struct Pause {
 // The reports keep a pace of their own, so they come early and late against every timer.
 inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSettings,
                     SimulatedLauncher &launcher, milliseconds timerLate = 0ms,
-                    const std::optional<PositionTracker> &known = std::nullopt,
-                    Latency latency = {}, std::optional<Pause> pause = std::nullopt)
+                    LauncherFacts *known = nullptr, Latency latency = {},
+                    std::optional<Pause> pause = std::nullopt)
 {
-    ActionRun run = known ? ActionRun(std::move(actions), runSettings, *known)
-                          : ActionRun(std::move(actions), runSettings);
+    // What the launcher's owner keeps: every report, every command that went out.
+    LauncherFacts own(runSettings.span, runSettings.travel);
+    LauncherFacts &facts = known ? *known : own;
+    ActionRun run(std::move(actions), runSettings, facts);
     Record record;
     std::uint8_t stop0 = launcher.stopByte0();
     std::uint8_t stop1 = launcher.stopByte1();
+    facts.reportSeen(Start, stop0, stop1);
+    bool reported = true;
     std::size_t finished = 0;
     TimePoint nextReport = Start + 3ms;
     TimePoint now = Start;
@@ -106,7 +110,7 @@ inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSe
     std::deque<Sent> onTheWay;  // commands not yet at the launcher, `at` since Start
     std::deque<Report> reports; // reports not yet at the runner
     for (;;) {
-        const Step step = run.advance(now, stop0, stop1);
+        const Step step = reported ? run.report(now) : run.wake(now);
         const std::string at = " at " + std::to_string(since(now).count()) + " ms";
         if (commandInForce(step.command, false, stop0, stop1) != step.command)
             record.broken.push_back("a direction whose end stop shows" + at);
@@ -118,6 +122,7 @@ inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSe
             record.tables.push_back(run.measuredTravel());
         if (step.command != sent) {
             sent = step.command;
+            facts.commandTaken(now, step.command);
             record.sent.push_back({since(now), step.command});
             onTheWay.push_back({since(now) + latency.command, step.command});
         }
@@ -156,9 +161,11 @@ inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSe
                 launcher.runTo(now);
                 while (nextReport <= now)
                     nextReport += ReportPeriod;
+                facts.paused(Start + pause->at, now);
                 run.paused(Start + pause->at, now);
                 sent = CmdStop;
                 pause.reset();
+                reported = false;
                 break;
             }
             now = next;
@@ -170,10 +177,11 @@ inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSe
                     {now + latency.report, launcher.stopByte0(), launcher.stopByte1()});
                 nextReport += ReportPeriod;
             }
-            bool reported = false;
+            reported = false;
             for (; !reports.empty() && reports.front().arrives <= now; reports.pop_front()) {
                 stop0 = reports.front().stop0;
                 stop1 = reports.front().stop1;
+                facts.reportSeen(now, stop0, stop1);
                 reported = true;
             }
             if (reported || now >= wake)

@@ -111,9 +111,12 @@ class PositionKeysTest : public testing::Test {
         held.start(EndStopHold + std::chrono::milliseconds(20));
         ASSERT_TRUE(waitFor([&] { return !held.isActive(); }));
     }
-    // Known, in the corner of the end stops, and still.
+    // Known, in the corner of the end stops, and still: the corner is believed once a report
+    // shows it held.
     void home()
     {
+        report(Down, Left);
+        letStopsHold();
         report(Down, Left);
         report(0, 0);
     }

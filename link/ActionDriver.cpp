@@ -12,12 +12,15 @@ ActionDriver::ActionDriver(ActionRun run, Outlets outlets, QObject *parent)
     connect(&timer_, &QTimer::timeout, this, &ActionDriver::wake);
 }
 
-void ActionDriver::advance(std::uint8_t stopByte0, std::uint8_t stopByte1)
+void ActionDriver::start()
 {
-    stopByte0_ = stopByte0;
-    stopByte1_ = stopByte1;
     started_ = true;
-    wake();
+    go(&ActionRun::report);
+}
+
+void ActionDriver::report()
+{
+    go(&ActionRun::report);
 }
 
 void ActionDriver::paused(TimePoint stoppedAt, TimePoint now)
@@ -34,6 +37,11 @@ void ActionDriver::halt()
 
 void ActionDriver::wake()
 {
+    go(&ActionRun::wake);
+}
+
+void ActionDriver::go(Step (ActionRun::*next)(TimePoint))
+{
     if (ended_ || !started_)
         return;
     if (outlets_.beforeAdvance) {
@@ -41,7 +49,7 @@ void ActionDriver::wake()
         if (ended_)
             return;
     }
-    Step step = run_.advance(Clock::now(), stopByte0_, stopByte1_);
+    Step step = (run_.*next)(Clock::now());
     // The table is printed where the chain has it, after the stop that ended the action
     // before it, and the run goes on at once.
     while (step.showTargets && step.state == Step::State::Running) {
@@ -51,7 +59,7 @@ void ActionDriver::wake()
         }
         if (outlets_.showTargets)
             outlets_.showTargets();
-        step = run_.advance(Clock::now(), stopByte0_, stopByte1_);
+        step = run_.wake(Clock::now());
     }
     if (step.command != sent_ || step.state != Step::State::Running) {
         sent_ = step.command;

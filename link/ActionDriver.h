@@ -5,15 +5,14 @@
 #include <QObject>
 #include <QTimer>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace korvanel {
 
-// Carries out a chain of actions on the GUI thread: advances the run at the times it asks for,
-// on a precise timer of its own (the 50 ms tick would cost an aim up to a tick of travel), and
-// at every report of the launcher's end stops.
+// Carries out a chain of actions on the GUI thread: wakes the run at the times it asks for, on
+// a precise timer of its own (the 50 ms tick would cost an aim up to a tick of travel), and
+// hands it every report of the launcher, which the run reads from the launcher's facts.
 class ActionDriver : public QObject {
     Q_OBJECT
 
@@ -22,15 +21,17 @@ class ActionDriver : public QObject {
         std::function<void(Command)> send;     // a new command, to go out at once
         std::function<void()> showTargets;     // the chain reached --targets
         std::function<void(const Step &)> end; // finished or failed, the stop already sent
-        // Called before each advance, to learn of a pause in time for it: it calls paused()
+        // Called before each step, to learn of a pause in time for it: it calls paused()
         // when the process was stopped behind the run's back.
         std::function<void()> beforeAdvance;
     };
 
     ActionDriver(ActionRun run, Outlets outlets, QObject *parent = nullptr);
 
-    // Advances the run with the latest end stops; the first call starts it.
-    void advance(std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // Starts the run on what the facts know now.
+    void start();
+    // A report of the launcher has come; the facts hold it.
+    void report();
     // The launcher was stopped at `stoppedAt` and stood still until `now` (Ctrl+Z, then
     // SIGCONT): the run carries on from where it was, and its command goes out again.
     void paused(TimePoint stoppedAt, TimePoint now);
@@ -42,15 +43,15 @@ class ActionDriver : public QObject {
 
   private:
     void wake();
+    // One step of the run, by `next` (ActionRun::report or ActionRun::wake).
+    void go(Step (ActionRun::*next)(TimePoint));
 
     ActionRun run_;
     Outlets outlets_;
     QTimer timer_;
     bool started_ = false;
     bool ended_ = false;
-    Command sent_ = CmdStop;
-    std::uint8_t stopByte0_ = 0;
-    std::uint8_t stopByte1_ = 0;
+    Command sent_ = CmdStop; // what the run asked for last
 };
 
 } // namespace korvanel

@@ -1,0 +1,104 @@
+// A chain of actions driven through the link alone: no window, no widgets, a QCoreApplication,
+// the fake HID system and a launcher simulated in real time behind it.
+#include "ActionDriver.h"
+#include "FakeHidOs.h"
+#include "Launcher.h"
+#include "LauncherLink.h"
+#include "SimulatedLauncher.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+namespace korvanel {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+// Quick travel, so the chain takes a few seconds; still above what a calibration believes.
+const TravelTimes Quick{420ms, 380ms, 300ms, 260ms};
+const Span Small{300, 40};
+
+TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
+{
+    test::FakeHidOs hid;
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    LauncherLink link(hid.share());
+    ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
+    ASSERT_TRUE(link.canDrive());
+
+    // The launcher takes each command the moment it is written, and reports every 10 ms.
+    test::SimulatedLauncherConfig config;
+    config.travel = Quick;
+    config.startPan = 0.6;
+    config.startTilt = 0.3;
+    std::mutex simulated;
+    test::SimulatedLauncher launcher(config, Clock::now());
+    hid.onWrite([&](const test::FakeHidOs::Write &write) {
+        if (write.error == 0 && write.bytes.size() >= 2) {
+            std::lock_guard lock(simulated);
+            launcher.receive(Clock::now(), static_cast<Command>(write.bytes[1]));
+        }
+    });
+    QTimer reports;
+    QObject::connect(&reports, &QTimer::timeout, [&] {
+        std::lock_guard lock(simulated);
+        launcher.runTo(Clock::now());
+        hid.feed("L", {launcher.stopByte0(), launcher.stopByte1(), 0, 0, 0, 0, 0, 0});
+    });
+    reports.start(10);
+
+    const RunSettings settings{Small, std::nullopt, 300ms};
+    link.keepToDriven();
+    link.facts().reckonBy(Clock::now(), settings.span, settings.travel);
+    std::optional<Step> end;
+    ActionDriver driver(
+        ActionRun({Calibrate{}, AimAt{150, 20}, korvanel::Fire{1}}, settings, link.facts()),
+        {[&](Command c) { link.send(c); },
+         {},
+         [&](const Step &step) {
+             end = step;
+             QCoreApplication::exit(0);
+         },
+         {}});
+    link.events.reported = [&] { driver.report(); };
+    driver.start();
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(30s);
+    ASSERT_EQ(QCoreApplication::exec(), 0) << "the chain did not end";
+    reports.stop();
+
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->state, Step::State::Finished);
+    EXPECT_FALSE(end->fault);
+    const std::optional<TravelTimes> measured = driver.measuredTravel();
+    ASSERT_TRUE(measured);
+    // Real time on a shared machine: each travel within a few report periods.
+    for (const Command d : {CmdRight, CmdLeft, CmdUp, CmdDown})
+        EXPECT_LE(std::chrono::abs(measured->along(d) - Quick.along(d)), 40ms) << int(d);
+    std::lock_guard lock(simulated);
+    const Position at = launcher.degrees(Small);
+    EXPECT_NEAR(at.pan, 150, 0.05 * Small.pan);
+    EXPECT_NEAR(at.tilt, 20, 0.05 * Small.tilt);
+    EXPECT_EQ(launcher.shots(), 1);
+    EXPECT_EQ(launcher.command(), CmdStop);
+    EXPECT_EQ(link.facts().taken(), CmdStop) << "the last command the launcher took";
+    // The one record of where it points agrees with the launcher.
+    const std::optional<Position> reckoned = link.facts().position(Clock::now());
+    ASSERT_TRUE(reckoned);
+    EXPECT_NEAR(reckoned->pan, at.pan, 0.03 * Small.pan);
+    EXPECT_NEAR(reckoned->tilt, at.tilt, 0.03 * Small.tilt);
+    hid.onWrite({});
+}
+
+} // namespace
+} // namespace korvanel
