@@ -29,8 +29,6 @@ inline constexpr std::chrono::hours DefaultRunLength{24 * 999};
 // The control fields of the main window.
 struct ControlState {
     bool SlowMode = false;
-    std::uint8_t StopByte0 = 0;
-    std::uint8_t StopByte1 = 0;
     Command Requested = CmdStop;
     Command LastSent = CmdStop;
     TimePoint Deadline{};

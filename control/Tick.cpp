@@ -37,10 +37,10 @@ Command commandInForce(Command requested, bool slowMode, std::uint8_t stopByte0,
     return c;
 }
 
-void controlTick(ControlState &state, TimePoint now, const TickOutlets &outlets)
+void controlTick(ControlState &state, std::uint8_t StopByte0, std::uint8_t StopByte1, TimePoint now,
+                 const TickOutlets &outlets)
 {
-    const Command c =
-        commandInForce(state.Requested, state.SlowMode, state.StopByte0, state.StopByte1);
+    const Command c = commandInForce(state.Requested, state.SlowMode, StopByte0, StopByte1);
     if (c != state.LastSent) {
         outlets.ShowCommand(c);
         outlets.SendCommand(c);

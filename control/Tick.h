@@ -26,8 +26,10 @@ struct TickOutlets {
     std::function<void()> terminate;
 };
 
-// One control tick at time `now`: show and send a changed command, remember it, and once the
-// deadline has strictly passed send a stop and ask the application to end.
-void controlTick(ControlState &state, TimePoint now, const TickOutlets &outlets);
+// One control tick at time `now`, with the latest end stops (StopByte0, StopByte1) of the
+// driven launcher: show and send a changed command, remember it, and once the deadline has
+// strictly passed send a stop and ask the application to end.
+void controlTick(ControlState &state, std::uint8_t StopByte0, std::uint8_t StopByte1, TimePoint now,
+                 const TickOutlets &outlets);
 
 } // namespace korvanel

@@ -237,9 +237,7 @@ void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std
         return;
     // A report can be the first thing to run after a pause: the position must not count it.
     notePause();
-    if (const auto stops = link_->report(HidDev, Data, Size)) {
-        StopByte0 = stops->StopByte0;
-        StopByte1 = stops->StopByte1;
+    if (link_->report(HidDev, Data, Size)) {
         if (positionKeys_)
             positionKeys_->reportSeen(Clock::now());
         if (actions_ && actionsAwaitReport_) {
@@ -283,7 +281,7 @@ void TwPindle::Timer1Timer()
     if (std::exchange(resendAfterPause_, false) && caughtEndingSignal() == 0 && !(now > Deadline))
         LastSent = CmdStop;
     link_->beginTick();
-    controlTick(*this, now,
+    controlTick(*this, StopByte0(), StopByte1(), now,
                 {[this](Command c) { ShowCommand(c); }, [this](Command c) { SendCommand(c); },
                  [this] {
                      // The deadline's stop has just been sent.

@@ -73,6 +73,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     hid::ProblemHandler onProblem;
     // The driven launcher, or none, as the link has it.
     hid::HidDevice *const &Device;
+    // Its latest end stops, as the link has them; those of a launcher that went stay.
+    std::uint8_t StopByte0() const { return link_->facts().StopByte0(); }
+    std::uint8_t StopByte1() const { return link_->facts().StopByte1(); }
 
     // Carries out `actions` instead of taking keys, once startActions() is called. Each command
     // goes out the moment the chain asks for it; the tick keeps only its safety duties.

@@ -19,10 +19,12 @@ class ControlTickTest : public testing::Test {
     void tick(std::chrono::milliseconds advance = 50ms)
     {
         now += advance;
-        controlTick(state, now, outlets);
+        controlTick(state, stopByte0, stopByte1, now, outlets);
     }
 
     ControlState state;
+    std::uint8_t stopByte0 = 0;
+    std::uint8_t stopByte1 = 0;
     TimePoint now = TimePoint{} + 1h;
     std::vector<std::string> calls;
     TickOutlets outlets{
@@ -51,10 +53,10 @@ TEST_F(ControlTickTest, EndStopArrivingMidMoveStopsAndClearingItResumes)
 {
     state.Requested = CmdUp;
     tick();
-    state.StopByte0 = 0x40;
+    stopByte0 = 0x40;
     tick();
     tick();
-    state.StopByte0 = 0x00;
+    stopByte0 = 0x00;
     tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"show 1", "send 1", "show 0", "send 0", "show 1",
                                                "send 1"}));

@@ -82,16 +82,12 @@ TEST(WindowDefaults, SlowOffAndDeadlineExactly999DaysAhead)
     s.SlowMode = true;
     s.Requested = 0x11; // up and fire
     s.LastSent = CmdLeft;
-    s.StopByte0 = 0x40;
-    s.StopByte1 = 0x08;
     const TimePoint now = TimePoint{} + std::chrono::hours(5);
     resetForNewWindow(s, now);
     EXPECT_FALSE(s.SlowMode);
     EXPECT_EQ(s.Deadline - now, std::chrono::milliseconds(999LL * 86'400'000));
     EXPECT_EQ(s.Requested, 0x11);
     EXPECT_EQ(s.LastSent, CmdLeft);
-    EXPECT_EQ(s.StopByte0, 0x40);
-    EXPECT_EQ(s.StopByte1, 0x08);
 }
 
 } // namespace

@@ -55,8 +55,9 @@ class LauncherLinkTest : public testing::Test {
                      std::uint8_t expectStop0, std::uint8_t expectStop1)
     {
         hid.feed(instance, std::move(report));
-        ASSERT_TRUE(waitFor(
-            [&] { return window->StopByte0 == expectStop0 && window->StopByte1 == expectStop1; }));
+        ASSERT_TRUE(waitFor([&] {
+            return window->StopByte0() == expectStop0 && window->StopByte1() == expectStop1;
+        }));
     }
 
     korvanel::test::FakeHidOs hid;
@@ -137,7 +138,7 @@ TEST_F(LauncherLinkTest, EndStopsFromInputReports)
 
     hid.unplug("L1");
     hotplug();
-    EXPECT_EQ(window->StopByte1, 0x04) << "a gone launcher's end stops stay in force";
+    EXPECT_EQ(window->StopByte1(), 0x04) << "a gone launcher's end stops stay in force";
 }
 
 TEST_F(LauncherLinkTest, OutputReportHasTheLengthTheDeviceAsksFor)
@@ -195,7 +196,7 @@ TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
     hid.feed("L1", {0x40, 0x00, 0, 0, 0, 0, 0, 0});
     hid.feed("L1", {0x40, 0x00, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(waitFor([&] { return hid.reportsRead("L1") >= 2; }));
-    EXPECT_EQ(window->StopByte0, 0x00) << "the undriven launcher's end stops do not count";
+    EXPECT_EQ(window->StopByte0(), 0x00) << "the undriven launcher's end stops do not count";
     feedAndWait("L2", {0x00, 0x08, 0, 0, 0, 0, 0, 0}, 0x00, 0x08);
 
     hid.unplug("L1");

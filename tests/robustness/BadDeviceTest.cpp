@@ -111,6 +111,12 @@ class BadDevice : public testing::Test {
         return writesSince(hid, before);
     }
     // The window still drives the launcher `instance` with `bytes` output reports.
+    // A report with no end stop, so that nothing withholds the key expectDriven() presses.
+    void clearEndStops(const std::string &instance)
+    {
+        hid.feed(instance, std::vector<std::uint8_t>(8, 0));
+        ASSERT_TRUE(waitFor([&] { return window->StopByte0() == 0 && window->StopByte1() == 0; }));
+    }
     void expectDriven(const std::string &instance, std::size_t bytes)
     {
         const auto on = press(QEvent::KeyPress, Qt::Key_Right);
@@ -162,7 +168,7 @@ TEST_P(ReportLengths, EveryLengthFrom0To4096IsTakenInOrder)
         // The end stops come from reports with more than two bytes after the report ID.
         if (std::min(length, GetParam().payload) > 2) {
             ASSERT_TRUE(waitFor([&] {
-                return window->StopByte0 == report[0] && window->StopByte1 == report[1];
+                return window->StopByte0() == report[0] && window->StopByte1() == report[1];
             })) << "report of "
                 << length << " bytes";
         } else {
@@ -172,7 +178,7 @@ TEST_P(ReportLengths, EveryLengthFrom0To4096IsTakenInOrder)
     }
     EXPECT_EQ(hid.reportsRead("L"), std::size_t{4097});
     EXPECT_EQ(window->Device->instance(), "L");
-    window->StopByte0 = window->StopByte1 = 0;
+    clearEndStops("L");
     expectDriven("L", 9);
     EXPECT_TRUE(problems.empty());
 }
@@ -269,9 +275,10 @@ TEST_F(BadDevice, DescriptorClaiming64KiBReportsIsDrivenWhole)
         report[0] = 0x12;
         report[1] = 0x34;
         hid.feed(name, report);
-        ASSERT_TRUE(waitFor([&] { return window->StopByte0 == 0x12 && window->StopByte1 == 0x34; }))
-            << row.name;
-        window->StopByte0 = window->StopByte1 = 0;
+        ASSERT_TRUE(waitFor([&] {
+            return window->StopByte0() == 0x12 && window->StopByte1() == 0x34;
+        })) << row.name;
+        clearEndStops(name);
         expectDriven(name, 0xFFFF);
         hid.unplug(name);
         hid.notify();

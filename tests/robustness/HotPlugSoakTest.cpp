@@ -106,7 +106,7 @@ class HotPlugSoak : public testing::Test {
         ASSERT_EQ(statusLight(window), Lime) << "cycle " << i;
         ASSERT_NE(window.Device, nullptr) << "cycle " << i;
         ASSERT_EQ(window.Device->instance(), name);
-        ASSERT_TRUE(waitFor([&] { return window.StopByte0 == marker; }))
+        ASSERT_TRUE(waitFor([&] { return window.StopByte0() == marker; }))
             << "cycle " << i << ": the new launcher's reports never reached the window";
 
         std::size_t before = hid.writes().size();
