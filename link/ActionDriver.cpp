@@ -1,8 +1,36 @@
 #include "ActionDriver.h"
 
+#include <QLoggingCategory>
+
 #include <chrono>
 
 namespace korvanel {
+
+// Off unless asked for (QT_LOGGING_RULES="korvanel.actions.debug=true"): each step of a run,
+// with its time, the command it asks for and when it wants to be woken.
+Q_LOGGING_CATEGORY(actionsLog, "korvanel.actions", QtWarningMsg)
+
+namespace {
+
+double secondsOf(TimePoint at)
+{
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+const char *stateName(Step::State state)
+{
+    switch (state) {
+    case Step::State::Running:
+        return "running";
+    case Step::State::Finished:
+        return "finished";
+    case Step::State::Failed:
+        return "failed";
+    }
+    return "?";
+}
+
+} // namespace
 
 ActionDriver::ActionDriver(ActionRun run, Outlets outlets, QObject *parent)
     : QObject(parent), run_(std::move(run)), outlets_(std::move(outlets))
@@ -49,7 +77,15 @@ void ActionDriver::go(Step (ActionRun::*next)(TimePoint))
         if (ended_)
             return;
     }
-    Step step = (run_.*next)(Clock::now());
+    const TimePoint now = Clock::now();
+    Step step = (run_.*next)(now);
+    qCDebug(actionsLog, "%.6f %s action %zu %s: command %02x, wake in %lld ms", secondsOf(now),
+            next == &ActionRun::report ? "report" : "wake", run_.actionIndex(),
+            stateName(step.state), static_cast<unsigned>(step.command),
+            step.wakeAt == TimePoint::max()
+                ? -1LL
+                : static_cast<long long>(
+                      std::chrono::ceil<std::chrono::milliseconds>(step.wakeAt - now).count()));
     // The table is printed where the chain has it, after the stop that ended the action
     // before it, and the run goes on at once.
     while (step.showTargets && step.state == Step::State::Running) {

@@ -112,7 +112,11 @@ inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSe
     for (;;) {
         const Step step = reported ? run.report(now) : run.wake(now);
         const std::string at = " at " + std::to_string(since(now).count()) + " ms";
-        if (commandInForce(step.command, false, stop0, stop1) != step.command)
+        // Told bit by bit, not by the rule the runner itself uses.
+        if (((step.command & CmdUp) && (stop0 & StopByte0Up)) ||
+            ((step.command & CmdDown) && (stop0 & StopByte0Down)) ||
+            ((step.command & CmdLeft) && (stop1 & StopByte1Left)) ||
+            ((step.command & CmdRight) && (stop1 & StopByte1Right)))
             record.broken.push_back("a direction whose end stop shows" + at);
         if ((step.command & CmdFire) && ClearBits(step.command, CmdFire) != CmdStop)
             record.broken.push_back("Fire with a motion bit" + at);
