@@ -3,7 +3,6 @@
 #include "DecimalText.h"
 #include "Launcher.h"
 #include "LauncherWords.h"
-#include "LinuxHidWatcher.h"
 #include "PrintableText.h"
 #include "TargetTable.h"
 
@@ -58,7 +57,7 @@ std::string problemText(const hid::HidProblem &problem)
         return Prefix +
                "no udev daemon is running: following the kernel's device events and "
                "looking for launchers every " +
-               std::to_string(hid::LinuxHidWatcher::RescanMilliseconds / 1000) + " s";
+               std::to_string(hid::DegradedRescanMilliseconds / 1000) + " s";
     case Kind::StopNotWritten:
         return Prefix + "could not write the stop to the launcher at " + printable(problem.node) +
                ": it may still be moving";

@@ -51,6 +51,10 @@ inline HidOpenFacts::Status statusOfOpenError(int error)
                                              : HidOpenFacts::Status::Failed;
 }
 
+// How often the devices are looked at again when no udev daemon tells of them (NoUdevDaemon):
+// slow enough to cost nothing, quick enough for a launcher plugged in by hand.
+inline constexpr int DegradedRescanMilliseconds = 2000;
+
 // Something about the HID system the user may need to act on. The HID layer only says what
 // happened; the program words it.
 struct HidProblem {
