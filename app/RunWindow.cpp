@@ -9,6 +9,7 @@
 #include "RunEnd.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
+#include "SettingsWords.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
 #include "StdoutText.h"
@@ -86,7 +87,7 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
                 wPindle.setKnownPositions(known->positions, known->file);
             } else {
                 const SettingsError &problem = std::get<SettingsError>(read);
-                sayOnStderr(programLine(targetsUnusableText(problem.text())));
+                sayOnStderr(programLine(targetsUnusableText(settingsErrorText(problem))));
                 wPindle.setSettingsProblem(problem);
             }
         }
@@ -135,7 +136,7 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             return end;
         if (const std::optional<TravelTimes> travel = wPindle.measuredTravel()) {
             if (const auto error = saveTravel(setup.file, *travel))
-                return RunEnd{ExitWriteFailed, programLine(error->text())};
+                return RunEnd{ExitWriteFailed, programLine(settingsErrorText(*error))};
         }
         if (outputError && *outputError != 0)
             return RunEnd{ExitWriteFailed, writeErrorText(*outputError)};

@@ -4,6 +4,7 @@
 #include "LauncherWords.h"
 #include "Messages.h"
 #include "SettingsFile.h"
+#include "SettingsWords.h"
 #include "StatusLight.h"
 
 #include <QInputDialog>
@@ -44,7 +45,7 @@ void PositionKeys::setKnownPositions(const KnownPositions &positions, const QStr
 void PositionKeys::setSettingsProblem(const SettingsError &problem)
 {
     setKnownPositions({}, {});
-    problem_ = problem.text();
+    problem_ = settingsErrorText(problem);
 }
 
 void PositionKeys::commandSent(TimePoint now, Command command)
@@ -183,7 +184,7 @@ void PositionKeys::save()
     const Position saved = savedPosition(*at, positions_.span);
     const NamedTarget target{dialog.textValue().toStdString(), saved.pan, saved.tilt};
     if (const std::optional<SettingsError> error = saveTarget(file_, target)) {
-        tell(targetNotSavedText(error->text()));
+        tell(targetNotSavedText(settingsErrorText(*error)));
         return;
     }
     // A new target comes last in the file, a saved one keeps its place: 1 to 9 follow the

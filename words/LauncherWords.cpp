@@ -3,6 +3,7 @@
 #include "DecimalText.h"
 #include "PrintableText.h"
 #include "TargetTable.h"
+#include "TargetWords.h"
 
 #include <cctype>
 #include <cerrno>

@@ -2,6 +2,7 @@
 // against the end stops the test feeds, 1 to 9 aim at the settings' targets, Esc and the keys
 // that drive cancel, S saves where the launcher points, and the light says where that is.
 #include "EndStops.h"
+
 #include "FakeHidOs.h"
 #include "HidController.h"
 #include "HidDevice.h"
@@ -12,6 +13,7 @@
 #include "ProblemLog.h"
 #include "RunWindow.h"
 #include "SettingsFile.h"
+#include "SettingsWords.h"
 #include "Shape.h"
 #include "Unit1.h"
 #include "WaitFor.h"
@@ -375,7 +377,7 @@ TEST_F(PositionKeysTest, AnUnreadableSettingsFileLeavesOnlyH)
     make(Calibrated + Targets + "[fire]\nshot_ms=soon\n");
     home();
     const auto read = readKnownPositions(file());
-    const std::string why = targetsUnusableText(std::get<SettingsError>(read).text());
+    const std::string why = targetsUnusableText(settingsErrorText(std::get<SettingsError>(read)));
     for (const Qt::Key k : {Qt::Key_1, Qt::Key_S}) {
         tap(k);
         EXPECT_EQ(note(), noteSentence(why)) << k;
@@ -697,7 +699,8 @@ TEST(PositionKeysRun, AnUnreadableSettingsFileIsSaidOnceAndHStillHomes)
     const auto read = readKnownPositions(file);
     ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
     EXPECT_EQ(stderrText,
-              programLine(targetsUnusableText(std::get<SettingsError>(read).text())) + "\n");
+              programLine(targetsUnusableText(settingsErrorText(std::get<SettingsError>(read)))) +
+                  "\n");
     EXPECT_EQ(test::WrittenCommands(hid), (Writes{"L:06", "L:00"}));
 }
 
