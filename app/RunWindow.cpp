@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "RunEnd.h"
+#include "SafetyNetLines.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
@@ -49,9 +50,13 @@ int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs
         SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
         QObject::connect(&signalCatcher, &SignalCatcher::caught, &wPindle,
                          [&wPindle](int) { wPindle.close(); });
+        if (signalCatcher.pipeError() != 0)
+            sayOnStderr(signalPipeFailureText(signalCatcher.pipeError()));
         // Qt itself calls exit() when the display goes away; this exit handler then stops the
         // launchers. Registered late, so it runs before those registered earlier.
-        installLastResortExitHandler();
+        const std::optional<EndingSetupFailure> noExitHandler = installLastResortExitHandler();
+        sayEndingSetupFailure(signalCatcher.handlerFailure());
+        sayEndingSetupFailure(noExitHandler);
         wPindle.show();
         status = QApplication::exec();
         // A run ended by a signal ends as that signal ends it; only a finished run reports.

@@ -102,8 +102,14 @@ std::string endingSetupFailureText(const char *call, int signalNumber, int error
                 (abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(signalNumber)) +
                 ")";
     }
-    return Prefix + "cannot make sure the launcher is stopped on every way out: " + text + ": " +
-           reason(error);
+    if (error != 0)
+        text += ": " + reason(error);
+    return Prefix + "cannot make sure the launcher is stopped on every way out: " + text;
+}
+
+std::string signalPipeFailureText(int error)
+{
+    return Prefix + "cannot create the signal pipe: " + reason(error);
 }
 
 std::string noLauncherListedText()

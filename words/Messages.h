@@ -38,8 +38,12 @@ std::string noLauncherListedText();
 std::string fakedKeyReleasesText();
 
 // The line for a safety net that could not be put in place: the call that failed, the signal
-// it was for (0 for none) and its errno.
+// it was for (0 for none) and its errno (0 for a call that sets none).
 std::string endingSetupFailureText(const char *call, int signalNumber, int error);
+
+// The line for the pipe that carries SIGINT, SIGTERM and SIGHUP to the window: `error` is why
+// it could not be made.
+std::string signalPipeFailureText(int error);
 
 // Why the requested Qt platforms did not start, in one clause.
 std::string startFailureReason(const StartFailure &failure);
