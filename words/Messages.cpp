@@ -40,6 +40,10 @@ std::string problemText(const hid::HidProblem &problem)
     switch (problem.kind) {
     case Kind::NoAccess:
         return undrivableText(problem, {problem.node, Drivability::NoAccess, problem.error, 0, {}});
+    case Kind::NotOpened:
+        // Nothing the user can do is known: --list would only say the same.
+        return Prefix + printable(problem.node) + " " +
+               verdictText({problem.node, Drivability::Failed, problem.error, 0, {}});
     case Kind::InUse:
         return undrivableText(
             problem, {problem.node, Drivability::InUse, 0, problem.holderPid, problem.holderName});

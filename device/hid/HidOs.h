@@ -51,6 +51,13 @@ inline HidOpenFacts::Status statusOfOpenError(int error)
                                              : HidOpenFacts::Status::Failed;
 }
 
+// An open that failed with `error` because the device has just gone: its node removed, or the
+// device unplugged under it. The next listing leaves it out; nothing is wrong.
+inline bool isGoneError(int error)
+{
+    return error == ENOENT || error == ENODEV || error == ENXIO;
+}
+
 // How often the devices are looked at again when no udev daemon tells of them (NoUdevDaemon):
 // slow enough to cost nothing, quick enough for a launcher plugged in by hand.
 inline constexpr int DegradedRescanMilliseconds = 2000;
@@ -60,6 +67,9 @@ inline constexpr int DegradedRescanMilliseconds = 2000;
 struct HidProblem {
     enum class Kind {
         NoAccess,          // a device that may not be opened for reading and writing (error: errno)
+        NotOpened,         // a device that cannot be opened at all, for another reason than
+                           // permission or having gone (error: errno); it is tried again at
+                           // each scan
         InUse,             // a device another process holds (holderPid, holderName)
         NotHeld,           // a device opened, but not held for this process alone (operation,
                            // error): another process may open it too

@@ -43,6 +43,8 @@ std::string openedLine(const LauncherState &state)
     switch (state.drivability) {
     case Drivability::NoAccess:
         return problemText({HidProblem::Kind::NoAccess, state.node, "open", state.error, 0, {}});
+    case Drivability::Failed:
+        return problemText({HidProblem::Kind::NotOpened, state.node, "open", state.error, 0, {}});
     case Drivability::InUse:
         return problemText({HidProblem::Kind::InUse, state.node, "flock", EWOULDBLOCK,
                             state.holderPid, state.holderName});
@@ -156,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "korvanel: no launcher could be driven: /dev/hidraw0: its node cannot be opened (No "
             "such file or directory); korvanel --list says what to do",
-            ""}),
+            "korvanel: /dev/hidraw0 cannot be driven: its node cannot be opened (No such file or "
+            "directory)"}),
     [](const testing::TestParamInfo<Row> &row) { return std::string(row.param.name); });
 
 // No launcher, and one that did not take a command: the light and the terminal line, again in
