@@ -26,13 +26,15 @@ struct HidDeviceInfo {
 // so the program can tell the user why it cannot drive it.
 struct HidOpenFacts {
     enum class Status {
-        Opened,   // for reading and writing
-        NoAccess, // present and identified, but the user may not read and write it
-        InUse,    // opened, but another process holds the device for itself
-        Failed,   // cannot be opened at all (gone, or broken)
+        Opened,        // for reading and writing
+        NoAccess,      // present and identified, but the user may not read and write it
+        InUse,         // opened, but another process holds the device for itself
+        Failed,        // cannot be opened at all (gone, or broken)
+        HolderUnknown, // not opened: the user may open it, but whether another process holds
+                       // it is not known (error: why the lock table could not be read)
     };
     Status status = Status::Failed;
-    int error = 0;          // errno of the failed open
+    int error = 0;          // errno of the failed open, or for HolderUnknown of the lock table
     int holderPid = 0;      // for InUse: the holder, 0 when unknown
     std::string holderName; // for InUse: the holder's command name, empty when unknown
     int holdError = 0;      // for Opened: the errno of the failed attempt to hold the device for

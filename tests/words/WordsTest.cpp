@@ -63,7 +63,9 @@ TEST_P(StateWords, TheLightAndTheTerminalSayTheSame)
     EXPECT_EQ(light.text, row.lightText);
     EXPECT_EQ(verdictText(row.state), row.verdict);
     EXPECT_EQ(whatToDoAbout(row.state), row.advice);
-    if (row.state.drivability != Drivability::Drivable) {
+    // A run opens the launcher, so it knows whether another process holds it.
+    if (row.state.drivability != Drivability::Drivable &&
+        row.state.drivability != Drivability::HolderUnknown) {
         EXPECT_EQ(undrivenRunText(row.state), row.runEnd);
     }
     EXPECT_EQ(openedLine(row.state), row.opened);
@@ -159,7 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
             "korvanel: no launcher could be driven: /dev/hidraw0: its node cannot be opened (No "
             "such file or directory); korvanel --list says what to do",
             "korvanel: /dev/hidraw0 cannot be driven: its node cannot be opened (No such file or "
-            "directory)"}),
+            "directory)"},
+        // Only --list finds this: it looks at the node without opening it.
+        Row{"HolderUnknown",
+            {"/dev/hidraw0", Drivability::HolderUnknown, EACCES, 0, {}},
+            "Launcher: perhaps ready",
+            "Launcher at /dev/hidraw0 can be driven unless another program holds it: korvanel "
+            "cannot tell, as the lock table (/proc/locks) cannot be read (Permission denied).",
+            "can be driven unless another program holds it: korvanel cannot tell, as the lock "
+            "table (/proc/locks) cannot be read (Permission denied)",
+            "",
+            "",
+            ""}),
     [](const testing::TestParamInfo<Row> &row) { return std::string(row.param.name); });
 
 // No launcher, and one that did not take a command: the light and the terminal line, again in
