@@ -190,8 +190,11 @@ void PositionKeys::save()
     // A new target comes last in the file, a saved one keeps its place: 1 to 9 follow the
     // file as it is now.
     const auto read = readKnownPositions(file_);
-    if (const auto *positions = std::get_if<KnownPositions>(&read))
-        setKnownPositions(*positions, file_);
+    if (const auto *error = std::get_if<SettingsError>(&read)) {
+        tell(targetSavedUnreadText(target, settingsErrorText(*error)));
+        return;
+    }
+    setKnownPositions(std::get<KnownPositions>(read), file_);
     tell(targetSavedText(target));
 }
 

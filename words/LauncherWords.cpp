@@ -173,6 +173,12 @@ std::string targetSavedText(const NamedTarget &target)
            ", tilt " + decimalText(target.tilt) + Degrees;
 }
 
+std::string targetSavedUnreadText(const NamedTarget &target, const std::string &problem)
+{
+    return targetSavedText(target) + ", but the settings cannot be read back: " + problem +
+           "; 1 to 9 keep the targets they had";
+}
+
 std::string targetNotSavedText(const std::string &problem)
 {
     return "the target was not saved: " + problem;

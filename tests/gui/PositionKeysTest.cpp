@@ -12,6 +12,7 @@
 #include "PositionKey.h"
 #include "ProblemLog.h"
 #include "RunWindow.h"
+#include "SettingsDisk.h"
 #include "SettingsFile.h"
 #include "SettingsWords.h"
 #include "Shape.h"
@@ -625,6 +626,34 @@ TEST_F(PositionKeysTest, ClosingTheWindowClosesTheDialogOfS)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(savedTargets(), (std::vector<NamedTarget>{{"zed", 30, 30}}));
     EXPECT_EQ(writes(), (Writes{"L:00"}));
+}
+
+// The target went into the file, but the file then grew past what korvanel reads: S says
+// both, on the light and on the terminal, and 1 to 9 keep the targets they had.
+TEST_F(PositionKeysTest, SSaysWhenTheFileItSavedCannotBeReadBack)
+{
+    QByteArray content = Calibrated + "[targets]\nzed=30,30\n";
+    const QByteArray comment = "; " + QByteArray(97, 'x') + "\n";
+    while (static_cast<std::size_t>(content.size() + comment.size()) + 3 <= MaxSettingsBytes)
+        content += comment;
+    content += "; " + QByteArray(qsizetype(MaxSettingsBytes) - content.size() - 3, 'x') + "\n";
+    ASSERT_EQ(static_cast<std::size_t>(content.size()), MaxSettingsBytes);
+    make(content);
+    home();
+
+    EXPECT_TRUE(answerS(QString("alice")));
+    const auto read = readKnownPositions(file());
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
+    const std::string phrase =
+        targetSavedUnreadText({"alice", 0, 0}, settingsErrorText(std::get<SettingsError>(read)));
+    EXPECT_NE(phrase.find("larger than 16 MiB"), std::string::npos) << phrase;
+    EXPECT_EQ(note(), noteSentence(phrase));
+    EXPECT_EQ(said, std::vector<std::string>{programLine(phrase)});
+
+    // Read back, alice would be 2.
+    const std::size_t before = writes().size();
+    tap(Qt::Key_2);
+    EXPECT_EQ(writes().size(), before);
 }
 
 // Turned by the arrows, saved to a tenth of a degree; the keys then follow the file as it is

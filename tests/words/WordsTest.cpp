@@ -251,6 +251,15 @@ TEST(PositionWords, TheKeysSayTheSameOnTheLightAndTheTerminal)
         const char *terminal;
     };
     for (const Said &row : {
+             Said{
+                 targetSavedUnreadText({"alice", 112.3, 10},
+                                       "/c/korvanel.conf: cannot be read: Permission denied"),
+                 "Target alice saved: pan 112.3\u00b0, tilt 10\u00b0, but the settings cannot be "
+                 "read back: /c/korvanel.conf: cannot be read: Permission denied; 1 to 9 keep the "
+                 "targets they had.",
+                 "korvanel: target alice saved: pan 112.3\u00b0, tilt 10\u00b0, but the settings "
+                 "cannot be read back: /c/korvanel.conf: cannot be read: Permission denied; 1 to 9 "
+                 "keep the targets they had"},
              Said{aimNeedsCalibrationText(),
                   "Aiming needs the launcher's travel times, and it is not calibrated: run "
                   "korvanel --calibrate first.",
