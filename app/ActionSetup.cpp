@@ -4,6 +4,8 @@
 #include "Messages.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
+#include "SettingsWords.h"
+#include "TargetWords.h"
 
 namespace korvanel {
 
@@ -25,7 +27,7 @@ std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &
 {
     const auto read = readKnownPositionsFile(environment);
     if (const auto *error = std::get_if<SettingsError>(&read))
-        return ActionSetupFailure{programLine(error->text()), ExitArgumentError};
+        return ActionSetupFailure{programLine(settingsErrorText(*error)), ExitArgumentError};
     const QString &path = std::get<KnownPositionsFile>(read).file;
     const KnownPositions &positions = std::get<KnownPositionsFile>(read).positions;
 
@@ -38,7 +40,7 @@ std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &
         });
     if (const auto *unknown = std::get_if<UnknownTarget>(&planned)) {
         const auto found = findTarget(positions, unknown->name);
-        return ActionSetupFailure{programLine(std::get<NoSuchTarget>(found).text()),
+        return ActionSetupFailure{programLine(noSuchTargetText(std::get<NoSuchTarget>(found))),
                                   ExitArgumentError};
     }
     const std::vector<PlannedAction> &actions = std::get<std::vector<PlannedAction>>(planned);

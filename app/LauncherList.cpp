@@ -55,7 +55,8 @@ std::string launcherListText(const std::vector<ListedLauncher> &launchers)
 int launcherListStatus(const std::vector<ListedLauncher> &launchers)
 {
     const bool any = std::any_of(launchers.begin(), launchers.end(), [](const auto &launcher) {
-        return launcher.state.drivability == Drivability::Drivable;
+        return launcher.state.drivability == Drivability::Drivable ||
+               launcher.state.drivability == Drivability::HolderUnknown;
     });
     return any ? ExitDone : ExitNoDrivableLauncher;
 }

@@ -33,7 +33,8 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 std::string launcherListText(const std::vector<ListedLauncher> &launchers);
 
 // ExitDone when at least one launcher can be driven, else ExitNoDrivableLauncher, so a script
-// can ask before it runs.
+// can ask before it runs. A launcher whose holder cannot be told counts as one that can: the
+// list says what is not known, and a run that finds it held says so.
 int launcherListStatus(const std::vector<ListedLauncher> &launchers);
 
 } // namespace korvanel

@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "QtMessages.h"
 #include "RunWindow.h"
+#include "SafetyNetLines.h"
 #include "SettingsPath.h"
 #include "StandardDescriptors.h"
 #include "StderrLines.h"
@@ -112,9 +113,9 @@ int programMain(int argc, char **argv,
     // Before anything can open a file: see openStandardDescriptors().
     openStandardDescriptors();
     const std::optional<EndingSetupFailure> unsafe = installLastResortHandlers();
-    StderrLines::flushAtExit();
-    if (unsafe)
-        sayOnStderr(endingSetupFailureText(unsafe->call, unsafe->signalNumber, unsafe->error));
+    const std::optional<EndingSetupFailure> unflushed = StderrLines::flushAtExit();
+    sayEndingSetupFailure(unsafe);
+    sayEndingSetupFailure(unflushed);
     installQtMessageHandler();
     const int status = runProgram(argc, argv, makeHidOs);
     // The run is over, but a Ctrl+C from now on must still end the process by its signal.

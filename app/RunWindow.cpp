@@ -7,8 +7,10 @@
 #include "Messages.h"
 #include "Options.h"
 #include "RunEnd.h"
+#include "SafetyNetLines.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
+#include "SettingsWords.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
 #include "StdoutText.h"
@@ -48,9 +50,13 @@ int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs
         SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
         QObject::connect(&signalCatcher, &SignalCatcher::caught, &wPindle,
                          [&wPindle](int) { wPindle.close(); });
+        if (signalCatcher.pipeError() != 0)
+            sayOnStderr(signalPipeFailureText(signalCatcher.pipeError()));
         // Qt itself calls exit() when the display goes away; this exit handler then stops the
         // launchers. Registered late, so it runs before those registered earlier.
-        installLastResortExitHandler();
+        const std::optional<EndingSetupFailure> noExitHandler = installLastResortExitHandler();
+        sayEndingSetupFailure(signalCatcher.handlerFailure());
+        sayEndingSetupFailure(noExitHandler);
         wPindle.show();
         status = QApplication::exec();
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
@@ -86,7 +92,7 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
                 wPindle.setKnownPositions(known->positions, known->file);
             } else {
                 const SettingsError &problem = std::get<SettingsError>(read);
-                sayOnStderr(programLine(targetsUnusableText(problem.text())));
+                sayOnStderr(programLine(targetsUnusableText(settingsErrorText(problem))));
                 wPindle.setSettingsProblem(problem);
             }
         }
@@ -135,7 +141,7 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             return end;
         if (const std::optional<TravelTimes> travel = wPindle.measuredTravel()) {
             if (const auto error = saveTravel(setup.file, *travel))
-                return RunEnd{ExitWriteFailed, programLine(error->text())};
+                return RunEnd{ExitWriteFailed, programLine(settingsErrorText(*error))};
         }
         if (outputError && *outputError != 0)
             return RunEnd{ExitWriteFailed, writeErrorText(*outputError)};

@@ -54,20 +54,11 @@ struct KnownPositions {
 inline constexpr std::size_t TargetNameMaxLength = 32;
 bool isTargetName(std::string_view name);
 
-// The rule above in words, for an error line.
-inline constexpr const char *TargetNameRuleText =
-    "a letter, then letters, digits, '-' or '_'; 32 characters at most";
-
-// The span as the range a target must lie in: "pan 0 to 270, tilt 0 to 45 degrees".
-std::string spanRangeText(const Span &span);
-
-// A name with no saved target, and the names there are.
+// A name with no saved target, and the names there are (noSuchTargetText says it).
 struct NoSuchTarget {
     std::string name;
     std::vector<std::string> known; // in the file's order
 
-    // One line: `no target "carl"; the targets are: alice, bob`.
-    std::string text() const;
     bool operator==(const NoSuchTarget &) const = default;
 };
 

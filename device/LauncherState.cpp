@@ -47,6 +47,10 @@ LauncherState launcherState(const hid::HidDeviceInfo &info, const hid::Capabilit
         state.drivability = Drivability::Failed;
         state.error = opened.error;
         break;
+    case Status::HolderUnknown:
+        state.drivability = Drivability::HolderUnknown;
+        state.error = opened.error;
+        break;
     }
     return state;
 }

@@ -19,12 +19,15 @@ enum class Drivability {
     NoOutputReport, // it has the launcher's IDs but nowhere to put a command
     NoDescriptor,   // its report descriptor cannot be read, so what it takes is unknown
     Failed,         // its node cannot be opened at all
+    HolderUnknown,  // looked at, not opened (--list): nothing known stands in the way, but
+                    // whether another process holds it cannot be told
 };
 
 struct LauncherState {
     std::string node;
     Drivability drivability = Drivability::Failed;
-    int error = 0;          // the errno behind NoAccess, NoDescriptor and Failed; 0 when unknown
+    int error = 0;          // the errno behind NoAccess, NoDescriptor, Failed and HolderUnknown;
+                            // 0 when unknown
     int holderPid = 0;      // the process holding an InUse launcher; 0 when unknown
     std::string holderName; // its command name, when known
 };

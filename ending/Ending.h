@@ -48,11 +48,14 @@
 
 namespace korvanel {
 
-// A safety net that could not be put in place: the call, the signal (0 for none) and errno.
+// A safety net that could not be put in place: the call, the signal (0 for none) and errno
+// (0 when the call sets none, as atexit).
 struct EndingSetupFailure {
     const char *call;
     int signalNumber;
     int error;
+
+    bool operator==(const EndingSetupFailure &) const = default;
 };
 
 // Installs the last-resort handlers for every signal whose default action ends or stops the
@@ -63,8 +66,9 @@ std::optional<EndingSetupFailure> installLastResortHandlers();
 
 // Writes the stops from an exit handler too, for whoever calls exit() with launchers still
 // claimed. Registered once, however often called; call it late, so it runs before the exit
-// handlers registered earlier (Qt's, and the one that lets queued stderr lines out).
-void installLastResortExitHandler();
+// handlers registered earlier (Qt's, and the one that lets queued stderr lines out). Returns
+// the failure when atexit could not register it, every call alike.
+std::optional<EndingSetupFailure> installLastResortExitHandler();
 
 // The first of SIGINT, SIGTERM and SIGHUP caught since the SignalCatcher was made; 0 for none.
 // Any thread.

@@ -124,10 +124,12 @@ std::optional<EndingSetupFailure> installLastResortHandlers()
     return failure;
 }
 
-void installLastResortExitHandler()
+std::optional<EndingSetupFailure> installLastResortExitHandler()
 {
     static const bool registered = std::atexit(writeStopsAtExit) == 0;
-    static_cast<void>(registered);
+    if (!registered)
+        return EndingSetupFailure{"atexit", 0, 0};
+    return std::nullopt;
 }
 
 void endAsSignal(int signalNumber) noexcept

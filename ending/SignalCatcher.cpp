@@ -1,14 +1,12 @@
 #include "SignalCatcher.h"
 
 #include "Ending.h"
-#include "StderrLines.h"
 
 #include <QSocketNotifier>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,8 +43,7 @@ SignalCatcher::SignalCatcher(std::initializer_list<int> which, QObject *parent) 
     firstCaught.store(0);
     catching.store(true);
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        sayOnStderr(std::string("korvanel: cannot create the signal pipe: ") +
-                    std::strerror(errno));
+        pipeError_ = errno;
         return;
     }
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -56,8 +53,10 @@ SignalCatcher::SignalCatcher(std::initializer_list<int> which, QObject *parent) 
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_ONSTACK;
-    for (int s : which)
-        ::sigaction(s, &action, nullptr);
+    for (int s : which) {
+        if (::sigaction(s, &action, nullptr) != 0 && !handlerFailure_)
+            handlerFailure_ = EndingSetupFailure{"sigaction", s, errno};
+    }
 }
 
 // The handlers stay installed: a signal that comes while the program winds down is still

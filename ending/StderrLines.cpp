@@ -36,10 +36,12 @@ bool StderrLines::flush(std::chrono::milliseconds within)
     return queue().flush(within);
 }
 
-void StderrLines::flushAtExit()
+std::optional<EndingSetupFailure> StderrLines::flushAtExit()
 {
     static const bool registered = std::atexit(flushAtExitHandler) == 0;
-    static_cast<void>(registered);
+    if (!registered)
+        return EndingSetupFailure{"atexit", 0, 0};
+    return std::nullopt;
 }
 
 void sayOnStderr(std::string line)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Ending.h"
+
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace korvanel {
@@ -21,8 +24,9 @@ class StderrLines {
     // still waiting, say because nobody reads the pipe.
     static bool flush(std::chrono::milliseconds within);
     // Lets the queued lines out, StderrFlushBound at most, when the process exits. Call it
-    // first thing, so that the exit handler that writes the stops runs before it.
-    static void flushAtExit();
+    // first thing, so that the exit handler that writes the stops runs before it. Returns the
+    // failure when atexit could not register it, every call alike.
+    static std::optional<EndingSetupFailure> flushAtExit();
 };
 
 // Prints a line on standard error, through StderrLines.

@@ -140,8 +140,11 @@ class Reader {
             }
             if (!pan || !tilt)
                 return error(Kind::NotPanTilt, "targets", name, found);
-            if (!withinSpan({*pan, *tilt}, span))
-                return error(Kind::OutsideSpan, "targets", name, found, spanRangeText(span));
+            if (!withinSpan({*pan, *tilt}, span)) {
+                SettingsError outside = error(Kind::OutsideSpan, "targets", name, found);
+                outside.span = span;
+                return outside;
+            }
             out.push_back({std::string(name), *pan, *tilt});
         }
         return std::nullopt;

@@ -114,7 +114,7 @@ std::optional<SettingsError> saveTarget(const QString &file, const NamedTarget &
     const auto withinFileSpan = [&](const KnownPositions &current) -> std::optional<SettingsError> {
         if (withinSpan({target.pan, target.tilt}, current.span))
             return std::nullopt;
-        return SettingsError{Kind::OutsideSpan, path, key, degrees, spanRangeText(current.span)};
+        return SettingsError{Kind::OutsideSpan, path, key, degrees, {}, current.span};
     };
     return writeValues(file, "targets", {{target.name, degrees}}, withinFileSpan);
 }

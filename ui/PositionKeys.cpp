@@ -4,6 +4,7 @@
 #include "LauncherWords.h"
 #include "Messages.h"
 #include "SettingsFile.h"
+#include "SettingsWords.h"
 #include "StatusLight.h"
 
 #include <QInputDialog>
@@ -41,7 +42,7 @@ void PositionKeys::setKnownPositions(const KnownPositions &positions, const QStr
 void PositionKeys::setSettingsProblem(const SettingsError &problem)
 {
     setKnownPositions({}, {});
-    problem_ = problem.text();
+    problem_ = settingsErrorText(problem);
 }
 
 void PositionKeys::reportSeen(TimePoint now)
@@ -171,14 +172,17 @@ void PositionKeys::save()
     const Position saved = savedPosition(*at, positions_.span);
     const NamedTarget target{dialog.textValue().toStdString(), saved.pan, saved.tilt};
     if (const std::optional<SettingsError> error = saveTarget(file_, target)) {
-        tell(targetNotSavedText(error->text()));
+        tell(targetNotSavedText(settingsErrorText(*error)));
         return;
     }
     // A new target comes last in the file, a saved one keeps its place: 1 to 9 follow the
     // file as it is now.
     const auto read = readKnownPositions(file_);
-    if (const auto *positions = std::get_if<KnownPositions>(&read))
-        setKnownPositions(*positions, file_);
+    if (const auto *error = std::get_if<SettingsError>(&read)) {
+        tell(targetSavedUnreadText(target, settingsErrorText(*error)));
+        return;
+    }
+    setKnownPositions(std::get<KnownPositions>(read), file_);
     tell(targetSavedText(target));
 }
 

@@ -3,6 +3,7 @@
 #include "DecimalText.h"
 #include "PrintableText.h"
 #include "TargetTable.h"
+#include "TargetWords.h"
 
 #include <cctype>
 #include <cerrno>
@@ -45,6 +46,8 @@ std::string verdictText(const LauncherState &state)
 {
     if (state.drivability == Drivability::Drivable)
         return "can be driven";
+    if (state.drivability == Drivability::HolderUnknown)
+        return "can be driven unless another program holds it: " + whyNotDrivable(state);
     return "cannot be driven: " + whyNotDrivable(state);
 }
 
@@ -63,6 +66,9 @@ std::string whyNotDrivable(const LauncherState &state)
     case Drivability::NoDescriptor:
         return "its report descriptor cannot be read" +
                (state.error != 0 ? " (" + reason(state.error) + ")" : std::string());
+    case Drivability::HolderUnknown:
+        return "korvanel cannot tell, as the lock table (/proc/locks) cannot be read (" +
+               reason(state.error) + ")";
     case Drivability::Failed:
         break;
     }
@@ -86,6 +92,7 @@ std::string whatToDoAbout(const LauncherState &state)
     case Drivability::NoOutputReport:
     case Drivability::NoDescriptor:
     case Drivability::Failed:
+    case Drivability::HolderUnknown:
         break;
     }
     return {};
@@ -115,6 +122,8 @@ LightWords lightWords(const LauncherState &state)
     const std::string node = "Launcher at " + printable(state.node) + " ";
     if (state.drivability == Drivability::Drivable)
         return {"Launcher: ready", node + verdictText(state) + "."};
+    if (state.drivability == Drivability::HolderUnknown)
+        return {"Launcher: perhaps ready", node + verdictText(state) + "."};
     std::string text = node + verdictText(state) + ".";
     if (std::string advice = whatToDoAbout(state); !advice.empty()) {
         advice.pop_back();
@@ -162,6 +171,12 @@ std::string targetSavedText(const NamedTarget &target)
 {
     return "target " + printable(target.name) + " saved: pan " + decimalText(target.pan) + Degrees +
            ", tilt " + decimalText(target.tilt) + Degrees;
+}
+
+std::string targetSavedUnreadText(const NamedTarget &target, const std::string &problem)
+{
+    return targetSavedText(target) + ", but the settings cannot be read back: " + problem +
+           "; 1 to 9 keep the targets they had";
 }
 
 std::string targetNotSavedText(const std::string &problem)

@@ -63,6 +63,9 @@ std::string targetsUnusableText(const std::string &problem);
 std::string saveNeedsPositionText();
 // S kept `target` in the settings file.
 std::string targetSavedText(const NamedTarget &target);
+// S kept `target`, but the file could not be read back (`problem` says why), so 1 to 9 keep
+// the targets they had.
+std::string targetSavedUnreadText(const NamedTarget &target, const std::string &problem);
 // S could not keep the target; `problem` says why.
 std::string targetNotSavedText(const std::string &problem);
 // H or an aim key (`key`, as printed on it) stopped before its end; `reason` says why

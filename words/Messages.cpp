@@ -3,7 +3,6 @@
 #include "DecimalText.h"
 #include "Launcher.h"
 #include "LauncherWords.h"
-#include "LinuxHidWatcher.h"
 #include "PrintableText.h"
 #include "TargetTable.h"
 
@@ -26,7 +25,7 @@ std::string reason(int error)
 // A launcher that cannot be driven, as the HID layer found it when it opened it.
 std::string undrivableText(const hid::HidProblem &problem, const LauncherState &state)
 {
-    return Prefix + printable(problem.node) + " " + verdictText(state) + SeeList;
+    return programLine(printable(problem.node) + " " + verdictText(state) + SeeList);
 }
 
 const std::string HowToRunScripted =
@@ -41,57 +40,61 @@ std::string problemText(const hid::HidProblem &problem)
     switch (problem.kind) {
     case Kind::NoAccess:
         return undrivableText(problem, {problem.node, Drivability::NoAccess, problem.error, 0, {}});
+    case Kind::NotOpened:
+        // Nothing the user can do is known: --list would only say the same.
+        return programLine(printable(problem.node) + " " +
+                           verdictText({problem.node, Drivability::Failed, problem.error, 0, {}}));
     case Kind::InUse:
         return undrivableText(
             problem, {problem.node, Drivability::InUse, 0, problem.holderPid, problem.holderName});
     case Kind::NotHeld:
-        return Prefix + "cannot hold " + printable(problem.node) +
-               " for this korvanel alone: " + problem.operation + ": " + reason(problem.error) +
-               "; another program could drive it too";
+        return programLine("cannot hold " + printable(problem.node) +
+                           " for this korvanel alone: " + problem.operation + ": " +
+                           reason(problem.error) + "; another program could drive it too");
     case Kind::NoHotplug:
-        return Prefix + "cannot watch for HID devices coming and going: " + problem.operation +
-               ": " + reason(problem.error);
+        return programLine("cannot watch for HID devices coming and going: " + problem.operation +
+                           ": " + reason(problem.error));
     case Kind::NoDeviceList:
-        return Prefix + "cannot list the HID devices: " + problem.operation + ": " +
-               reason(problem.error);
+        return programLine("cannot list the HID devices: " + problem.operation + ": " +
+                           reason(problem.error));
     case Kind::NoUdevDaemon:
-        return Prefix +
-               "no udev daemon is running: following the kernel's device events and "
-               "looking for launchers every " +
-               std::to_string(hid::LinuxHidWatcher::RescanMilliseconds / 1000) + " s";
+        return programLine("no udev daemon is running: following the kernel's device events and "
+                           "looking for launchers every " +
+                           std::to_string(hid::DegradedRescanMilliseconds / 1000) + " s");
     case Kind::StopNotWritten:
-        return Prefix + "could not write the stop to the launcher at " + printable(problem.node) +
-               ": it may still be moving";
+        return programLine("could not write the stop to the launcher at " +
+                           printable(problem.node) + ": it may still be moving");
     case Kind::CommandNotWritten:
-        return Prefix + commandNotTakenText(problem.node, problem.error);
+        return programLine(commandNotTakenText(problem.node, problem.error));
     case Kind::CommandsWrittenAgain:
-        return Prefix + "the launcher at " + printable(problem.node) + " takes commands again";
+        return programLine("the launcher at " + printable(problem.node) + " takes commands again");
     case Kind::NoLastResortStop:
-        return Prefix + "cannot keep a stop ready for the launcher at " + printable(problem.node) +
-               ": should korvanel end or pause abruptly, the launcher may keep moving";
+        return programLine("cannot keep a stop ready for the launcher at " +
+                           printable(problem.node) +
+                           ": should korvanel end or pause abruptly, the launcher may keep moving");
     }
-    return Prefix + "unknown problem with " + printable(problem.node);
+    return programLine("unknown problem with " + printable(problem.node));
 }
 
 std::string undrivenRunText(const LauncherState &last)
 {
-    return Prefix + "no launcher could be driven: " + printable(last.node) + ": " +
-           whyNotDrivable(last) + SeeList;
+    return programLine("no launcher could be driven: " + printable(last.node) + ": " +
+                       whyNotDrivable(last) + SeeList);
 }
 
 std::string noLauncherSeenText()
 {
-    return Prefix + "no launcher was seen during the run";
+    return programLine("no launcher was seen during the run");
 }
 
 std::string waitingForLauncherText()
 {
-    return Prefix + noLauncherText();
+    return programLine(noLauncherText());
 }
 
 std::string writeErrorText(int error)
 {
-    return Prefix + "write error" + (error != 0 ? ": " + reason(error) : std::string());
+    return programLine("write error" + (error != 0 ? ": " + reason(error) : std::string()));
 }
 
 std::string endingSetupFailureText(const char *call, int signalNumber, int error)
@@ -103,8 +106,14 @@ std::string endingSetupFailureText(const char *call, int signalNumber, int error
                 (abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(signalNumber)) +
                 ")";
     }
-    return Prefix + "cannot make sure the launcher is stopped on every way out: " + text + ": " +
-           reason(error);
+    if (error != 0)
+        text += ": " + reason(error);
+    return programLine("cannot make sure the launcher is stopped on every way out: " + text);
+}
+
+std::string signalPipeFailureText(int error)
+{
+    return programLine("cannot create the signal pipe: " + reason(error));
 }
 
 std::string noLauncherListedText()
@@ -115,8 +124,8 @@ std::string noLauncherListedText()
 
 std::string fakedKeyReleasesText()
 {
-    return Prefix + "the X server keeps faking key releases while keys are held; held keys may "
-                    "stutter";
+    return programLine("the X server keeps faking key releases while keys are held; held keys may "
+                       "stutter");
 }
 
 std::string startFailureReason(const StartFailure &failure)
@@ -138,20 +147,20 @@ std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &fai
     case PlatformTrouble::None:
         break;
     case PlatformTrouble::NoDisplayNamed:
-        return Prefix +
-               "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); " +
-               HowToRunScripted;
+        return programLine(
+            "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); " +
+            HowToRunScripted);
     case PlatformTrouble::WindowNotShown:
-        return Prefix + "cannot show the window: " + startFailureReason(failure) + "; " +
-               HowToRunScripted;
+        return programLine("cannot show the window: " + startFailureReason(failure) + "; " +
+                           HowToRunScripted);
     case PlatformTrouble::Headless:
-        return Prefix + "the Qt platform \"" + platformName +
-               "\" shows no window and takes no keys; " + HowToRunScripted;
+        return programLine("the Qt platform \"" + platformName +
+                           "\" shows no window and takes no keys; " + HowToRunScripted);
     case PlatformTrouble::ScriptWithoutWindow:
-        return Prefix + "cannot show the window: " + startFailureReason(failure) +
-               "; running the script without it";
+        return programLine("cannot show the window: " + startFailureReason(failure) +
+                           "; running the script without it");
     case PlatformTrouble::NothingStarted:
-        return Prefix + "cannot run even without a window: " + startFailureReason(failure);
+        return programLine("cannot run even without a window: " + startFailureReason(failure));
     }
     return {};
 }
@@ -181,13 +190,13 @@ std::string actionText(const PlannedAction &action)
 
 std::string outsideSpanText(const AimAt &aim, const std::string &span)
 {
-    return Prefix + actionText(aim) + " is outside the launcher's span (" + span +
-           "); nothing was sent";
+    return programLine(actionText(aim) + " is outside the launcher's span (" + span +
+                       "); nothing was sent");
 }
 
 std::string aimNotCalibratedText()
 {
-    return Prefix + aimNeedsCalibrationText() + "; nothing was sent";
+    return programLine(aimNeedsCalibrationText() + "; nothing was sent");
 }
 
 namespace {
@@ -209,7 +218,7 @@ std::string runFaultText(const RunFault &fault, const PlannedAction &action)
 {
     if (fault.failure == RunFailure::NotCalibrated)
         return aimNotCalibratedText();
-    return Prefix + actionText(action) + ": " + runFaultReason(fault);
+    return programLine(actionText(action) + ": " + runFaultReason(fault));
 }
 
 std::string runFaultReason(const RunFault &fault)
@@ -255,18 +264,19 @@ std::string runFaultReason(const RunFault &fault)
 
 std::string noLauncherForActionsText()
 {
-    return Prefix + "no launcher found; plug one in, then try again (korvanel --list says what "
-                    "korvanel sees)";
+    return programLine("no launcher found; plug one in, then try again (korvanel --list says what "
+                       "korvanel sees)");
 }
 
 std::string actionsInterruptedText()
 {
-    return Prefix + "the window was closed before the actions were done; the launcher is stopped";
+    return programLine(
+        "the window was closed before the actions were done; the launcher is stopped");
 }
 
 std::string launcherLostDuringActionsText()
 {
-    return Prefix + "the launcher went away before the actions were done";
+    return programLine("the launcher went away before the actions were done");
 }
 
 } // namespace korvanel

@@ -38,8 +38,12 @@ std::string noLauncherListedText();
 std::string fakedKeyReleasesText();
 
 // The line for a safety net that could not be put in place: the call that failed, the signal
-// it was for (0 for none) and its errno.
+// it was for (0 for none) and its errno (0 for a call that sets none).
 std::string endingSetupFailureText(const char *call, int signalNumber, int error);
+
+// The line for the pipe that carries SIGINT, SIGTERM and SIGHUP to the window: `error` is why
+// it could not be made.
+std::string signalPipeFailureText(int error);
 
 // Why the requested Qt platforms did not start, in one clause.
 std::string startFailureReason(const StartFailure &failure);
@@ -49,7 +53,9 @@ std::string startFailureReason(const StartFailure &failure);
 std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
                                 const std::string &platformName);
 
-// A line of the program's own: "korvanel: " and `detail`.
+// A line of the program's own: "korvanel: " and `detail`. The one place the prefix is added:
+// every line for the terminal goes through it, those of this file included; the phrases of
+// LauncherWords and the other words/ files come without it.
 std::string programLine(const std::string &detail);
 
 // An action as the command line gives it, e.g. "--aim 120.5,10" or "--fire 2".

@@ -178,14 +178,17 @@ void HidController::deliverReports()
 std::unique_ptr<HidDevice> HidController::makeDevice(const HidDeviceInfo &info)
 {
     HidOpenResult opened = os_->open(info);
-    if (opened.status == HidOpenResult::Status::Failed) {
-        return nullptr;
-    }
-    // Told once for each instance, however often it is made anew.
+    // Told once for each instance, however often it is made anew or looked for again.
     const auto problemOf = [&](HidProblem::Kind kind, const char *operation, int error) {
         return HidProblem{kind, info.node, operation, error, opened.holderPid, opened.holderName};
     };
     std::optional<HidProblem> problem;
+    if (opened.status == HidOpenResult::Status::Failed) {
+        if (!isGoneError(opened.error) && warned_.insert(info.instance).second) {
+            tell(problemOf(HidProblem::Kind::NotOpened, "open", opened.error));
+        }
+        return nullptr;
+    }
     if (opened.status == HidOpenResult::Status::NoAccess) {
         problem = problemOf(HidProblem::Kind::NoAccess, "open", opened.error);
     } else if (opened.status == HidOpenResult::Status::InUse) {

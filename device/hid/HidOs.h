@@ -26,13 +26,15 @@ struct HidDeviceInfo {
 // so the program can tell the user why it cannot drive it.
 struct HidOpenFacts {
     enum class Status {
-        Opened,   // for reading and writing
-        NoAccess, // present and identified, but the user may not read and write it
-        InUse,    // opened, but another process holds the device for itself
-        Failed,   // cannot be opened at all (gone, or broken)
+        Opened,        // for reading and writing
+        NoAccess,      // present and identified, but the user may not read and write it
+        InUse,         // opened, but another process holds the device for itself
+        Failed,        // cannot be opened at all (gone, or broken)
+        HolderUnknown, // not opened: the user may open it, but whether another process holds
+                       // it is not known (error: why the lock table could not be read)
     };
     Status status = Status::Failed;
-    int error = 0;          // errno of the failed open
+    int error = 0;          // errno of the failed open, or for HolderUnknown of the lock table
     int holderPid = 0;      // for InUse: the holder, 0 when unknown
     std::string holderName; // for InUse: the holder's command name, empty when unknown
     int holdError = 0;      // for Opened: the errno of the failed attempt to hold the device for
@@ -51,11 +53,25 @@ inline HidOpenFacts::Status statusOfOpenError(int error)
                                              : HidOpenFacts::Status::Failed;
 }
 
+// An open that failed with `error` because the device has just gone: its node removed, or the
+// device unplugged under it. The next listing leaves it out; nothing is wrong.
+inline bool isGoneError(int error)
+{
+    return error == ENOENT || error == ENODEV || error == ENXIO;
+}
+
+// How often the devices are looked at again when no udev daemon tells of them (NoUdevDaemon):
+// slow enough to cost nothing, quick enough for a launcher plugged in by hand.
+inline constexpr int DegradedRescanMilliseconds = 2000;
+
 // Something about the HID system the user may need to act on. The HID layer only says what
 // happened; the program words it.
 struct HidProblem {
     enum class Kind {
         NoAccess,          // a device that may not be opened for reading and writing (error: errno)
+        NotOpened,         // a device that cannot be opened at all, for another reason than
+                           // permission or having gone (error: errno); it is tried again at
+                           // each scan
         InUse,             // a device another process holds (holderPid, holderName)
         NotHeld,           // a device opened, but not held for this process alone (operation,
                            // error): another process may open it too

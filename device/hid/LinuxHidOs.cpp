@@ -142,7 +142,7 @@ HidOpenResult LinuxHidOs::open(const HidDeviceInfo &device)
     result.error = EWOULDBLOCK;
     struct stat file {};
     if (::fstat(fd, &file) == 0) {
-        result.holderPid = lockHolderOf(file.st_dev, file.st_ino).value_or(0);
+        result.holderPid = lockHolderOf(file.st_dev, file.st_ino).holder.value_or(0);
         result.holderName = processName(result.holderPid);
     }
     result.handle.reset();

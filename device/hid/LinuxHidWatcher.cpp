@@ -1,5 +1,6 @@
 #include "LinuxHidWatcher.h"
 
+#include "HidOs.h"
 #include "LinuxFd.h"
 
 #include <QSocketNotifier>
@@ -49,7 +50,7 @@ LinuxHidWatcher::LinuxHidWatcher(udev *context, std::function<void()> changed,
     degraded_ = !udevDaemonRuns(udevControl);
     if (degraded_) {
         rescan_ = std::make_unique<QTimer>();
-        rescan_->setInterval(RescanMilliseconds);
+        rescan_->setInterval(DegradedRescanMilliseconds);
         QObject::connect(rescan_.get(), &QTimer::timeout, rescan_.get(), [this] { changed_(); });
         rescan_->start();
     }

@@ -16,9 +16,6 @@ namespace korvanel::hid {
 // for systems where those do not arrive either (containers), looks again now and then.
 class LinuxHidWatcher {
   public:
-    // How often a degraded watcher calls `changed` without any event.
-    static constexpr int RescanMilliseconds = 2000;
-
     // Calls `changed` on the thread that made the watcher, once per batch of events.
     // `udevControl` is the udev daemon's control socket, present while it runs.
     LinuxHidWatcher(udev *context, std::function<void()> changed,
@@ -31,7 +28,8 @@ class LinuxHidWatcher {
     // Empty when watching; otherwise the call that failed, with its errno.
     const std::string &failedOperation() const { return failedOperation_; }
     int error() const { return error_; }
-    // Working without a udev daemon: on kernel events and a slow rescan.
+    // Working without a udev daemon: on kernel events and a rescan every
+    // DegradedRescanMilliseconds (HidOs.h).
     bool degraded() const { return degraded_; }
 
   private:

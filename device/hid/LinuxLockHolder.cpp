@@ -94,10 +94,13 @@ std::optional<int> lockHolder(std::string_view procLocks, unsigned major, unsign
     return holder;
 }
 
-std::optional<int> lockHolderOf(dev_t device, ino_t inode)
+LockLookup lockHolderOf(dev_t device, ino_t inode, const std::string &table)
 {
-    const SmallFile table = readSmallFile("/proc/locks", MaxLockTableBytes);
-    return lockHolder(table.bytes, ::major(device), ::minor(device), inode);
+    const SmallFile read = readSmallFile(table, MaxLockTableBytes);
+    if (read.error != 0) {
+        return {std::nullopt, read.error};
+    }
+    return {lockHolder(read.bytes, ::major(device), ::minor(device), inode), 0};
 }
 
 std::string processName(int pid)

@@ -15,8 +15,15 @@ namespace korvanel::hid {
 std::optional<int> lockHolder(std::string_view procLocks, unsigned major, unsigned minor,
                               unsigned long inode);
 
-// The same from this system's /proc/locks, for the file with this device and inode.
-std::optional<int> lockHolderOf(dev_t device, ino_t inode);
+// What the system's lock table says of the file with this device and inode.
+struct LockLookup {
+    std::optional<int> holder; // as lockHolder() gives it
+    int tableError = 0;        // errno when the table could not be read: then nobody is known
+                               // to hold the file, and nobody is known not to
+};
+
+// The same from this system's lock table (`table`, /proc/locks but for tests).
+LockLookup lockHolderOf(dev_t device, ino_t inode, const std::string &table = "/proc/locks");
 
 // A process's command name, as it chose it (/proc/PID/comm); empty when it cannot be read.
 std::string processName(int pid);

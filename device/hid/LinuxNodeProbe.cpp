@@ -21,12 +21,13 @@ NodeProbe probeNode(const std::string &node)
         }
         return probe;
     }
-    const std::optional<int> holder = lockHolderOf(st.st_dev, st.st_ino);
-    if (!holder) {
+    const LockLookup lock = lockHolderOf(st.st_dev, st.st_ino);
+    probe.lockTableError = lock.tableError;
+    if (!lock.holder) {
         return probe;
     }
     probe.locked = true;
-    probe.holderPid = *holder;
+    probe.holderPid = *lock.holder;
     probe.holderName = processName(probe.holderPid);
     return probe;
 }
@@ -42,6 +43,9 @@ HidOpenFacts expectedOpen(const NodeProbe &probe)
         facts.error = EWOULDBLOCK;
         facts.holderPid = probe.holderPid;
         facts.holderName = probe.holderName;
+    } else if (probe.lockTableError != 0) {
+        facts.status = HidOpenFacts::Status::HolderUnknown;
+        facts.error = probe.lockTableError;
     } else {
         facts.status = HidOpenFacts::Status::Opened;
     }

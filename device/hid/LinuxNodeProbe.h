@@ -14,6 +14,8 @@ struct NodeProbe {
     bool locked = false;    // some process holds a lock on the node
     int holderPid = 0;      // that process; 0 when the lock does not say (open file locks)
     std::string holderName; // its command name; empty when unknown
+    int lockTableError = 0; // the lock table could not be read (errno): whether some process
+                            // holds the node is not known
 };
 
 // Looks at `node` through access(2), stat(2) and /proc/locks; opens nothing.

@@ -94,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
              "End that program to drive the launcher", false},
         Case{"HeldByOpenFileLock", 8, held(0, ""), "cannot be driven: in use by another process\n",
              "End that program to drive the launcher", false},
+        // Not known to be free is not said to be free.
+        Case{"LockTableUnreadable", 8,
+             [] {
+                 NodeProbe probe;
+                 probe.lockTableError = EACCES;
+                 return probe;
+             }(),
+             "can be driven unless another program holds it: korvanel cannot tell, as the lock "
+             "table (/proc/locks) cannot be read (Permission denied)\n",
+             "", true},
         Case{"NodeGone", 8, refused(ENOENT),
              "cannot be driven: its node cannot be opened (No such "
              "file or directory)",

@@ -53,6 +53,11 @@ TEST(Messages, EndingSetupFailureNamesTheCallAndTheSignal)
     EXPECT_EQ(endingSetupFailureText("sigaltstack", 0, ENOMEM),
               "korvanel: cannot make sure the launcher is stopped on every way out: "
               "sigaltstack: Cannot allocate memory");
+    // atexit sets no errno: no reason is made up for it.
+    EXPECT_EQ(endingSetupFailureText("atexit", 0, 0),
+              "korvanel: cannot make sure the launcher is stopped on every way out: atexit");
+    EXPECT_EQ(signalPipeFailureText(EMFILE),
+              "korvanel: cannot create the signal pipe: Too many open files");
 }
 
 // A process names itself as it likes, and the system names the nodes: neither name may set

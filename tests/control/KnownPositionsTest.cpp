@@ -25,16 +25,9 @@ TEST(FindTarget, GivesTheTargetOfThatNameExactly)
     // Names are case-sensitive, as the file's keys are.
     const auto unknown = findTarget(positions, "bob");
     ASSERT_TRUE(std::holds_alternative<NoSuchTarget>(unknown));
-    EXPECT_EQ(std::get<NoSuchTarget>(unknown).text(),
-              "no target \"bob\"; the targets are: alice, Bob");
-}
-
-TEST(FindTarget, SaysWhenNoTargetIsSaved)
-{
-    const auto unknown = findTarget(KnownPositions{}, "alice\x1b[2J");
-    ASSERT_TRUE(std::holds_alternative<NoSuchTarget>(unknown));
-    EXPECT_EQ(std::get<NoSuchTarget>(unknown).text(),
-              "no target \"alice\\x1b[2J\"; no targets are saved");
+    EXPECT_EQ(std::get<NoSuchTarget>(unknown), (NoSuchTarget{"bob", {"alice", "Bob"}}));
+    EXPECT_EQ(std::get<NoSuchTarget>(findTarget(KnownPositions{}, "alice")),
+              (NoSuchTarget{"alice", {}}));
 }
 
 } // namespace

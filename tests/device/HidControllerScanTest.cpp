@@ -165,6 +165,7 @@ TEST_F(Scan, NotificationDuringAScanIsDroppedNotQueued)
     EXPECT_EQ(events, (Strings{"+a", "+b"}));
 }
 
+// The user hears of it once, not at every scan.
 TEST_F(Scan, DeviceThatCannotBeOpenedIsLeftOutUntilItCanBe)
 {
     plugLauncher("a");
@@ -174,6 +175,9 @@ TEST_F(Scan, DeviceThatCannotBeOpenedIsLeftOutUntilItCanBe)
     fake.notify();
     EXPECT_EQ(events, Strings{"+b"});
     EXPECT_EQ(listed(), Strings{"b"});
+    const hid::HidProblem told = problems.expectProblem(hid::HidProblem::Kind::NotOpened);
+    EXPECT_EQ(told.node, "/dev/hidraw0");
+    EXPECT_EQ(told.error, EIO);
 
     fake.failOpen("a", false);
     fake.notify();

@@ -62,9 +62,14 @@ TEST(LinuxLockHolder, ReadsTheSystemsLockTable)
     ASSERT_GE(holder, 0);
     struct stat st {};
     ASSERT_EQ(::fstat(holder, &st), 0);
-    EXPECT_EQ(lockHolderOf(st.st_dev, st.st_ino), std::nullopt);
+    EXPECT_EQ(lockHolderOf(st.st_dev, st.st_ino).holder, std::nullopt);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(lockHolderOf(st.st_dev, st.st_ino), ::getpid());
+    EXPECT_EQ(lockHolderOf(st.st_dev, st.st_ino).holder, ::getpid());
+    EXPECT_EQ(lockHolderOf(st.st_dev, st.st_ino).tableError, 0);
+    // A table that cannot be read says nobody holds the file no more than that somebody does.
+    const LockLookup unread = lockHolderOf(st.st_dev, st.st_ino, "/proc/no-such-lock-table");
+    EXPECT_EQ(unread.holder, std::nullopt);
+    EXPECT_EQ(unread.tableError, ENOENT);
     ::close(holder);
 
     std::ifstream comm("/proc/self/comm");

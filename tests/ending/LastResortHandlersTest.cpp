@@ -122,6 +122,27 @@ TEST(LastResortHandlers, OrderlySignalsAfterTheRunEndTheProcessAtOnce)
     }
 }
 
+// A handler the catcher could not install is kept for its maker to say, with the signal and
+// errno; the others are still installed.
+TEST(LastResortHandlers, CatcherKeepsTheHandlerItCouldNotInstall)
+{
+    Child child([] {
+        int argc = 1;
+        char name[] = "child";
+        char *argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        SignalCatcher catcher({SIGKILL, SIGTERM});
+        if (catcher.pipeError() != 0 ||
+            catcher.handlerFailure() != EndingSetupFailure{"sigaction", SIGKILL, EINVAL}) {
+            std::_Exit(3);
+        }
+        ::raise(SIGTERM);
+        std::_Exit(caughtEndingSignal() == SIGTERM ? 0 : 4);
+    });
+    const int status = child.waitStatus();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+}
+
 // A signal ignored from the start (as a script's background job has SIGQUIT) stays ignored.
 TEST(LastResortHandlers, InheritedIgnoreIsKept)
 {

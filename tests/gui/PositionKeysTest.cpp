@@ -2,6 +2,7 @@
 // against the end stops the test feeds, 1 to 9 aim at the settings' targets, Esc and the keys
 // that drive cancel, S saves where the launcher points, and the light says where that is.
 #include "EndStops.h"
+
 #include "FakeHidOs.h"
 #include "HidController.h"
 #include "HidDevice.h"
@@ -11,7 +12,9 @@
 #include "PositionKey.h"
 #include "ProblemLog.h"
 #include "RunWindow.h"
+#include "SettingsDisk.h"
 #include "SettingsFile.h"
+#include "SettingsWords.h"
 #include "Shape.h"
 #include "Unit1.h"
 #include "WaitFor.h"
@@ -378,7 +381,7 @@ TEST_F(PositionKeysTest, AnUnreadableSettingsFileLeavesOnlyH)
     make(Calibrated + Targets + "[fire]\nshot_ms=soon\n");
     home();
     const auto read = readKnownPositions(file());
-    const std::string why = targetsUnusableText(std::get<SettingsError>(read).text());
+    const std::string why = targetsUnusableText(settingsErrorText(std::get<SettingsError>(read)));
     for (const Qt::Key k : {Qt::Key_1, Qt::Key_S}) {
         tap(k);
         EXPECT_EQ(note(), noteSentence(why)) << k;
@@ -628,6 +631,34 @@ TEST_F(PositionKeysTest, ClosingTheWindowClosesTheDialogOfS)
     EXPECT_EQ(writes(), (Writes{"L:00"}));
 }
 
+// The target went into the file, but the file then grew past what korvanel reads: S says
+// both, on the light and on the terminal, and 1 to 9 keep the targets they had.
+TEST_F(PositionKeysTest, SSaysWhenTheFileItSavedCannotBeReadBack)
+{
+    QByteArray content = Calibrated + "[targets]\nzed=30,30\n";
+    const QByteArray comment = "; " + QByteArray(97, 'x') + "\n";
+    while (static_cast<std::size_t>(content.size() + comment.size()) + 3 <= MaxSettingsBytes)
+        content += comment;
+    content += "; " + QByteArray(qsizetype(MaxSettingsBytes) - content.size() - 3, 'x') + "\n";
+    ASSERT_EQ(static_cast<std::size_t>(content.size()), MaxSettingsBytes);
+    make(content);
+    home();
+
+    EXPECT_TRUE(answerS(QString("alice")));
+    const auto read = readKnownPositions(file());
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
+    const std::string phrase =
+        targetSavedUnreadText({"alice", 0, 0}, settingsErrorText(std::get<SettingsError>(read)));
+    EXPECT_NE(phrase.find("larger than 16 MiB"), std::string::npos) << phrase;
+    EXPECT_EQ(note(), noteSentence(phrase));
+    EXPECT_EQ(said, std::vector<std::string>{programLine(phrase)});
+
+    // Read back, alice would be 2.
+    const std::size_t before = writes().size();
+    tap(Qt::Key_2);
+    EXPECT_EQ(writes().size(), before);
+}
+
 // Turned by the arrows, saved to a tenth of a degree; the keys then follow the file as it is
 // written: alice, sorted first, is 1 and zed is 2.
 TEST_F(PositionKeysTest, SSavesWhereTheArrowsTurnedTheLauncherAndTheKeysFollowTheFile)
@@ -700,7 +731,8 @@ TEST(PositionKeysRun, AnUnreadableSettingsFileIsSaidOnceAndHStillHomes)
     const auto read = readKnownPositions(file);
     ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
     EXPECT_EQ(stderrText,
-              programLine(targetsUnusableText(std::get<SettingsError>(read).text())) + "\n");
+              programLine(targetsUnusableText(settingsErrorText(std::get<SettingsError>(read)))) +
+                  "\n");
     EXPECT_EQ(test::WrittenCommands(hid), (Writes{"L:06", "L:00"}));
 }
 

@@ -1,6 +1,8 @@
 // Where the settings file is, from the environment given.
 #include "SettingsPath.h"
+
 #include "SettingsFile.h"
+#include "SettingsWords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,8 +67,9 @@ TEST(SettingsFilePath, NoPlaceWithoutAnAbsoluteHome)
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result));
         const SettingsError &error = std::get<SettingsError>(result);
         EXPECT_EQ(error.kind, SettingsError::Kind::NoPlace);
-        EXPECT_EQ(error.text(), "korvanel cannot tell where its settings are: XDG_CONFIG_HOME and "
-                                "HOME are both unset, empty or relative");
+        EXPECT_EQ(settingsErrorText(error),
+                  "korvanel cannot tell where its settings are: XDG_CONFIG_HOME and "
+                  "HOME are both unset, empty or relative");
     }
 }
 

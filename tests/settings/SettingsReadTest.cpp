@@ -1,7 +1,9 @@
 // Reading the settings file: what each content yields, which faults are errors and what they
 // name, and the files that cannot be read at all.
 #include "SettingsFile.h"
+
 #include "SettingsFixture.h"
+#include "SettingsWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +111,7 @@ TEST_F(ReadSettings, GivesWhatTheFileSays)
          }) {
         const auto result = readContent(row.content);
         ASSERT_TRUE(std::holds_alternative<KnownPositions>(result))
-            << row.what << ": " << std::get<SettingsError>(result).text();
+            << row.what << ": " << settingsErrorText(std::get<SettingsError>(result));
         EXPECT_EQ(std::get<KnownPositions>(result), row.expected) << row.what;
     }
 }
@@ -197,10 +199,10 @@ TEST_F(ReadSettings, NamesTheKeyAndTheValueOfEachFault)
         const auto result = readContent(row.content);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << row.content.toStdString();
         const SettingsError &error = std::get<SettingsError>(result);
-        EXPECT_EQ(error.kind, row.kind) << error.text();
-        EXPECT_EQ(error.file, fileName()) << error.text();
-        EXPECT_EQ(error.key, row.key) << error.text();
-        EXPECT_EQ(error.found, row.found) << error.text();
+        EXPECT_EQ(error.kind, row.kind) << settingsErrorText(error);
+        EXPECT_EQ(error.file, fileName()) << settingsErrorText(error);
+        EXPECT_EQ(error.key, row.key) << settingsErrorText(error);
+        EXPECT_EQ(error.found, row.found) << settingsErrorText(error);
     }
 }
 
@@ -239,7 +241,7 @@ TEST_F(ReadSettings, ErrorLinesSayWhereAndWhat)
          }) {
         const auto result = readContent(row.content);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << row.content.toStdString();
-        EXPECT_EQ(std::get<SettingsError>(result).text(), fileName() + ": " + row.line);
+        EXPECT_EQ(settingsErrorText(std::get<SettingsError>(result)), fileName() + ": " + row.line);
     }
 }
 
@@ -285,9 +287,9 @@ TEST_F(ReadSettings, AValueIsNeverMoreThanText)
         const auto result = readContent(row.content);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << row.content.toStdString();
         const SettingsError &error = std::get<SettingsError>(result);
-        EXPECT_EQ(error.kind, row.kind) << error.text();
-        EXPECT_EQ(error.key, row.key) << error.text();
-        EXPECT_EQ(error.found.substr(0, 1), "@") << error.text();
+        EXPECT_EQ(error.kind, row.kind) << settingsErrorText(error);
+        EXPECT_EQ(error.key, row.key) << settingsErrorText(error);
+        EXPECT_EQ(error.found.substr(0, 1), "@") << settingsErrorText(error);
     }
 }
 

@@ -1,7 +1,9 @@
 // Writing the settings file: korvanel's values written, every other byte kept, nothing written
 // that could not be read back, and a failed write named and harmless.
 #include "SettingsFile.h"
+
 #include "SettingsFixture.h"
+#include "SettingsWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +29,7 @@ class WriteSettings : public test::SettingsFixture {
     {
         const auto result = readKnownPositions(file());
         if (const auto *error = std::get_if<SettingsError>(&result))
-            ADD_FAILURE() << error->text();
+            ADD_FAILURE() << settingsErrorText(*error);
         return std::holds_alternative<KnownPositions>(result) ? std::get<KnownPositions>(result)
                                                               : KnownPositions{};
     }
@@ -89,7 +91,7 @@ TEST_F(WriteSettings, ChangesOnlyTheLinesOfItsKeys)
         const std::optional<SettingsError> error = row.save == Save::Travel
                                                        ? saveTravel(file(), Measured)
                                                        : saveTarget(file(), {"alice", 120.5, 10});
-        ASSERT_EQ(error, std::nullopt) << row.what << ": " << error->text();
+        ASSERT_EQ(error, std::nullopt) << row.what << ": " << settingsErrorText(*error);
         EXPECT_EQ(fileContent(), row.after) << row.what;
     }
 }
@@ -184,10 +186,10 @@ TEST_F(WriteSettings, RefusesWhatCouldNotBeReadBack)
          }) {
         const std::optional<SettingsError> error = row.save();
         ASSERT_TRUE(error.has_value()) << row.key;
-        EXPECT_EQ(error->kind, row.kind) << error->text();
-        EXPECT_EQ(error->key, row.key) << error->text();
-        EXPECT_EQ(error->found, row.found) << error->text();
-        EXPECT_EQ(error->file, fileName()) << error->text();
+        EXPECT_EQ(error->kind, row.kind) << settingsErrorText(*error);
+        EXPECT_EQ(error->key, row.key) << settingsErrorText(*error);
+        EXPECT_EQ(error->found, row.found) << settingsErrorText(*error);
+        EXPECT_EQ(error->file, fileName()) << settingsErrorText(*error);
     }
     EXPECT_EQ(fileContent(), before);
 }
@@ -203,7 +205,7 @@ TEST_F(WriteSettings, LeavesAFileWithFaultsAsItIs)
         writeFile(content);
         const auto error = saveTarget(file(), {"alice", 1, 2});
         ASSERT_TRUE(error.has_value()) << content.toStdString();
-        EXPECT_EQ(error->kind, kind) << error->text();
+        EXPECT_EQ(error->kind, kind) << settingsErrorText(*error);
         EXPECT_EQ(fileContent(), content);
     }
 }
@@ -282,7 +284,7 @@ TEST_F(WriteSettings, AReadOnlyFileIsAnError)
         }
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind, Kind::Unwritable);
-        EXPECT_EQ(error->text(), fileName() + ": cannot be written: it is read-only");
+        EXPECT_EQ(settingsErrorText(*error), fileName() + ": cannot be written: it is read-only");
     }
     test::setMode(folder(), 0755);
     EXPECT_EQ(fileContent(), before);
@@ -300,7 +302,8 @@ TEST_F(WriteSettings, AFolderThatCannotBeMadeIsAnError)
     test::setMode(configHome(), 0755);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, Kind::CannotCreateFolder);
-    EXPECT_EQ(error->text(), fileName() + ": cannot create its folder: Permission denied");
+    EXPECT_EQ(settingsErrorText(*error),
+              fileName() + ": cannot create its folder: Permission denied");
 }
 
 } // namespace

@@ -55,6 +55,8 @@ class ProblemLog {
         switch (kind) {
         case Kind::NoAccess:
             return "NoAccess";
+        case Kind::NotOpened:
+            return "NotOpened";
         case Kind::InUse:
             return "InUse";
         case Kind::NotHeld:

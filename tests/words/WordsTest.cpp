@@ -43,6 +43,8 @@ std::string openedLine(const LauncherState &state)
     switch (state.drivability) {
     case Drivability::NoAccess:
         return problemText({HidProblem::Kind::NoAccess, state.node, "open", state.error, 0, {}});
+    case Drivability::Failed:
+        return problemText({HidProblem::Kind::NotOpened, state.node, "open", state.error, 0, {}});
     case Drivability::InUse:
         return problemText({HidProblem::Kind::InUse, state.node, "flock", EWOULDBLOCK,
                             state.holderPid, state.holderName});
@@ -61,7 +63,9 @@ TEST_P(StateWords, TheLightAndTheTerminalSayTheSame)
     EXPECT_EQ(light.text, row.lightText);
     EXPECT_EQ(verdictText(row.state), row.verdict);
     EXPECT_EQ(whatToDoAbout(row.state), row.advice);
-    if (row.state.drivability != Drivability::Drivable) {
+    // A run opens the launcher, so it knows whether another process holds it.
+    if (row.state.drivability != Drivability::Drivable &&
+        row.state.drivability != Drivability::HolderUnknown) {
         EXPECT_EQ(undrivenRunText(row.state), row.runEnd);
     }
     EXPECT_EQ(openedLine(row.state), row.opened);
@@ -156,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "korvanel: no launcher could be driven: /dev/hidraw0: its node cannot be opened (No "
             "such file or directory); korvanel --list says what to do",
+            "korvanel: /dev/hidraw0 cannot be driven: its node cannot be opened (No such file or "
+            "directory)"},
+        // Only --list finds this: it looks at the node without opening it.
+        Row{"HolderUnknown",
+            {"/dev/hidraw0", Drivability::HolderUnknown, EACCES, 0, {}},
+            "Launcher: perhaps ready",
+            "Launcher at /dev/hidraw0 can be driven unless another program holds it: korvanel "
+            "cannot tell, as the lock table (/proc/locks) cannot be read (Permission denied).",
+            "can be driven unless another program holds it: korvanel cannot tell, as the lock "
+            "table (/proc/locks) cannot be read (Permission denied)",
+            "",
+            "",
             ""}),
     [](const testing::TestParamInfo<Row> &row) { return std::string(row.param.name); });
 
@@ -235,6 +251,15 @@ TEST(PositionWords, TheKeysSayTheSameOnTheLightAndTheTerminal)
         const char *terminal;
     };
     for (const Said &row : {
+             Said{
+                 targetSavedUnreadText({"alice", 112.3, 10},
+                                       "/c/korvanel.conf: cannot be read: Permission denied"),
+                 "Target alice saved: pan 112.3\u00b0, tilt 10\u00b0, but the settings cannot be "
+                 "read back: /c/korvanel.conf: cannot be read: Permission denied; 1 to 9 keep the "
+                 "targets they had.",
+                 "korvanel: target alice saved: pan 112.3\u00b0, tilt 10\u00b0, but the settings "
+                 "cannot be read back: /c/korvanel.conf: cannot be read: Permission denied; 1 to 9 "
+                 "keep the targets they had"},
              Said{aimNeedsCalibrationText(),
                   "Aiming needs the launcher's travel times, and it is not calibrated: run "
                   "korvanel --calibrate first.",

@@ -1,7 +1,7 @@
-#include "SettingsError.h"
+#include "SettingsWords.h"
 
-#include "KnownPositions.h"
 #include "PrintableText.h"
+#include "TargetWords.h"
 
 namespace korvanel {
 
@@ -33,7 +33,7 @@ std::string problem(const SettingsError &error)
     case Kind::NotPanTilt:
         return quoted(error.found) + " is not PAN,TILT in degrees (e.g. 120,10)";
     case Kind::OutsideSpan:
-        return quoted(error.found) + " is outside the span: " + error.detail;
+        return quoted(error.found) + " is outside the span: " + spanRangeText(error.span);
     case Kind::BadTargetName:
         return quoted(error.found) + " is not a target name (" + TargetNameRuleText + ")";
     case Kind::CannotCreateFolder:
@@ -46,14 +46,14 @@ std::string problem(const SettingsError &error)
 
 } // namespace
 
-std::string SettingsError::text() const
+std::string settingsErrorText(const SettingsError &error)
 {
     std::string line;
-    if (!file.empty())
-        line += printable(file) + ": ";
-    if (!key.empty())
-        line += printable(key) + ": ";
-    return line + problem(*this);
+    if (!error.file.empty())
+        line += printable(error.file) + ": ";
+    if (!error.key.empty())
+        line += printable(error.key) + ": ";
+    return line + problem(error);
 }
 
 } // namespace korvanel

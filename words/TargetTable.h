@@ -7,6 +7,7 @@
 
 namespace korvanel {
 
+// The calibration before --calibrate has run: the table's Travel line, and what aiming says.
 inline constexpr const char *NotCalibratedText = "not calibrated: run korvanel --calibrate";
 
 // What korvanel --targets prints: where the settings are, the calibration, the span and the

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "SettingsError.h"
+
+#include <string>
+
+namespace korvanel {
+
+// What is wrong with the settings file, in one line without a newline and without
+// "korvanel: " (programLine adds it): the file, the key, the value and why. The file, the key
+// and the value pass through printable(), since the user or another program chose them.
+std::string settingsErrorText(const SettingsError &error);
+
+} // namespace korvanel
