@@ -45,6 +45,7 @@
 // last-resort stop tries each launcher up to three times.
 
 #include <optional>
+#include <string_view>
 
 namespace korvanel {
 
@@ -55,7 +56,13 @@ struct EndingSetupFailure {
     int signalNumber;
     int error;
 
-    bool operator==(const EndingSetupFailure &) const = default;
+    // The call by its name: the same literal need not have one address in every object file.
+    bool operator==(const EndingSetupFailure &other) const
+    {
+        return std::string_view(call ? call : "") ==
+                   std::string_view(other.call ? other.call : "") &&
+               signalNumber == other.signalNumber && error == other.error;
+    }
 };
 
 // Installs the last-resort handlers for every signal whose default action ends or stops the
