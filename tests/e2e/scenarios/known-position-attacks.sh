@@ -388,26 +388,30 @@ case_stuck_stop() {
     stop_launcher launcher
 }
 
+# run_on_slower CALIBRATED TRAVEL PAN TILT SECONDS ARGS...: settings calibrated at CALIBRATED,
+# a launcher that takes TRAVEL started at PAN%:TILT%, and korvanel ARGS on it; says what it
+# sent and printed.
+run_on_slower() {
+    local calibrated=$1 travel=$2 pan=$3 tilt=$4 seconds=$5
+    shift 5
+    calibrated_settings "$calibrated"
+    start_moving_launcher launcher "$pan" "$tilt" "$travel"
+    wait_for_node 1941 8021 >/dev/null || exit 1
+    run_korvanel "$seconds" "$@"
+    step "status $korvanel_status; sent: $(commands launcher | xargs)"
+    said
+}
+
 case_slower_recalibrate() {
     local calibrated=3000,2600,1800,1400 slower=6000,5200,3600,2800
     step "--calibrate, calibrated $calibrated, the launcher $slower, from 90%:90%"
-    calibrated_settings "$calibrated"
-    start_moving_launcher launcher 90 90 "$slower"
-    wait_for_node 1941 8021 >/dev/null || exit 1
-    run_korvanel 120 --calibrate
-    step "status $korvanel_status; sent: $(commands launcher | xargs)"
-    said
+    run_on_slower "$calibrated" "$slower" 90 90 120 --calibrate
     note_status 0
     note_travel_kept "$slower"
     stop_launcher launcher
 
     step "--home, calibrated $calibrated, the launcher $slower, from 90%:90%"
-    calibrated_settings "$calibrated"
-    start_moving_launcher launcher 90 90 "$slower"
-    wait_for_node 1941 8021 >/dev/null || exit 1
-    run_korvanel 60 --home
-    step "status $korvanel_status; sent: $(commands launcher | xargs)"
-    said
+    run_on_slower "$calibrated" "$slower" 90 90 60 --home
     launcher_position launcher
     step "launcher at pan $position_pan% tilt $position_tilt%, input $position_report"
     case $korvanel_status in
@@ -422,12 +426,7 @@ case_slower_recalibrate() {
 case_slower_aim_to_end() {
     local calibrated=2000,2000,1600,1600 slower=2500,2500,2000,2000
     step "--aim 270,45, calibrated $calibrated, the launcher $slower"
-    calibrated_settings "$calibrated"
-    start_moving_launcher launcher 50 50 "$slower"
-    wait_for_node 1941 8021 >/dev/null || exit 1
-    run_korvanel 60 --aim 270,45
-    step "status $korvanel_status; sent: $(commands launcher | xargs)"
-    said
+    run_on_slower "$calibrated" "$slower" 50 50 60 --aim 270,45
     note_status 0
     launcher_position launcher
     step "launcher at pan $position_pan% tilt $position_tilt%, input $position_report"
