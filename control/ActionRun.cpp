@@ -125,9 +125,6 @@ Step ActionRun::step(TimePoint now)
 
     // Any stop that shows withholds its direction at once, held or not.
     step.command = commandInForce(step.command, false, stops.byte0(), stops.byte1());
-    if (step.command == CmdStop && sent_ != CmdStop)
-        stillSince_ = now;
-    sent_ = step.command;
     return step;
 }
 
@@ -140,12 +137,6 @@ void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
         if (at != TimePoint::min() && at != TimePoint::max())
             at += pause;
     };
-    // Still since the stop, which on the run's clock is now; or still since before it.
-    if (sent_ == CmdStop)
-        later(stillSince_);
-    else
-        stillSince_ = now;
-    sent_ = CmdStop;
     for (TimePoint *at : {&deadline_, &homingUntil_, &stageStart_, &panRun_.until, &tiltRun_.until})
         later(*at);
     if (leftStop_)
@@ -364,7 +355,8 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::fire(TimePoi
     }
     if (shotsLeft_ == 0)
         return finishAction();
-    const TimePoint ready = stillSince(now) + StillBeforeShot;
+    // Still by what the launcher took: a stop that did not go out keeps Fire back.
+    const TimePoint ready = facts_.stillSince(now) + StillBeforeShot;
     if (now < ready)
         return Hold{CmdStop, ready};
     shotUntil_ = now + settings_.shotTime;
@@ -381,11 +373,6 @@ ActionRun::Next ActionRun::finishAction()
 bool ActionRun::reached(Command direction, TimePoint now) const
 {
     return facts_.stops().holds(direction, now);
-}
-
-TimePoint ActionRun::stillSince(TimePoint now) const
-{
-    return sent_ == CmdStop ? stillSince_ : now;
 }
 
 RunFault ActionRun::fault(RunFailure failure, Command direction, milliseconds measured) const

@@ -132,7 +132,6 @@ class ActionRun {
     Next finishAction();
     // The end stop that withholds `direction` holds: the launcher is there.
     bool reached(Command direction, TimePoint now) const;
-    TimePoint stillSince(TimePoint now) const;
     RunFault fault(RunFailure failure, Command direction = CmdStop,
                    std::chrono::milliseconds measured = {}) const;
 
@@ -143,9 +142,7 @@ class ActionRun {
     Phase phase_ = Phase::Begin;
     std::optional<Step> end_; // the last step, once the run has ended
 
-    Command sent_ = CmdStop;                  // what the last step returned
-    TimePoint stillSince_ = TimePoint::min(); // when sent_ became CmdStop
-    TimePoint deadline_{};                    // the running action's
+    TimePoint deadline_{}; // the running action's
 
     // Homing, and what follows it within the same action.
     TimePoint homingUntil_{};

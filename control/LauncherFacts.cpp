@@ -58,6 +58,8 @@ void LauncherFacts::believe(TimePoint now)
 
 void LauncherFacts::commandTaken(TimePoint now, Command command)
 {
+    if (command == CmdStop && taken_ != CmdStop)
+        stillSince_ = now;
     taken_ = command;
     tracker_.commandSent(now, command);
 }
@@ -66,6 +68,10 @@ void LauncherFacts::paused(TimePoint stoppedAt, TimePoint now)
 {
     if (now <= stoppedAt)
         return;
+    if (taken_ != CmdStop)
+        stillSince_ = now;
+    else if (stillSince_ != TimePoint::min())
+        stillSince_ += now - stoppedAt;
     taken_ = CmdStop;
     tracker_.commandSent(stoppedAt, CmdStop);
     stops_.paused(now - stoppedAt);

@@ -39,7 +39,8 @@ class LauncherFacts {
     void lookAt(TimePoint now);
     void commandTaken(TimePoint now, Command command);
     // The launcher was stopped at `stoppedAt` behind the program's back and stood still until
-    // `now` (the process was paused).
+    // `now` (the process was paused). What waits for the launcher to be still goes on as if
+    // no time had passed: still since the stop, which on that clock is `now`, or since before.
     void paused(TimePoint stoppedAt, TimePoint now);
     // Another launcher, or new settings: where the last one pointed says nothing any more.
     void forget();
@@ -54,6 +55,9 @@ class LauncherFacts {
     std::uint8_t StopByte1() const { return stops_.byte1(); }
     // The last command the launcher took.
     Command taken() const { return taken_; }
+    // Since when the launcher has stood still by what it took: `now` while it moves, min()
+    // when it never moved.
+    TimePoint stillSince(TimePoint now) const { return taken_ == CmdStop ? stillSince_ : now; }
     // The first end stop not believed since the last call; taking it clears it.
     std::optional<DisbelievedStop> takeDisbelieved();
 
@@ -68,6 +72,7 @@ class LauncherFacts {
     std::uint8_t held0_ = 0; // the end stops believed so far
     std::uint8_t held1_ = 0;
     Command taken_ = CmdStop;
+    TimePoint stillSince_ = TimePoint::min();
     std::optional<DisbelievedStop> disbelieved_;
 };
 
