@@ -50,9 +50,15 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     });
     QTimer reports;
     QObject::connect(&reports, &QTimer::timeout, [&] {
-        std::lock_guard lock(simulated);
-        launcher.runTo(Clock::now());
-        hid.feed("L", {launcher.stopByte0(), launcher.stopByte1(), 0, 0, 0, 0, 0, 0});
+        std::vector<std::uint8_t> report(8, 0);
+        {
+            // Not held while feeding: the fake takes its own lock, and calls onWrite with it held.
+            std::lock_guard lock(simulated);
+            launcher.runTo(Clock::now());
+            report[0] = launcher.stopByte0();
+            report[1] = launcher.stopByte1();
+        }
+        hid.feed("L", std::move(report));
     });
     reports.start(10);
 
@@ -76,6 +82,7 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     guard.start(30s);
     ASSERT_EQ(QCoreApplication::exec(), 0) << "the chain did not end";
     reports.stop();
+    hid.onWrite({});
 
     ASSERT_TRUE(end);
     EXPECT_EQ(end->state, Step::State::Finished);
@@ -97,7 +104,6 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     ASSERT_TRUE(reckoned);
     EXPECT_NEAR(reckoned->pan, at.pan, 0.03 * Small.pan);
     EXPECT_NEAR(reckoned->tilt, at.tilt, 0.03 * Small.tilt);
-    hid.onWrite({});
 }
 
 } // namespace
