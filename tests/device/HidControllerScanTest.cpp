@@ -70,6 +70,7 @@ TEST_F(Scan, RemovalIsRaisedAfterTheDeviceWasClosedAndMarkedUnplugged)
 {
     plugLauncher("a");
     controller = std::make_unique<hid::HidController>(fake.share());
+    controller->onProblem = problems.handler();
     controller->onDeviceData = [](HidDevice *, std::uint8_t, const std::uint8_t *, std::uint16_t) {
     };
     runPostedEvents();

@@ -1,6 +1,7 @@
 // What a screen reader and a user pointing at the window learn from it, and that saying it
 // changed nothing on screen. Runs on a real X server: the pixels are the screen's.
 #include "FakeHidOs.h"
+#include "ProblemLog.h"
 #include "Shape.h"
 #include "Unit1.h"
 
@@ -27,7 +28,9 @@ QString accessible(QWidget *widget, QAccessible::Text what)
 TEST(AccessibleWindow, EveryIndicatorAndTheLightSayWhatTheyAre)
 {
     test::FakeHidOs hid;
+    test::ProblemLog problems;
     TwPindle window({}, hid.share());
+    window.onProblem = problems.handler();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     struct Row {
@@ -52,6 +55,7 @@ TEST(AccessibleWindow, EveryIndicatorAndTheLightSayWhatTheyAre)
         << accessible(light, QAccessible::Name).toStdString();
     EXPECT_FALSE(accessible(light, QAccessible::Description).isEmpty());
     EXPECT_EQ(accessible(light, QAccessible::Description), light->toolTip());
+    problems.expectNoneLeft();
 }
 
 // The committed screenshot shows `korvanel 3000 slow up` with no launcher: the same state
@@ -63,8 +67,10 @@ TEST(AccessibleWindow, PixelsAreThoseOfTheCommittedScreenshot)
     ASSERT_FALSE(expected.isNull()) << KORVANEL_WINDOW_PNG;
 
     test::FakeHidOs hid;
+    test::ProblemLog problems;
     TwPindle window(ScriptedRun{std::chrono::milliseconds(3000), {Selector::Slow, Selector::Up}},
                     hid.share());
+    window.onProblem = problems.handler();
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -97,6 +103,7 @@ TEST(AccessibleWindow, PixelsAreThoseOfTheCommittedScreenshot)
     const std::vector<QPoint> differing = differingPixels(shot);
     EXPECT_TRUE(differing.empty()) << differing.size() << " pixels differ, the first at "
                                    << differing.front().x() << "," << differing.front().y();
+    problems.expectNoneLeft();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DetectableAutoRepeat.h"
 #include "FakeHidOs.h"
 #include "Launcher.h"
+#include "ProblemLog.h"
 #include "Unit1.h"
 #include "WaitFor.h"
 
@@ -48,7 +49,9 @@ TEST(AutoRepeat, HeldArrowIsOnePressOneReleaseAndOneCommand)
     korvanel::useDetectableAutoRepeat();
     korvanel::test::FakeHidOs hid;
     hid.plug("L", korvanel::LauncherVendorId, korvanel::LauncherProductId, 8, 8);
+    korvanel::test::ProblemLog problems;
     TwPindle window({}, hid.share());
+    window.onProblem = problems.handler();
     window.move(0, 0);
     window.show();
     window.activateWindow();
@@ -72,6 +75,7 @@ TEST(AutoRepeat, HeldArrowIsOnePressOneReleaseAndOneCommand)
     for (const auto &w : hid.writes())
         commands.push_back(w.bytes.at(1));
     EXPECT_EQ(commands, (std::vector<int>{0x01, 0x00}));
+    problems.expectNoneLeft();
 }
 
 } // namespace

@@ -151,6 +151,7 @@ TEST_F(LauncherLinkTest, OutputReportHasTheLengthTheDeviceAsksFor)
         korvanel::test::FakeHidOs os;
         os.plug("L", LauncherVendorId, LauncherProductId, 8, row.outputBytes);
         TwPindle w({}, os.share());
+        w.onProblem = problems.handler();
         ASSERT_TRUE(waitFor([&] { return w.Device != nullptr; }));
         w.Requested = 0x1D;
         w.Timer1Timer();

@@ -1,5 +1,6 @@
 // The real window on a real X server: colours read back from the screen, not from the widgets.
 #include "FakeHidOs.h"
+#include "ProblemLog.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -25,7 +26,9 @@ TEST(RealPixels, IndicatorsAndStatusLightOnScreen)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "this test needs a real X server";
     korvanel::test::FakeHidOs hid;
+    korvanel::test::ProblemLog problems;
     TwPindle window({}, hid.share());
+    window.onProblem = problems.handler();
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -64,6 +67,7 @@ TEST(RealPixels, IndicatorsAndStatusLightOnScreen)
     for (const Probe &p : probes)
         EXPECT_EQ(image.pixelColor(p.at).name().toStdString(), p.expected.name().toStdString())
             << p.what;
+    problems.expectNoneLeft();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "StatusLight.h"
 #include "FakeHidOs.h"
 #include "Launcher.h"
+#include "ProblemLog.h"
 #include "Shape.h"
 #include "Unit1.h"
 #include "WaitFor.h"
@@ -14,10 +15,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace korvanel {
 namespace {
 
+using hid::HidProblem;
 using test::FakeHidOs;
 using test::waitFor;
 
@@ -46,6 +49,8 @@ struct Case {
     QColor colour;
     const char *lightName;
     std::vector<const char *> says; // in the tooltip and the description
+    // What the user is told besides the light, if anything.
+    std::optional<HidProblem::Kind> told = std::nullopt;
 };
 
 void PrintTo(const Case &c, std::ostream *os)
@@ -53,7 +58,13 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.name;
 }
 
-class StatusLightTable : public testing::TestWithParam<Case> {};
+class StatusLightTable : public testing::TestWithParam<Case> {
+  protected:
+    // A problem the test did not take with problems.expectProblem() fails it.
+    void TearDown() override { problems.expectNoneLeft(); }
+
+    test::ProblemLog problems;
+};
 
 TEST_P(StatusLightTable, ShowsTheStateOfTheLauncherAndWhy)
 {
@@ -62,8 +73,13 @@ TEST_P(StatusLightTable, ShowsTheStateOfTheLauncherAndWhy)
     hid.plug("L", LauncherVendorId, LauncherProductId, 8, c.outputBytes);
     c.setUp(hid);
     TwPindle window({}, hid.share());
+    window.onProblem = problems.handler();
     // A launcher held by another korvanel is never claimed, but the light tells of it too.
     ASSERT_TRUE(waitFor([&] { return window.runRecord().launcherSeen(); }));
+    // A launcher that cannot be opened or held for us is told too, not only lit.
+    if (c.told) {
+        EXPECT_EQ(problems.expectProblem(*c.told).node, "/dev/hidraw0");
+    }
     const LightView light = lightOf(window);
     EXPECT_EQ(light.colour, c.colour);
     EXPECT_EQ(light.name, c.lightName);
@@ -82,26 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
              [](FakeHidOs &hid) { hid.denyAccess("L"); },
              Red,
              "Launcher: cannot drive",
-             {"/dev/hidraw0", "Permission denied", "70-korvanel.rules"}},
+             {"/dev/hidraw0", "Permission denied", "70-korvanel.rules"},
+             HidProblem::Kind::NoAccess},
         Case{"InUse",
              8,
              [](FakeHidOs &hid) { hid.holdElsewhere("L", 4242); },
              Red,
              "Launcher: cannot drive",
-             {"/dev/hidraw0", "in use by process 4242"}},
+             {"/dev/hidraw0", "in use by process 4242"},
+             HidProblem::Kind::InUse},
         // The open's own errno and the holder's name, not a default.
         Case{"NotPermitted",
              8,
              [](FakeHidOs &hid) { hid.refuseOpen("L", EPERM); },
              Red,
              "Launcher: cannot drive",
-             {"/dev/hidraw0", "Operation not permitted", "70-korvanel.rules"}},
+             {"/dev/hidraw0", "Operation not permitted", "70-korvanel.rules"},
+             HidProblem::Kind::NoAccess},
         Case{"InUseByANamedProcess",
              8,
              [](FakeHidOs &hid) { hid.holdElsewhere("L", 4242, true, "korvanel"); },
              Red,
              "Launcher: cannot drive",
-             {"/dev/hidraw0", "in use by process 4242 (korvanel)"}},
+             {"/dev/hidraw0", "in use by process 4242 (korvanel)"},
+             HidProblem::Kind::InUse},
         Case{"NoDescriptor",
              8,
              [](FakeHidOs &hid) { hid.failDescriptorRead("L", EIO); },
@@ -119,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
 {
     FakeHidOs hid;
+    test::ProblemLog problems;
     TwPindle window({}, hid.share());
+    window.onProblem = problems.handler();
     QCoreApplication::processEvents(); // the first scan: nothing there
     LightView light = lightOf(window);
     EXPECT_EQ(light.colour, Red);
@@ -135,6 +157,7 @@ TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
     hotplug();
     EXPECT_EQ(lightOf(window).colour, Red);
     EXPECT_TRUE(lightOf(window).toolTip.contains("/dev/hidraw0"));
+    problems.expectProblem(HidProblem::Kind::NoAccess); // the denied launcher, when it came
 
     hid.plug("usable", LauncherVendorId, LauncherProductId, 8, 8);
     hotplug();
@@ -147,6 +170,7 @@ TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
     light = lightOf(window);
     EXPECT_EQ(light.colour, Red);
     EXPECT_EQ(light.name, "Launcher: none");
+    problems.expectNoneLeft();
 }
 
 // A node's name and a holder's name are the system's and another process's: escaped, they

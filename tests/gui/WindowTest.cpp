@@ -1,4 +1,5 @@
 #include "FakeHidOs.h"
+#include "ProblemLog.h"
 #include "Shape.h"
 #include "Unit1.h"
 
@@ -20,9 +21,18 @@ const QColor white(255, 255, 255);
 
 class WindowTest : public testing::Test {
   protected:
+    // A problem the test did not take with problems.expectProblem() fails it; the window goes
+    // first, so whatever it tells on its way out is heard too.
+    void TearDown() override
+    {
+        window.reset();
+        problems.expectNoneLeft();
+    }
+
     void make(std::optional<ScriptedRun> run = std::nullopt)
     {
         window = std::make_unique<TwPindle>(std::move(run), hid.share());
+        window->onProblem = problems.handler();
         window->show();
     }
     Shape *shape(const char *name) { return window->findChild<Shape *>(name); }
@@ -45,6 +55,7 @@ class WindowTest : public testing::Test {
     }
 
     korvanel::test::FakeHidOs hid;
+    korvanel::test::ProblemLog problems; // outlives the window it listens to
     std::unique_ptr<TwPindle> window;
 };
 

@@ -4,6 +4,7 @@
 #include "FakeHidOs.h"
 #include "Launcher.h"
 #include "LauncherLink.h"
+#include "ProblemLog.h"
 #include "SimulatedLauncher.h"
 #include "WaitFor.h"
 
@@ -31,7 +32,9 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
 {
     test::FakeHidOs hid;
     hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    test::ProblemLog problems;
     LauncherLink link(hid.share());
+    link.events.problem = problems.handler(); // set before the first scan runs, as the window does
     ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
     ASSERT_TRUE(link.canDrive());
 
@@ -104,6 +107,7 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     ASSERT_TRUE(reckoned);
     EXPECT_NEAR(reckoned->pan, at.pan, 0.03 * Small.pan);
     EXPECT_NEAR(reckoned->tilt, at.tilt, 0.03 * Small.tilt);
+    problems.expectNoneLeft();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FakeHidOs.h"
 #include "HidDevice.h"
 #include "Launcher.h"
+#include "ProblemLog.h"
 #include "WaitFor.h"
 #include "WindowProbe.h"
 
@@ -85,6 +86,10 @@ constexpr std::array<Key, 5> Keys{{{Qt::Key_Up, CmdUp},
 
 class HotPlugSoak : public testing::Test {
   protected:
+    HotPlugSoak() { window.onProblem = problems.handler(); }
+    // A problem the test did not take with problems.expectProblem() fails it.
+    void TearDown() override { problems.expectNoneLeft(); }
+
     // A joined thread can stay listed for a moment while the kernel finishes its exit; one
     // that was never joined stays for good.
     static bool threadsBackTo(std::size_t count)
@@ -138,6 +143,7 @@ class HotPlugSoak : public testing::Test {
     }
 
     FakeHidOs hid;
+    ProblemLog problems; // outlives the window it listens to
     TwPindle window{{}, hid.share()};
     ReportStream stream{hid};
     std::size_t threadsBefore = 0;
@@ -145,8 +151,6 @@ class HotPlugSoak : public testing::Test {
 
 TEST_F(HotPlugSoak, ThousandCyclesKeepTheLinkRightAndLeakNothing)
 {
-    std::vector<hid::HidProblem> problems;
-    window.onProblem = [&](const hid::HidProblem &p) { problems.push_back(p); };
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
     // Qt starts some of its own machinery on first use: count after one whole cycle.
@@ -162,7 +166,6 @@ TEST_F(HotPlugSoak, ThousandCyclesKeepTheLinkRightAndLeakNothing)
 
     EXPECT_EQ(countEntries("/proc/self/fd"), fdsBefore);
     EXPECT_TRUE(threadsBackTo(threadsBefore)) << threadNames();
-    EXPECT_TRUE(problems.empty());
     EXPECT_EQ(hid.writes().size(), static_cast<std::size_t>(Cycles + 1));
 }
 
