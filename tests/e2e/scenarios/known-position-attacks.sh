@@ -160,13 +160,19 @@ signal_stops() {
     note_status "$2"
     local before
     before=$(timed_commands launcher | awk -v s="$signalled" '$1 < s { c = $2 } END { print c }')
-    read -r t command < <(timed_commands launcher | awk -v s="$signalled" '$1 >= s { print; exit }')
+    # The time is taken before kill runs, which on the guest's emulated CPUs takes a few ms:
+    # a command the chain sent in that moment was on its way before the signal came. Any other
+    # output before the stop, or a stop later than 0.5 s, holds the stop up.
+    local early
+    early=$(timed_commands launcher | awk -v s="$signalled" \
+        '$1 >= s && $2 == "00" { exit } $1 >= s + 0.05 { print $2 " at " int(($1 - s) * 1000) " ms" }')
+    [ -z "$early" ] || problem "after SIG$1, before the stop: $early"
+    read -r t command < <(timed_commands launcher | awk -v s="$signalled" '$1 >= s && $2 == "00" { print; exit }')
     if [ -z "${t:-}" ]; then
         [ "$before" = 00 ] ||
-            problem "no output to the launcher after SIG$1; the last: $(timed_commands launcher | tail -n1)"
+            problem "no stop to the launcher after SIG$1; the last: $(timed_commands launcher | tail -n1)"
     else
-        step "first output after SIG$1: $command, $(ms_between "$signalled" "$t") ms after it"
-        [ "$command" = 00 ] || problem "the first output after SIG$1 is $command, not the stop"
+        step "the stop after SIG$1 came $(ms_between "$signalled" "$t") ms after it"
         awk -v a="$signalled" -v b="$t" 'BEGIN { exit !(b - a <= 0.5) }' ||
             problem "the stop came $(ms_between "$signalled" "$t") ms after SIG$1, more than 500"
     fi
