@@ -1,49 +1,17 @@
 #include "ActionRun.h"
 
-#include "EndStops.h"
+#include "Directions.h"
 #include "Tick.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace korvanel {
 
 namespace {
 
 using std::chrono::milliseconds;
-
-// Calibration times these in turn, each from the opposite end stop to its own; homing leaves
-// the launcher at the left and lower stops, where the first one starts.
-constexpr std::array<Command, 4> CalibrationOrder{CmdRight, CmdLeft, CmdUp, CmdDown};
-
-milliseconds &travelAlong(TravelTimes &travel, Command direction)
-{
-    switch (direction) {
-    case CmdRight:
-        return travel.right;
-    case CmdLeft:
-        return travel.left;
-    case CmdUp:
-        return travel.up;
-    default:
-        return travel.down;
-    }
-}
-
-Command opposite(Command direction)
-{
-    switch (direction) {
-    case CmdRight:
-        return CmdLeft;
-    case CmdLeft:
-        return CmdRight;
-    case CmdUp:
-        return CmdDown;
-    default:
-        return CmdUp;
-    }
-}
 
 milliseconds scaled(milliseconds time, double factor)
 {
@@ -83,12 +51,16 @@ Step ActionRun::step(TimePoint now)
     if (const std::optional<DisbelievedStop> early = facts_.takeDisbelieved()) {
         failed = fault(RunFailure::EndStopTooEarly, early->direction);
         failed->reckoned = early->reckoned;
-    } else if (reached(CmdLeft, now) && reached(CmdRight, now))
-        failed = fault(RunFailure::OppositeEndStops, CmdLeft | CmdRight);
-    else if (reached(CmdUp, now) && reached(CmdDown, now))
-        failed = fault(RunFailure::OppositeEndStops, CmdUp | CmdDown);
-    else if (phase_ != Phase::Begin && now >= deadline_)
-        failed = fault(RunFailure::Deadline);
+    } else {
+        for (const Axis axis : {Axis::Pan, Axis::Tilt}) {
+            const Command start = directionOn(axis, false);
+            const Command end = directionOn(axis, true);
+            if (!failed && reached(start, now) && reached(end, now))
+                failed = fault(RunFailure::OppositeEndStops, static_cast<Command>(start | end));
+        }
+        if (!failed && phase_ != Phase::Begin && now >= deadline_)
+            failed = fault(RunFailure::Deadline);
+    }
     while (!failed) {
         if (index_ == actions_.size()) {
             step.state = Step::State::Finished;
@@ -233,16 +205,18 @@ void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
     phase_ = Phase::Measuring;
     stage_ = stage;
     stageStart_ = now;
+    // Calibration times the directions in turn, each from the opposite end stop to its own.
     // Homing or the travel before left the launcher on the stop this one starts from; a travel
     // timed from anywhere else would be short.
-    fromStop_ = reached(opposite(CalibrationOrder[stage]), now);
+    fromStop_ = reached(Directions[stage].opposite, now);
     leftStop_.reset();
-    stageBlipped_ = facts_.stops().blipped(CalibrationOrder[stage]);
+    stageBlipped_ = facts_.stops().blipped(Directions[stage].command);
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(TimePoint now)
 {
-    const Command direction = CalibrationOrder[stage_];
+    const Direction &timing = Directions[stage_];
+    const Command direction = timing.command;
     if (!fromStop_)
         return fault(RunFailure::NotFromStop, direction);
     const HeldEndStops &stops = facts_.stops();
@@ -252,7 +226,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
     // command, every travel would be longer by both, and on a busy machine by tens of
     // milliseconds.
     if (!leftStop_)
-        leftStop_ = stops.releasedAt(opposite(direction));
+        leftStop_ = stops.releasedAt(timing.opposite);
     if (reached(direction, now)) {
         if (!leftStop_)
             return fault(RunFailure::NotFromStop, direction);
@@ -263,8 +237,8 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
             arrived - *leftStop_ - (stops.blipped(direction) - stageBlipped_));
         if (!plausibleTravel(measured))
             return fault(RunFailure::ImplausibleTravel, direction, measured);
-        travelAlong(timed_, direction) = measured;
-        if (stage_ + 1 < CalibrationOrder.size()) {
+        timed_.*timing.travel = measured;
+        if (stage_ + 1 < std::size(Directions)) {
             startMeasuring(now, stage_ + 1);
             return Next{};
         }

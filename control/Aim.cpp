@@ -1,5 +1,7 @@
 #include "Aim.h"
 
+#include "Directions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,46 +11,39 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// One axis: `from` and `to` in degrees of a span of `span` degrees; `towardsEnd` grows the
-// position, `towardsStart` shrinks it.
-AxisMove planAxis(double from, double to, double span, Command towardsEnd, milliseconds endTravel,
-                  Command towardsStart, milliseconds startTravel)
+// One axis: `from` and `to` in degrees of its span, each way at the speed of that direction.
+AxisMove planAxis(Axis axis, double from, double to, const TravelTimes &travel, Span spans)
 {
+    const double span = spanOf(spans, axis);
     from = std::clamp(from, 0.0, span);
     const bool intoStop = to <= 0 || to >= span;
     to = std::clamp(to, 0.0, span);
     const bool growing = intoStop ? to >= span : to > from;
-    const milliseconds travel = growing ? endTravel : startTravel;
-    double ms = std::abs(to - from) / span * static_cast<double>(travel.count());
+    const Command direction = directionOn(axis, growing);
+    const milliseconds full = travel.along(direction);
+    double ms = std::abs(to - from) / span * static_cast<double>(full.count());
     if (intoStop)
-        ms += IntoStopMargin * static_cast<double>(travel.count());
+        ms += IntoStopMargin * static_cast<double>(full.count());
     const milliseconds duration{std::lround(ms)};
     if (duration <= milliseconds::zero())
         return {};
-    return {growing ? towardsEnd : towardsStart, duration, intoStop};
+    return {direction, duration, intoStop};
 }
 
 } // namespace
 
 milliseconds TravelTimes::along(Command direction) const
 {
-    switch (direction) {
-    case CmdRight:
-        return right;
-    case CmdLeft:
-        return left;
-    case CmdUp:
-        return up;
-    case CmdDown:
-        return down;
-    default:
-        return milliseconds::zero();
-    }
+    const Direction *row = directionOf(direction);
+    return row ? this->*row->travel : milliseconds::zero();
 }
 
 milliseconds TravelTimes::longest() const
 {
-    return std::max({right, left, up, down});
+    milliseconds longest = milliseconds::min();
+    for (const Direction &direction : Directions)
+        longest = std::max(longest, this->*direction.travel);
+    return longest;
 }
 
 bool withinSpan(Position position, Span span)
@@ -64,8 +59,10 @@ bool plausibleTravel(milliseconds travel)
 
 bool plausibleTravel(const TravelTimes &travel)
 {
-    return plausibleTravel(travel.right) && plausibleTravel(travel.left) &&
-           plausibleTravel(travel.up) && plausibleTravel(travel.down);
+    return std::all_of(std::begin(Directions), std::end(Directions),
+                       [&travel](const Direction &direction) {
+                           return plausibleTravel(travel.*direction.travel);
+                       });
 }
 
 std::optional<TravelTimes> believableTravel(const std::optional<TravelTimes> &travel)
@@ -85,8 +82,8 @@ milliseconds homingBound(const std::optional<TravelTimes> &travel)
 
 AimPlan planAim(Position from, Position to, const TravelTimes &travel, Span span)
 {
-    return {planAxis(from.pan, to.pan, span.pan, CmdRight, travel.right, CmdLeft, travel.left),
-            planAxis(from.tilt, to.tilt, span.tilt, CmdUp, travel.up, CmdDown, travel.down)};
+    return {planAxis(Axis::Pan, from.pan, to.pan, travel, span),
+            planAxis(Axis::Tilt, from.tilt, to.tilt, travel, span)};
 }
 
 } // namespace korvanel

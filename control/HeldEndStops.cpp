@@ -1,6 +1,6 @@
 #include "HeldEndStops.h"
 
-#include "EndStops.h"
+#include "Directions.h"
 
 #include <algorithm>
 
@@ -10,16 +10,11 @@ namespace {
 
 std::size_t indexOf(Command direction)
 {
-    for (std::size_t i = 0; i < std::size(EndStopRules); ++i) {
-        if (EndStopRules[i].withheld == direction)
+    for (std::size_t i = 0; i < std::size(Directions); ++i) {
+        if (Directions[i].command == direction)
             return i;
     }
     return 0;
-}
-
-bool bitIn(const EndStopRule &rule, std::uint8_t stopByte0, std::uint8_t stopByte1)
-{
-    return (rule.stopByte == 0 ? stopByte0 : stopByte1) & rule.mask;
 }
 
 } // namespace
@@ -27,9 +22,9 @@ bool bitIn(const EndStopRule &rule, std::uint8_t stopByte0, std::uint8_t stopByt
 void HeldEndStops::seen(TimePoint now, TimePoint between, std::uint8_t stopByte0,
                         std::uint8_t stopByte1)
 {
-    for (std::size_t i = 0; i < std::size(EndStopRules); ++i) {
+    for (std::size_t i = 0; i < std::size(Directions); ++i) {
         Stop &stop = stops_[i];
-        if (bitIn(EndStopRules[i], stopByte0, stopByte1)) {
+        if (stopShows(Directions[i], stopByte0, stopByte1)) {
             if (!stop.since) {
                 stop.since = now;
                 stop.sinceBetween = between;
@@ -82,9 +77,9 @@ TimePoint HeldEndStops::nextHold(TimePoint now) const
 std::uint8_t HeldEndStops::heldBits(int stopByte, TimePoint now) const
 {
     std::uint8_t bits = 0;
-    for (const EndStopRule &rule : EndStopRules) {
-        if (rule.stopByte == stopByte && holds(rule.withheld, now))
-            bits = static_cast<std::uint8_t>(bits | rule.mask);
+    for (const Direction &direction : Directions) {
+        if (direction.stopByte == stopByte && holds(direction.command, now))
+            bits = static_cast<std::uint8_t>(bits | direction.mask);
     }
     return bits;
 }

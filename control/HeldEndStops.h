@@ -58,7 +58,7 @@ class HeldEndStops {
     };
     const Stop &stop(Command direction) const;
 
-    std::array<Stop, 4> stops_{}; // in EndStopRules order
+    std::array<Stop, 4> stops_{}; // in the order of Directions
     std::uint8_t byte0_ = 0;
     std::uint8_t byte1_ = 0;
 };

@@ -1,6 +1,6 @@
 #include "LauncherFacts.h"
 
-#include "EndStops.h"
+#include "Directions.h"
 
 #include <cmath>
 #include <utility>
@@ -32,23 +32,23 @@ void LauncherFacts::believe(TimePoint now)
 {
     std::uint8_t held[2] = {stops_.heldBits(0, now), stops_.heldBits(1, now)};
     const std::uint8_t before[2] = {held0_, held1_};
-    for (const EndStopRule &rule : EndStopRules) {
-        const int b = rule.stopByte;
-        if (!(held[b] & rule.mask) || (before[b] & rule.mask))
+    for (const Direction &direction : Directions) {
+        const int b = direction.stopByte;
+        if (!(held[b] & direction.mask) || (before[b] & direction.mask))
             continue;
         // Just come to hold: checked against where the launcher is reckoned before it is
         // taken for where the launcher is. Without travel times nothing is reckoned: a
         // position then comes from the stops alone.
         if (!travel_)
             continue;
-        const bool pan = rule.withheld == CmdLeft || rule.withheld == CmdRight;
+        const bool pan = direction.axis == Axis::Pan;
         const std::optional<double> at = pan ? tracker_.pan(now) : tracker_.tilt(now);
-        const double span = pan ? span_.pan : span_.tilt;
-        const double end = rule.withheld == CmdLeft || rule.withheld == CmdDown ? 0.0 : span;
+        const double span = spanOf(span_, direction.axis);
+        const double end = direction.towardsSpan ? span : 0.0;
         if (at && std::abs(*at - end) > EndStopTrust * span) {
             if (!disbelieved_)
-                disbelieved_ = DisbelievedStop{rule.withheld, *at};
-            held[b] = static_cast<std::uint8_t>(held[b] & ~rule.mask);
+                disbelieved_ = DisbelievedStop{direction.command, *at};
+            held[b] = static_cast<std::uint8_t>(held[b] & ~direction.mask);
         }
     }
     held0_ = held[0];

@@ -1,6 +1,6 @@
 #include "PositionTracker.h"
 
-#include "EndStops.h"
+#include "Directions.h"
 #include "Tick.h"
 
 #include <algorithm>
@@ -23,21 +23,19 @@ void PositionTracker::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::u
     catchUp(now);
     stopByte0_ = stopByte0;
     stopByte1_ = stopByte1;
-    // Both ends of one axis at once cannot be true: such a report sets nothing.
-    const bool left = stopByte1 & StopByte1Left;
-    const bool right = stopByte1 & StopByte1Right;
-    const bool down = stopByte0 & StopByte0Down;
-    const bool up = stopByte0 & StopByte0Up;
-    // A report is taken a moment after the launcher sent it, later still on a busy machine: one
-    // that shows the stop the launcher is being driven away from tells where it was, and the
-    // reckoning from that stop knows better where it is.
-    const auto awayFrom = [this](Command towards, Command back) {
-        return (sent_ & towards) && !(sent_ & back);
-    };
-    if (left != right && !(pan_ && awayFrom(left ? CmdRight : CmdLeft, left ? CmdLeft : CmdRight)))
-        pan_ = left ? 0.0 : span_.pan;
-    if (down != up && !(tilt_ && awayFrom(down ? CmdUp : CmdDown, down ? CmdDown : CmdUp)))
-        tilt_ = down ? 0.0 : span_.tilt;
+    for (const Direction &direction : Directions) {
+        // Both ends of one axis at once cannot be true: such a report sets nothing.
+        if (!stopShows(direction, stopByte0, stopByte1) ||
+            stopShows(*directionOf(direction.opposite), stopByte0, stopByte1))
+            continue;
+        // A report is taken a moment after the launcher sent it, later still on a busy
+        // machine: one that shows the stop the launcher is being driven away from tells where
+        // it was, and the reckoning from that stop knows better where it is.
+        std::optional<double> &degrees = direction.axis == Axis::Pan ? pan_ : tilt_;
+        const bool awayFrom = (sent_ & direction.opposite) && !(sent_ & direction.command);
+        if (!(degrees && awayFrom))
+            degrees = direction.towardsSpan ? spanOf(span_, direction.axis) : 0.0;
+    }
 }
 
 void PositionTracker::setTravel(TimePoint now, std::optional<TravelTimes> travel)
@@ -63,20 +61,22 @@ std::optional<Position> PositionTracker::position(TimePoint now) const
 
 std::optional<double> PositionTracker::pan(TimePoint now) const
 {
-    return reckon(pan_, span_.pan, CmdRight, CmdLeft, now);
+    return reckon(pan_, Axis::Pan, now);
 }
 
 std::optional<double> PositionTracker::tilt(TimePoint now) const
 {
-    return reckon(tilt_, span_.tilt, CmdUp, CmdDown, now);
+    return reckon(tilt_, Axis::Tilt, now);
 }
 
-std::optional<double> PositionTracker::reckon(std::optional<double> degrees, double span,
-                                              Command towardsEnd, Command towardsStart,
+std::optional<double> PositionTracker::reckon(std::optional<double> degrees, Axis axis,
                                               TimePoint now) const
 {
     if (!degrees)
         return std::nullopt;
+    const double span = spanOf(span_, axis);
+    const Command towardsEnd = directionOn(axis, true);
+    const Command towardsStart = directionOn(axis, false);
     const Command moving = commandInForce(sent_, false, stopByte0_, stopByte1_);
     const bool growing = moving & towardsEnd;
     if (growing == static_cast<bool>(moving & towardsStart))

@@ -3,6 +3,7 @@
 #include "Aim.h"
 #include "Clock.h"
 #include "Command.h"
+#include "Directions.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,8 +37,7 @@ class PositionTracker {
 
   private:
     // One axis reckoned from `since_` to `now`: `degrees` was its position at `since_`.
-    std::optional<double> reckon(std::optional<double> degrees, double span, Command towardsEnd,
-                                 Command towardsStart, TimePoint now) const;
+    std::optional<double> reckon(std::optional<double> degrees, Axis axis, TimePoint now) const;
     // Brings both axes to `now`, before anything that reckoning depends on changes.
     void catchUp(TimePoint now);
 

@@ -1,6 +1,6 @@
 #include "Tick.h"
 
-#include "EndStops.h"
+#include "Directions.h"
 
 namespace korvanel {
 
@@ -27,10 +27,9 @@ Command commandInForce(Command requested, bool slowMode, std::uint8_t stopByte0,
                        std::uint8_t stopByte1)
 {
     Command c = requested;
-    for (const EndStopRule &rule : EndStopRules) {
-        const std::uint8_t stops = rule.stopByte == 0 ? stopByte0 : stopByte1;
-        if (stops & rule.mask)
-            c = ClearBits(c, rule.withheld);
+    for (const Direction &direction : Directions) {
+        if (stopShows(direction, stopByte0, stopByte1))
+            c = ClearBits(c, direction.command);
     }
     if (slowMode)
         c = withSlowMode(c);

@@ -10,7 +10,8 @@
 
 namespace korvanel {
 
-// The settings file of known positions, an INI file korvanel reads as text:
+// The settings file of known positions, an INI file korvanel reads as text (SettingsKeys.h
+// has each key, its bounds and what it fills):
 //
 //   [travel]      right_ms, left_ms, up_ms, down_ms: all four or none (written by --calibrate)
 //   [span]        pan_degrees, tilt_degrees (DefaultSpan when absent)

@@ -3,10 +3,10 @@
 #include "DecimalText.h"
 #include "IniKeys.h"
 #include "SettingsDisk.h"
+#include "SettingsKeys.h"
 #include "SettingsPath.h"
 #include "SettingsText.h"
 
-#include <array>
 #include <charconv>
 #include <system_error>
 
@@ -16,6 +16,22 @@ namespace {
 
 using Kind = SettingsError::Kind;
 using std::chrono::milliseconds;
+
+milliseconds msOf(double count)
+{
+    return milliseconds(static_cast<milliseconds::rep>(count));
+}
+
+// readDegrees looks in [span] alone, and takes degrees more than 0.
+constexpr bool degreesInSpan()
+{
+    for (const SettingsKey &key : SettingsKeys) {
+        if (key.unit == Unit::Degrees && (key.section != "span" || key.least != 0))
+            return false;
+    }
+    return true;
+}
+static_assert(degreesInSpan(), "a key in degrees that readDegrees does not read");
 
 std::string_view trimmed(std::string_view text)
 {
@@ -34,12 +50,16 @@ class Reader {
     {
         if (auto error = readTravel(positions.travel))
             return error;
-        if (auto error = readDegrees("pan_degrees", SpanPanMax, positions.span.pan))
-            return error;
-        if (auto error = readDegrees("tilt_degrees", SpanTiltMax, positions.span.tilt))
-            return error;
-        if (auto error = readMs("fire", "shot_ms", milliseconds(1), ShotMax, positions.shot))
-            return error;
+        for (const SettingsKey &key : SettingsKeys) {
+            std::optional<SettingsError> error;
+            if (const auto *degrees = std::get_if<double Span::*>(&key.field))
+                error = readDegrees(key.key, key.most, positions.span.**degrees);
+            else if (const auto *ms = std::get_if<milliseconds KnownPositions::*>(&key.field))
+                error =
+                    readMs(key.section, key.key, msOf(key.least), msOf(key.most), positions.**ms);
+            if (error)
+                return error;
+        }
         return readTargets(positions.span, positions.targets);
     }
 
@@ -103,22 +123,23 @@ class Reader {
     // The planner's bounds: a time it would not believe is refused here, where it is typed.
     std::optional<SettingsError> readTravel(std::optional<TravelTimes> &out) const
     {
-        static constexpr std::array<std::string_view, 4> Keys{"right_ms", "left_ms", "up_ms",
-                                                              "down_ms"};
         int present = 0;
-        for (const std::string_view key : Keys)
-            present += keys_.find("travel", key) ? 1 : 0;
+        for (const SettingsKey &key : SettingsKeys)
+            present += travelField(key) && keys_.find(key.section, key.key) ? 1 : 0;
         if (present == 0)
             return std::nullopt;
-        for (const std::string_view key : Keys)
-            if (!keys_.find("travel", key))
-                return error(Kind::MissingKey, "travel", key);
+        for (const SettingsKey &key : SettingsKeys)
+            if (travelField(key) && !keys_.find(key.section, key.key))
+                return error(Kind::MissingKey, key.section, key.key);
         TravelTimes travel;
-        const std::array<milliseconds *, 4> fields{&travel.right, &travel.left, &travel.up,
-                                                   &travel.down};
-        for (std::size_t i = 0; i < Keys.size(); ++i)
-            if (auto problem = readMs("travel", Keys[i], MinTravel, MaxTravel, *fields[i]))
+        for (const SettingsKey &key : SettingsKeys) {
+            const auto *field = travelField(key);
+            if (!field)
+                continue;
+            if (auto problem =
+                    readMs(key.section, key.key, msOf(key.least), msOf(key.most), travel.**field))
                 return problem;
+        }
         out = travel;
         return std::nullopt;
     }
@@ -126,12 +147,12 @@ class Reader {
     // NAME=PAN,TILT, the degrees as --aim takes them, blanks allowed around the comma.
     std::optional<SettingsError> readTargets(const Span &span, std::vector<NamedTarget> &out) const
     {
-        const std::vector<IniKeys::Key> keys = keys_.keysOf("targets");
+        const std::vector<IniKeys::Key> keys = keys_.keysOf(TargetsSection);
         out.reserve(keys.size());
         for (const auto &[name, line] : keys) {
             const std::string_view found = line->value;
             if (!isTargetName(name))
-                return error(Kind::BadTargetName, "targets", name, name);
+                return error(Kind::BadTargetName, TargetsSection, name, name);
             const std::size_t comma = found.find(',');
             std::optional<double> pan, tilt;
             if (comma != std::string_view::npos) {
@@ -139,9 +160,9 @@ class Reader {
                 tilt = parseDecimal(trimmed(found.substr(comma + 1)));
             }
             if (!pan || !tilt)
-                return error(Kind::NotPanTilt, "targets", name, found);
+                return error(Kind::NotPanTilt, TargetsSection, name, found);
             if (!withinSpan({*pan, *tilt}, span)) {
-                SettingsError outside = error(Kind::OutsideSpan, "targets", name, found);
+                SettingsError outside = error(Kind::OutsideSpan, TargetsSection, name, found);
                 outside.span = span;
                 return outside;
             }

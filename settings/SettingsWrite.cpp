@@ -4,6 +4,7 @@
 #include "IniLines.h"
 #include "SettingsDisk.h"
 #include "SettingsEdit.h"
+#include "SettingsKeys.h"
 #include "SettingsPath.h"
 #include "SettingsText.h"
 
@@ -81,31 +82,29 @@ std::optional<SettingsError> writeValues(const QString &file, std::string_view s
 
 std::optional<SettingsError> saveTravel(const QString &file, const TravelTimes &travel)
 {
-    const std::pair<const char *, std::chrono::milliseconds> times[] = {
-        {"right_ms", travel.right},
-        {"left_ms", travel.left},
-        {"up_ms", travel.up},
-        {"down_ms", travel.down},
-    };
     std::vector<IniValue> values;
-    for (const auto &[key, ms] : times) {
+    for (const SettingsKey &key : SettingsKeys) {
+        const auto *field = travelField(key);
+        if (!field)
+            continue;
+        const std::chrono::milliseconds ms = travel.**field;
+        const std::string name = std::string(key.section) + '/' + std::string(key.key);
         // What could not be read back is not written.
         if (ms < MinTravel || ms > MaxTravel)
-            return SettingsError{Kind::OutOfRange, pathBytes(file).toStdString(),
-                                 std::string("travel/") + key, std::to_string(ms.count()),
-                                 ms < MinTravel
-                                     ? "must be " + std::to_string(MinTravel.count()) + " at least"
-                                     : "must be " + std::to_string(MaxTravel.count()) + " at most"};
-        values.push_back({key, std::to_string(ms.count())});
+            return SettingsError{
+                Kind::OutOfRange, pathBytes(file).toStdString(), name, std::to_string(ms.count()),
+                ms < MinTravel ? "must be " + std::to_string(MinTravel.count()) + " at least"
+                               : "must be " + std::to_string(MaxTravel.count()) + " at most"};
+        values.push_back({std::string(key.key), std::to_string(ms.count())});
     }
-    return writeValues(file, "travel", values,
+    return writeValues(file, TravelSection, values,
                        [](const KnownPositions &) { return std::optional<SettingsError>(); });
 }
 
 std::optional<SettingsError> saveTarget(const QString &file, const NamedTarget &target)
 {
     const std::string path = pathBytes(file).toStdString();
-    const std::string key = "targets/" + target.name;
+    const std::string key = std::string(TargetsSection) + '/' + target.name;
     if (!isTargetName(target.name))
         return SettingsError{Kind::BadTargetName, path, key, target.name, {}};
     const std::string degrees = decimalText(target.pan) + "," + decimalText(target.tilt);
@@ -116,7 +115,7 @@ std::optional<SettingsError> saveTarget(const QString &file, const NamedTarget &
             return std::nullopt;
         return SettingsError{Kind::OutsideSpan, path, key, degrees, {}, current.span};
     };
-    return writeValues(file, "targets", {{target.name, degrees}}, withinFileSpan);
+    return writeValues(file, TargetsSection, {{target.name, degrees}}, withinFileSpan);
 }
 
 } // namespace korvanel

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "DecimalText.h"
+#include "DirectionWords.h"
 #include "Launcher.h"
 #include "LauncherWords.h"
 #include "PrintableText.h"
@@ -204,10 +205,9 @@ namespace {
 std::string directionsText(Command direction)
 {
     std::string text;
-    for (const auto &[bit, name] : {std::pair{CmdLeft, "left"}, std::pair{CmdRight, "right"},
-                                    std::pair{CmdDown, "lower"}, std::pair{CmdUp, "upper"}}) {
-        if (direction & bit)
-            text += (text.empty() ? "" : " and ") + std::string(name);
+    for (const DirectionWord &word : DirectionWords) {
+        if (direction & word.direction)
+            text += (text.empty() ? "" : " and ") + std::string(word.stop);
     }
     return text.empty() ? "an" : "the " + text;
 }

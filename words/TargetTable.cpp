@@ -1,6 +1,7 @@
 #include "TargetTable.h"
 
 #include "DecimalText.h"
+#include "DirectionWords.h"
 #include "PrintableText.h"
 
 #include <algorithm>
@@ -10,17 +11,26 @@ namespace korvanel {
 
 namespace {
 
-std::string msText(std::chrono::milliseconds ms)
+// A value with the unit of the key that holds it.
+std::string amountText(std::chrono::milliseconds ms, const SettingsKey &key)
 {
-    return std::to_string(ms.count()) + " ms";
+    return std::to_string(ms.count()) + ' ' + unitText(key.unit);
+}
+
+std::string amountText(double degrees, const SettingsKey &key)
+{
+    return decimalText(degrees) + ' ' + unitText(key.unit);
 }
 
 std::string travelText(const std::optional<TravelTimes> &travel)
 {
     if (!travel)
         return NotCalibratedText;
-    return "right " + msText(travel->right) + ", left " + msText(travel->left) + ", up " +
-           msText(travel->up) + ", down " + msText(travel->down);
+    std::string text;
+    for (const Direction &direction : Directions)
+        text += (text.empty() ? "" : ", ") + std::string(directionWord(direction.command).travel) +
+                ' ' + amountText((*travel).*direction.travel, travelKey(direction));
+    return text;
 }
 
 using Row = std::array<std::string, 3>;
@@ -43,13 +53,18 @@ std::string columns(const std::vector<Row> &rows)
 
 } // namespace
 
+std::string unitText(Unit unit)
+{
+    return unit == Unit::Degrees ? "degrees" : "ms";
+}
+
 std::string targetTable(const KnownPositions &positions, std::string_view settingsFile)
 {
     std::string text = "Settings: " + printable(settingsFile) + '\n';
     text += "Travel:   " + travelText(positions.travel) + '\n';
-    text += "Span:     pan " + decimalText(positions.span.pan) + " degrees, tilt " +
-            decimalText(positions.span.tilt) + " degrees\n";
-    text += "Shot:     " + msText(positions.shot) + " of Fire\n";
+    text += "Span:     pan " + amountText(positions.span.pan, PanDegreesKey) + ", tilt " +
+            amountText(positions.span.tilt, TiltDegreesKey) + '\n';
+    text += "Shot:     " + amountText(positions.shot, ShotKey) + " of Fire\n";
     text += '\n';
     if (positions.targets.empty())
         return text + "No targets saved.\n";
