@@ -2,6 +2,7 @@
 
 #include "ActionArguments.h"
 #include "ExitStatus.h"
+#include "ExitWords.h"
 #include "HidOs.h"
 #include "LauncherList.h"
 #include "Messages.h"
