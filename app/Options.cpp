@@ -1,7 +1,7 @@
 #include "Options.h"
 
-#include "ActionArguments.h"
 #include "ExitStatus.h"
+#include "HelpWords.h"
 #include "HidOs.h"
 #include "LauncherList.h"
 #include "Messages.h"
@@ -10,76 +10,6 @@
 #include <cerrno>
 
 namespace korvanel {
-
-namespace {
-
-std::string exitStatusLines()
-{
-    std::string lines;
-    for (const ExitStatusMeaning &entry : ExitStatusMeanings) {
-        std::string status = entry.status == NoStatus ? "" : std::to_string(entry.status);
-        status.resize(5, ' ');
-        lines += "  " + status + entry.meaning + "\n";
-    }
-    return lines;
-}
-
-// Each form of an action, its help beside it; the help's further lines under its first.
-std::string actionLines()
-{
-    constexpr std::size_t HelpColumn = 18;
-    std::string lines;
-    for (const ActionOption &option : actionOptions()) {
-        for (const ActionUsage &usage : option.usages) {
-            std::string line = "  " + std::string(usage.form);
-            line.resize(HelpColumn, ' ');
-            for (char ch : usage.help) {
-                line += ch;
-                if (ch == '\n')
-                    line.append(HelpColumn, ' ');
-            }
-            lines += line + "\n";
-        }
-    }
-    return lines;
-}
-
-} // namespace
-
-std::string helpText()
-{
-    return "Usage: korvanel                         a window; the keyboard drives the launcher\n"
-           "       korvanel MILLISECONDS [WORD...]  hold the WORDs' controls, then stop and exit\n"
-           "       korvanel ACTION...               carry out the ACTIONs in order, then exit\n"
-           "       korvanel --list                  the launchers present, and whether korvanel\n"
-           "                                        can drive them\n"
-           "       korvanel --help | -h             this text\n"
-           "       korvanel --version | -V          the version\n"
-           "\n"
-           "Drives a USB HID launcher (USB ID 1941:8021): turns, tilts and fires it.\n"
-           "\n"
-           "Keys, while the window has the keyboard: arrow keys move, Space fires, Ctrl slows;\n"
-           "H homes, 1-9 aim at the first nine targets, S saves where the launcher points as a\n"
-           "target; Esc or a driving key stops H or 1-9. Close the window with Alt+F4.\n"
-           "WORDs: up down left right fire slow, in any letter case. MILLISECONDS may be\n"
-           "decimal or hexadecimal ($2A, 0x2a); zero or less ends the run at the first tick.\n"
-           "\n"
-           "ACTIONs:\n" +
-           actionLines() +
-           "Settings and targets: $XDG_CONFIG_HOME/korvanel/korvanel.conf, by default\n"
-           "~/.config/korvanel/korvanel.conf.\n"
-           "\n"
-           "Exit status:\n" +
-           exitStatusLines() +
-           "  128+n  ended by signal n, after stopping the launcher\n"
-           "\n"
-           "See korvanel(1).\n";
-}
-
-std::string versionText()
-{
-    return "korvanel " KORVANEL_VERSION "\n";
-}
 
 std::optional<int> writeOut(std::FILE *out, const std::string &text)
 {
@@ -113,7 +43,7 @@ std::optional<int> answerRequest(const Invocation &invocation,
     if (std::holds_alternative<ShowHelp>(invocation)) {
         text = helpText();
     } else if (std::holds_alternative<ShowVersion>(invocation)) {
-        text = versionText();
+        text = versionText(KORVANEL_VERSION);
     } else if (std::holds_alternative<ListLaunchers>(invocation)) {
         const std::unique_ptr<hid::HidOs> os = makeHidOs();
         const std::vector<ListedLauncher> launchers = listLaunchers(*os, hid::probeNode);

@@ -14,9 +14,6 @@ namespace hid {
 class HidOs;
 }
 
-std::string helpText();
-std::string versionText();
-
 // Puts `text` on `out` and flushes it, for more to follow. Nothing when all of it went out;
 // else the errno of the failure, 0 when it gave none.
 std::optional<int> writeOut(std::FILE *out, const std::string &text);

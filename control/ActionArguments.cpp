@@ -1,7 +1,6 @@
 #include "ActionArguments.h"
 
 #include "DecimalText.h"
-#include "PrintableText.h"
 
 #include <charconv>
 #include <optional>
@@ -10,18 +9,9 @@ namespace korvanel {
 
 namespace {
 
-ArgumentError badAction(std::string detail)
+ArgumentError badAction(ArgumentError::Kind kind, std::string_view given = {})
 {
-    return ArgumentError{ArgumentError::Kind::BadAction, std::move(detail)};
-}
-
-// The user's text inside ours, quoted and made safe to print.
-std::string quoted(std::string_view text)
-{
-    std::string shown(1, '\'');
-    shown += printable(text);
-    shown += '\'';
-    return shown;
+    return ArgumentError{kind, std::string(given)};
 }
 
 // Optional sign and digits: what --fire reads as its count rather than as the next action.
@@ -41,22 +31,22 @@ bool isWholeNumber(std::string_view text)
 // What follows --aim: PAN,TILT or a target's name.
 ActionRead aimAction(std::optional<std::string_view> given)
 {
+    using Kind = ArgumentError::Kind;
     if (!given)
-        return badAction("--aim needs PAN,TILT in degrees or a target's name");
+        return badAction(Kind::AimMissing);
     const std::string_view value = *given;
-    const std::string shown = "--aim " + quoted(value);
     if (const std::size_t comma = value.find(','); comma != std::string_view::npos) {
         const std::optional<double> pan = parseDecimal(value.substr(0, comma));
         const std::optional<double> tilt = parseDecimal(value.substr(comma + 1));
         if (!pan || !tilt)
-            return badAction(shown + ": PAN and TILT are numbers of degrees, as in --aim 120.5,10");
+            return badAction(Kind::AimNotPanTilt, value);
         return AimAt{*pan, *tilt};
     }
     // A lone number is a position with a part missing far more often than a target's name.
     if (parseDecimal(value))
-        return badAction(shown + ": give PAN and TILT, as in --aim 120,10, or a target's name");
+        return badAction(Kind::AimOneNumber, value);
     if (value.empty() || value.front() == '-')
-        return badAction(shown + ": neither PAN,TILT nor a target's name");
+        return badAction(Kind::AimNotAName, value);
     return AimAtTarget{std::string(value)};
 }
 
@@ -69,11 +59,8 @@ ActionRead fireAction(std::optional<std::string_view> given)
     const char *begin = count.data() + (count.front() == '+' ? 1 : 0);
     const char *end = count.data() + count.size();
     const auto [ptr, ec] = std::from_chars(begin, end, shots);
-    if (ec != std::errc{} || ptr != end || shots < 1 || shots > MaxShots) {
-        return badAction("--fire " + quoted(count) +
-                         ": the number of shots is a whole number from 1 to " +
-                         std::to_string(MaxShots));
-    }
+    if (ec != std::errc{} || ptr != end || shots < 1 || shots > MaxShots)
+        return badAction(ArgumentError::Kind::ShotsOutOfRange, count);
     return Fire{shots};
 }
 
@@ -104,20 +91,6 @@ const ActionOption *findActionOption(std::string_view arg)
             return &option;
     }
     return nullptr;
-}
-
-// Every form --help lists, in its order: what a wrong action is told.
-std::string allForms()
-{
-    std::string forms;
-    for (const ActionOption &option : actionOptions()) {
-        for (const ActionUsage &usage : option.usages) {
-            if (!forms.empty())
-                forms += ' ';
-            forms += usage.form;
-        }
-    }
-    return forms;
 }
 
 } // namespace
@@ -162,7 +135,7 @@ Invocation parseActionChain(const std::vector<std::string> &args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const ActionOption *option = findActionOption(args[i]);
         if (!option)
-            return badAction(quoted(args[i]) + ": not an action; the actions are " + allForms());
+            return badAction(ArgumentError::Kind::NotAnAction, args[i]);
         std::optional<std::string_view> value;
         if (i + 1 < args.size() && takes(option->value, args[i + 1]))
             value = args[++i];

@@ -11,12 +11,6 @@
 
 namespace korvanel {
 
-// "duraction" is the program's own spelling, kept on purpose: scripts may match this text.
-inline constexpr const char *NotNumericText =
-    "First parameter (duraction in milliseconds) needs to be numeric!";
-inline constexpr const char *BadCommandText =
-    "Only the following commands are accepted: left right up down fire slow";
-
 // The window, driven by the keyboard: no arguments.
 struct InteractiveRun {
     bool operator==(const InteractiveRun &) const = default;
@@ -46,31 +40,32 @@ struct ScriptedRun {
     bool operator==(const ScriptedRun &) const = default;
 };
 
-// The arguments are not acceptable; the first fault decides the text. A scripted run has its
-// two fixed texts; a fault in a chain of actions is worded in `detail`, naming the option.
+// The arguments are not acceptable; the first fault decides. words/ArgumentWords says it: a
+// scripted run has its two fixed texts, a fault of a chain of actions names the option and
+// shows the argument as it was typed.
 struct ArgumentError {
-    enum class Kind { NotNumeric, BadCommand, BadAction };
+    enum class Kind {
+        NotNumeric,     // a scripted run's first argument is no duration
+        BadCommand,     // a scripted run's word is none of the commands
+        NotAnAction,    // `given` stands in a chain where an action belongs
+        AimMissing,     // --aim with nothing it takes after it
+        AimNotPanTilt,  // --aim `given` has a comma, and PAN or TILT is no number of degrees
+        AimOneNumber,   // --aim `given` is one number: PAN or TILT is missing
+        AimNotAName,    // --aim `given` is neither PAN,TILT nor a name a target can have
+        ShotsOutOfRange // --fire `given` is no whole number from 1 to MaxShots
+    };
     Kind kind = Kind::NotNumeric;
-    std::string detail; // BadAction only
+    std::string given; // the argument as typed, not yet printable; empty where none is at fault
 
-    // Not an aggregate, so `ArgumentError{kind}` needs no empty detail spelled out.
-    explicit ArgumentError(Kind errorKind, std::string badActionDetail = {})
-        : kind(errorKind), detail(std::move(badActionDetail))
+    // Not an aggregate, so `ArgumentError{kind}` needs no empty argument spelled out.
+    explicit ArgumentError(Kind errorKind, std::string givenArgument = {})
+        : kind(errorKind), given(std::move(givenArgument))
     {
     }
 
-    std::string text() const
-    {
-        switch (kind) {
-        case Kind::NotNumeric:
-            return NotNumericText;
-        case Kind::BadCommand:
-            return BadCommandText;
-        case Kind::BadAction:
-            break;
-        }
-        return detail;
-    }
+    // Whether the fault is in a chain of actions rather than in a scripted run.
+    bool inChain() const { return kind != Kind::NotNumeric && kind != Kind::BadCommand; }
+
     bool operator==(const ArgumentError &) const = default;
 };
 

@@ -103,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (CheckArguments(invocation))
                 fail("CheckArguments refused a chain of actions for", input);
         } else if (const auto *error = std::get_if<ArgumentError>(&invocation)) {
-            if (error->kind != ArgumentError::Kind::BadAction ||
-                CheckArguments(invocation) != error->text())
+            if (!error->inChain() || CheckArguments(invocation) != argumentErrorText(*error))
                 fail("a chain of actions failed with another text than its own for", input);
         } else {
             fail("an action option gave neither a chain nor an error for", input);

@@ -1,5 +1,4 @@
-// An answer on standard output: every way its writing can fail is seen, the close's too; and
-// the help's list of actions.
+// An answer on standard output: every way its writing can fail is seen, the close's too.
 #include "Options.h"
 
 #include <gtest/gtest.h>
@@ -77,31 +76,6 @@ TEST(WriteAndClose, ReportsTheFirstFailureOfTheWritesOrTheClose)
             EXPECT_EQ(sink.written, row.text) << row.what;
         }
     }
-}
-
-// --help lists the actions from their table: each form at the left, its help in one column,
-// a help's further lines under its first.
-TEST(HelpText, ListsTheActionsInAColumn)
-{
-    const std::string actions = "ACTIONs:\n"
-                                "  --home          find the corner: Left+Down until both end "
-                                "stops show\n"
-                                "  --calibrate     home, then time the full travel each way, and "
-                                "keep the times\n"
-                                "  --aim PAN,TILT  turn to PAN degrees from the left stop, TILT "
-                                "from the lower one,\n"
-                                "                  homing first when the position is not known\n"
-                                "  --aim NAME      the same, to a target of the settings file\n"
-                                "  --fire [N]      N shots (1 when N is left out), the launcher "
-                                "still\n"
-                                "  --targets       the calibration, the span, the shot and the "
-                                "targets\n"
-                                "Settings and targets: ";
-    EXPECT_NE(helpText().find("decimal or hexadecimal ($2A, 0x2a); zero or less ends the run at "
-                              "the first tick.\n\n" +
-                              actions),
-              std::string::npos)
-        << helpText();
 }
 
 } // namespace

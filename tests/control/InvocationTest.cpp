@@ -1,5 +1,6 @@
 // The command line, read once: what each argv asks the program to do.
 #include "Invocation.h"
+#include "PrintableText.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ListLaunchers &) const { return "list"; }
         std::string operator()(const ArgumentError &error) const
         {
-            return "error: " + std::string(error.text());
+            return "error " + std::to_string(static_cast<int>(error.kind)) + ": '" +
+                   printable(error.given) + "'";
         }
         std::string operator()(const ScriptedRun &run) const
         {
@@ -70,9 +72,10 @@ Action shots(int n)
 {
     return korvanel::Fire{n};
 }
-Invocation badAction(const char *text)
+using Fault = ArgumentError::Kind;
+Invocation fault(Fault kind, const char *given = "")
 {
-    return ArgumentError{ArgumentError::Kind::BadAction, text};
+    return ArgumentError{kind, given};
 }
 
 struct Case {
@@ -151,65 +154,35 @@ INSTANTIATE_TEST_SUITE_P(
                          chain({AimAtTarget{"alice"}, shots(2), AimAtTarget{"bob"}, shots(1),
                                 Home{}})},
                     // A scripted run's word or duration after an action is no action.
-                    Case{{"--home", "3000"},
-                         badAction("'3000': not an action; the actions are --home "
-                                   "--calibrate --aim PAN,TILT --aim NAME --fire [N] "
-                                   "--targets")},
+                    Case{{"--home", "3000"}, fault(Fault::NotAnAction, "3000")},
                     // Chains start only on an exact spelling; the rest is a scripted run as before.
                     Case{{"--HOME"}, NotNumeric}, Case{{"-home"}, NotNumeric},
                     Case{{"--aim=1,2"}, NotNumeric}, Case{{"2000", "--home"}, BadCommand}));
 
 INSTANTIATE_TEST_SUITE_P(
     ChainErrors, ParseInvocationTest,
-    testing::Values(
-        Case{{"--aim"}, badAction("--aim needs PAN,TILT in degrees or a target's name")},
-        Case{{"--aim", "--fire"}, badAction("--aim needs PAN,TILT in degrees or a target's name")},
-        Case{
-            {"--aim", "12x,10"},
-            badAction("--aim '12x,10': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
-        // The comma is never a decimal separator, whatever the locale says.
-        Case{{"--aim", "120,5,10"},
-             badAction(
-                 "--aim '120,5,10': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
-        Case{{"--aim", "1,"},
-             badAction("--aim '1,': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
-        Case{{"--aim", "inf,0"},
-             badAction("--aim 'inf,0': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
-        Case{{"--aim", "1e2,0"},
-             badAction("--aim '1e2,0': PAN and TILT are numbers of degrees, as in --aim 120.5,10")},
-        Case{{"--aim", "120"},
-             badAction("--aim '120': give PAN and TILT, as in --aim 120,10, or a target's name")},
-        Case{{"--aim", "--hme"}, badAction("--aim '--hme': neither PAN,TILT nor a target's name")},
-        // The user's text is made safe to print before it joins ours.
-        Case{{"--aim", "-\x1b[2J"},
-             badAction("--aim '-\\x1b[2J': neither PAN,TILT nor a target's name")},
-        Case{{"--home", "\x1b]0;PWN\a\nok"},
-             badAction("'\\x1b]0;PWN\\x07\\x0aok': not an action; the actions are --home "
-                       "--calibrate --aim PAN,TILT --aim NAME --fire [N] --targets")},
-        Case{{"--fire", "0"},
-             badAction("--fire '0': the number of shots is a whole number from 1 to 99")},
-        Case{{"--fire", "100"},
-             badAction("--fire '100': the number of shots is a whole number from 1 to 99")},
-        Case{{"--fire", "-2"},
-             badAction("--fire '-2': the number of shots is a whole number from 1 to 99")},
-        Case{{"--fire", "99999999999"},
-             badAction("--fire '99999999999': the number of shots is a whole number from 1 to 99")},
-        Case{{"--fire", "2.5"},
-             badAction("'2.5': not an action; the actions are --home "
-                       "--calibrate --aim PAN,TILT --aim NAME --fire [N] "
-                       "--targets")},
-        // The first fault decides, even with a good action after it.
-        Case{{"--home", "jump", "--aim", "x"},
-             badAction("'jump': not an action; the actions are --home --calibrate --aim "
-                       "PAN,TILT --aim NAME --fire [N] --targets")}));
-
-TEST(ArgumentError, EachKindHasItsOwnText)
-{
-    EXPECT_EQ(ArgumentError{ArgumentError::Kind::NotNumeric}.text(),
-              "First parameter (duraction in milliseconds) needs to be numeric!");
-    EXPECT_EQ(ArgumentError{ArgumentError::Kind::BadCommand}.text(),
-              "Only the following commands are accepted: left right up down fire slow");
-}
+    testing::Values(Case{{"--aim"}, fault(Fault::AimMissing)},
+                    Case{{"--aim", "--fire"}, fault(Fault::AimMissing)},
+                    Case{{"--aim", "12x,10"}, fault(Fault::AimNotPanTilt, "12x,10")},
+                    // The comma is never a decimal separator, whatever the locale says.
+                    Case{{"--aim", "120,5,10"}, fault(Fault::AimNotPanTilt, "120,5,10")},
+                    Case{{"--aim", "1,"}, fault(Fault::AimNotPanTilt, "1,")},
+                    Case{{"--aim", "inf,0"}, fault(Fault::AimNotPanTilt, "inf,0")},
+                    Case{{"--aim", "1e2,0"}, fault(Fault::AimNotPanTilt, "1e2,0")},
+                    Case{{"--aim", "120"}, fault(Fault::AimOneNumber, "120")},
+                    Case{{"--aim", "--hme"}, fault(Fault::AimNotAName, "--hme")},
+                    // The argument is kept as typed; making it safe to print is for its words.
+                    Case{{"--aim", "-\x1b[2J"}, fault(Fault::AimNotAName, "-\x1b[2J")},
+                    Case{{"--home", "\x1b]0;PWN\a\nok"},
+                         fault(Fault::NotAnAction, "\x1b]0;PWN\a\nok")},
+                    Case{{"--fire", "0"}, fault(Fault::ShotsOutOfRange, "0")},
+                    Case{{"--fire", "100"}, fault(Fault::ShotsOutOfRange, "100")},
+                    Case{{"--fire", "-2"}, fault(Fault::ShotsOutOfRange, "-2")},
+                    Case{{"--fire", "99999999999"}, fault(Fault::ShotsOutOfRange, "99999999999")},
+                    // 2.5 is no count, so --fire leaves it, and it is no action either.
+                    Case{{"--fire", "2.5"}, fault(Fault::NotAnAction, "2.5")},
+                    // The first fault decides, even with a good action after it.
+                    Case{{"--home", "jump", "--aim", "x"}, fault(Fault::NotAnAction, "jump")}));
 
 } // namespace
 } // namespace korvanel

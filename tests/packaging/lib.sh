@@ -118,8 +118,8 @@ expect_documents() {
     # Every status the program can end with is explained in the manual page and the README.
     local statuses status explained
     statuses=$(sed -n 's/^inline constexpr int Exit[A-Za-z]* = \([0-9]*\);.*/\1/p' \
-        "$SOURCE_DIR/app/ExitStatus.h")
-    [ "$(wc -w <<<"$statuses")" -gt 5 ] || fail "no exit statuses found in app/ExitStatus.h"
+        "$SOURCE_DIR/control/ExitStatus.h")
+    [ "$(wc -w <<<"$statuses")" -gt 5 ] || fail "no exit statuses found in control/ExitStatus.h"
     explained=$(sed -n '/^EXIT STATUS$/,/^[A-Z][A-Z ]*$/p' <<<"$text")
     for status in $statuses; do
         grep -qE "^ +$status\b" <<<"$explained" ||

@@ -1,0 +1,46 @@
+// The lines for arguments that are not acceptable, kind by kind.
+#include "ArgumentWords.h"
+
+#include <gtest/gtest.h>
+
+namespace korvanel {
+namespace {
+
+using Kind = ArgumentError::Kind;
+
+TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
+{
+    const std::string actions =
+        "the actions are --home --calibrate --aim PAN,TILT --aim NAME --fire [N] --targets";
+    struct Row {
+        Kind kind;
+        const char *given;
+        std::string line;
+    };
+    for (const Row &row : {
+             // Scripts may match these two, "duraction" and all.
+             Row{Kind::NotNumeric, "",
+                 "First parameter (duraction in milliseconds) needs to be "
+                 "numeric!"},
+             Row{Kind::BadCommand, "",
+                 "Only the following commands are accepted: left right up down fire slow"},
+             Row{Kind::NotAnAction, "3000", "'3000': not an action; " + actions},
+             // The user's text is made safe to print before it joins ours.
+             Row{Kind::NotAnAction, "\x1b]0;PWN\a\nok",
+                 "'\\x1b]0;PWN\\x07\\x0aok': not an action; " + actions},
+             Row{Kind::AimMissing, "", "--aim needs PAN,TILT in degrees or a target's name"},
+             Row{Kind::AimNotPanTilt, "12x,10",
+                 "--aim '12x,10': PAN and TILT are numbers of degrees, as in --aim 120.5,10"},
+             Row{Kind::AimOneNumber, "120",
+                 "--aim '120': give PAN and TILT, as in --aim 120,10, or a target's name"},
+             Row{Kind::AimNotAName, "-\x1b[2J",
+                 "--aim '-\\x1b[2J': neither PAN,TILT nor a target's name"},
+             Row{Kind::ShotsOutOfRange, "99999999999",
+                 "--fire '99999999999': the number of shots is a whole number from 1 to 99"},
+         }) {
+        EXPECT_EQ(argumentErrorText(ArgumentError{row.kind, row.given}), row.line) << row.line;
+    }
+}
+
+} // namespace
+} // namespace korvanel

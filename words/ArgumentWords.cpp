@@ -1,0 +1,58 @@
+#include "ArgumentWords.h"
+
+#include "ActionArguments.h"
+#include "PrintableText.h"
+
+namespace korvanel {
+
+namespace {
+
+// The user's text inside ours, quoted and made safe to print.
+std::string quoted(std::string_view text)
+{
+    return '\'' + printable(text) + '\'';
+}
+
+// Every form --help lists, in its order: what a wrong action is told.
+std::string allForms()
+{
+    std::string forms;
+    for (const ActionOption &option : actionOptions()) {
+        for (const ActionUsage &usage : option.usages) {
+            if (!forms.empty())
+                forms += ' ';
+            forms += usage.form;
+        }
+    }
+    return forms;
+}
+
+} // namespace
+
+std::string argumentErrorText(const ArgumentError &error)
+{
+    using Kind = ArgumentError::Kind;
+    const std::string given = quoted(error.given);
+    switch (error.kind) {
+    case Kind::NotNumeric:
+        return NotNumericText;
+    case Kind::BadCommand:
+        return BadCommandText;
+    case Kind::NotAnAction:
+        return given + ": not an action; the actions are " + allForms();
+    case Kind::AimMissing:
+        return "--aim needs PAN,TILT in degrees or a target's name";
+    case Kind::AimNotPanTilt:
+        return "--aim " + given + ": PAN and TILT are numbers of degrees, as in --aim 120.5,10";
+    case Kind::AimOneNumber:
+        return "--aim " + given + ": give PAN and TILT, as in --aim 120,10, or a target's name";
+    case Kind::AimNotAName:
+        return "--aim " + given + ": neither PAN,TILT nor a target's name";
+    case Kind::ShotsOutOfRange:
+        return "--fire " + given + ": the number of shots is a whole number from 1 to " +
+               std::to_string(MaxShots);
+    }
+    return NotNumericText;
+}
+
+} // namespace korvanel
