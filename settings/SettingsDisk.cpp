@@ -18,11 +18,6 @@ namespace {
 
 using Kind = SettingsError::Kind;
 
-std::string errnoText(int error)
-{
-    return std::generic_category().message(error);
-}
-
 class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -88,23 +83,24 @@ bool writeAll(int fd, std::string_view content)
 
 std::variant<SettingsBytes, SettingsError> readSettingsBytes(const std::string &path)
 {
-    const auto unreadable = [&](std::string why) {
-        return SettingsError{Kind::Unreadable, path, {}, {}, std::move(why)};
+    const auto unreadable = [&](SettingsError::Why why, int error = 0) {
+        return SettingsError{Kind::Unreadable, path, {}, {}, why, error};
     };
+    using Why = SettingsError::Why;
     // O_NONBLOCK: opening a FIFO would wait for a writer.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT)
             return SettingsBytes{};
-        return unreadable(errnoText(errno));
+        return unreadable(Why::SystemError, errno);
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-        return unreadable(errnoText(errno));
+        return unreadable(Why::SystemError, errno);
     if (S_ISDIR(status.st_mode))
-        return unreadable("it is a directory");
+        return unreadable(Why::Directory);
     if (!S_ISREG(status.st_mode))
-        return unreadable("it is not a regular file");
+        return unreadable(Why::NotRegularFile);
 
     SettingsBytes bytes{true, {}};
     std::array<char, 65536> buffer{};
@@ -113,13 +109,12 @@ std::variant<SettingsBytes, SettingsError> readSettingsBytes(const std::string &
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return unreadable(errnoText(errno));
+            return unreadable(Why::SystemError, errno);
         if (got == 0)
             return bytes;
         bytes.content.append(buffer.data(), static_cast<std::size_t>(got));
         if (bytes.content.size() > MaxSettingsBytes)
-            return unreadable(std::string("it is larger than ") + MaxSettingsText +
-                              ", too large for a settings file");
+            return unreadable(Why::TooLarge);
     }
 }
 

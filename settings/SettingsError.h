@@ -13,23 +13,44 @@ struct SettingsError {
     enum class Kind {
         NoPlace,            // neither XDG_CONFIG_HOME nor HOME tells where the file goes
         Unreadable,         // it is there but cannot be read (permissions, a directory, ...)
-        NotIni,             // a line is none of INI's; `detail` says which ("line 3")
+        NotIni,             // a line is none of INI's: `line`
         MissingKey,         // some travel times without the others
-        NotANumber,         // `detail` says what number the key takes
-        OutOfRange,         // `detail` says the bound
+        NotANumber,         // `why` says what number the key takes
+        OutOfRange,         // `why` and `bound` say the bound
         NotPanTilt,         // a target that is not two numbers
         OutsideSpan,        // a target beyond the stops; `span` is the span it is not in
         BadTargetName,      // a name korvanel would not save (see isTargetName)
         CannotCreateFolder, // the file's folder is missing and cannot be made
-        Unwritable,         // the file could not be replaced; `detail` says why
+        Unwritable,         // the file could not be replaced; `why` says why
+    };
+
+    // Why, as far as it is known, for words/ to say.
+    enum class Why {
+        Unknown,
+        SystemError,       // `error` is the errno
+        NoConfigHome,      // XDG_CONFIG_HOME and HOME are both unset, empty or relative
+        Directory,         // the file is a directory
+        NotRegularFile,    // a FIFO, a device, a socket
+        TooLarge,          // larger than a settings file can be (SettingsDisk.h)
+        WholeMilliseconds, // the number the key takes
+        Degrees,           // the number the key takes
+        MoreThanZero,      // the bound
+        AtLeast,           // `bound` is the least it may be
+        AtMost,            // `bound` is the most it may be
+        FolderNotWritable,
+        ReadOnly,
+        LockHeld, // another korvanel holds the file's lock
     };
 
     Kind kind = Kind::Unreadable;
-    std::string file;   // empty for NoPlace
-    std::string key;    // section/key, empty when the whole file is at fault
-    std::string found;  // the value as the file holds it, quotes and blanks around it left out
-    std::string detail; // why, or the bound, in words
-    Span span{};        // OutsideSpan only
+    std::string file;  // empty for NoPlace
+    std::string key;   // section/key, empty when the whole file is at fault
+    std::string found; // the value as the file holds it, quotes and blanks around it left out
+    Why why = Why::Unknown;
+    int error = 0;    // SystemError
+    double bound = 0; // AtLeast, AtMost
+    int line = 0;     // NotIni: the line, from 1
+    Span span{};      // OutsideSpan only
 
     bool operator==(const SettingsError &) const = default;
 };

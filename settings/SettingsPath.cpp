@@ -64,11 +64,8 @@ std::variant<QString, SettingsError> settingsFilePath(const QProcessEnvironment 
     if (configHome.isEmpty()) {
         const QByteArray home = absolutePath(environment, "HOME");
         if (home.isEmpty())
-            return SettingsError{SettingsError::Kind::NoPlace,
-                                 {},
-                                 {},
-                                 {},
-                                 "XDG_CONFIG_HOME and HOME are both unset, empty or relative"};
+            return SettingsError{
+                SettingsError::Kind::NoPlace, {}, {}, {}, SettingsError::Why::NoConfigHome};
         configHome = home + "/.config";
     }
     return QDir::cleanPath(pathFromBytes(configHome + "/korvanel/korvanel.conf"));

@@ -15,6 +15,7 @@ namespace korvanel {
 namespace {
 
 using Kind = SettingsError::Kind;
+using Why = SettingsError::Why;
 using std::chrono::milliseconds;
 
 milliseconds msOf(double count)
@@ -65,10 +66,11 @@ class Reader {
 
   private:
     SettingsError error(Kind kind, std::string_view section, std::string_view key,
-                        std::string_view found = {}, std::string detail = {}) const
+                        std::string_view found = {}, SettingsError::Why why = {},
+                        double bound = 0) const
     {
-        return {kind, file_, std::string(section) + '/' + std::string(key), std::string(found),
-                std::move(detail)};
+        return {kind, file_, std::string(section) + '/' + std::string(key), std::string(found), why,
+                0,    bound};
     }
 
     // A whole number of milliseconds from `min` (at least 1) to `max`; `out` stays as it is
@@ -85,16 +87,17 @@ class Reader {
             std::from_chars(found.data(), found.data() + found.size(), count);
         const bool whole = !found.empty() && end == found.data() + found.size();
         if (!whole || (problem != std::errc() && problem != std::errc::result_out_of_range))
-            return error(Kind::NotANumber, section, key, found, "a whole number of milliseconds");
+            return error(Kind::NotANumber, section, key, found, Why::WholeMilliseconds);
         if (problem == std::errc::result_out_of_range)
             count = found.front() == '-' ? -1 : max.count() + 1;
         if (count < min.count())
-            return error(Kind::OutOfRange, section, key, found,
-                         min.count() == 1 ? "must be more than 0"
-                                          : "must be " + std::to_string(min.count()) + " at least");
+            return min.count() == 1
+                       ? error(Kind::OutOfRange, section, key, found, Why::MoreThanZero)
+                       : error(Kind::OutOfRange, section, key, found, Why::AtLeast,
+                               static_cast<double>(min.count()));
         if (count > max.count())
-            return error(Kind::OutOfRange, section, key, found,
-                         "must be " + std::to_string(max.count()) + " at most");
+            return error(Kind::OutOfRange, section, key, found, Why::AtMost,
+                         static_cast<double>(max.count()));
         out = milliseconds(count);
         return std::nullopt;
     }
@@ -109,13 +112,11 @@ class Reader {
         const std::string_view found = line->value;
         const std::optional<double> degrees = parseDecimal(found);
         if (!degrees)
-            return error(Kind::NotANumber, "span", key, found,
-                         "a number of degrees (with '.' for a fraction)");
+            return error(Kind::NotANumber, "span", key, found, Why::Degrees);
         if (*degrees <= 0)
-            return error(Kind::OutOfRange, "span", key, found, "must be more than 0");
+            return error(Kind::OutOfRange, "span", key, found, Why::MoreThanZero);
         if (*degrees > max)
-            return error(Kind::OutOfRange, "span", key, found,
-                         "must be " + decimalText(max) + " at most");
+            return error(Kind::OutOfRange, "span", key, found, Why::AtMost, max);
         out = *degrees;
         return std::nullopt;
     }
@@ -181,8 +182,11 @@ std::variant<KnownPositions, SettingsError> knownPositionsIn(std::string_view co
                                                              const std::string &file)
 {
     const auto lines = iniLines(content);
-    if (const auto *bad = std::get_if<BadIniLine>(&lines))
-        return SettingsError{Kind::NotIni, file, {}, {}, "line " + std::to_string(bad->number)};
+    if (const auto *bad = std::get_if<BadIniLine>(&lines)) {
+        SettingsError notIni{Kind::NotIni, file, {}, {}};
+        notIni.line = static_cast<int>(bad->number);
+        return notIni;
+    }
     const IniKeys keys(std::get<std::vector<IniLine>>(lines));
     KnownPositions positions;
     if (auto error = Reader(keys, file).read(positions))

@@ -32,9 +32,9 @@ bool writable(const std::string &path)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-SettingsError unwritable(const std::string &path, std::string why)
+SettingsError unwritable(const std::string &path, SettingsError::Why why, int error = 0)
 {
-    return SettingsError{Kind::Unwritable, path, {}, {}, std::move(why)};
+    return SettingsError{Kind::Unwritable, path, {}, {}, why, error};
 }
 
 // Sets the keys of `section` in the file and keeps every other byte. The file must read
@@ -48,19 +48,20 @@ std::optional<SettingsError> writeValues(const QString &file, std::string_view s
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made)
-        return SettingsError{Kind::CannotCreateFolder, path, {}, {}, made.message()};
+        return SettingsError{Kind::CannotCreateFolder,        path,        {}, {},
+                             SettingsError::Why::SystemError, made.value()};
     // The new file is made in the folder; a file the user made read-only is not replaced,
     // though the folder would allow it.
     if (!writable(folder))
-        return unwritable(path, "its folder is not writable");
+        return unwritable(path, SettingsError::Why::FolderNotWritable);
     if (::access(path.c_str(), F_OK) == 0 && !writable(path))
-        return unwritable(path, "it is read-only");
+        return unwritable(path, SettingsError::Why::ReadOnly);
 
     const SettingsLock lock(path);
     if (lock.error() == EWOULDBLOCK)
-        return unwritable(path, "another korvanel holds " + path + ".lock");
+        return unwritable(path, SettingsError::Why::LockHeld);
     if (lock.error() != 0)
-        return unwritable(path, std::generic_category().message(lock.error()));
+        return unwritable(path, SettingsError::Why::SystemError, lock.error());
     auto bytes = readSettingsBytes(path);
     if (auto *error = std::get_if<SettingsError>(&bytes))
         return std::move(*error);
@@ -74,7 +75,7 @@ std::optional<SettingsError> writeValues(const QString &file, std::string_view s
 
     const auto lines = std::get<std::vector<IniLine>>(iniLines(content));
     if (const int error = replaceFile(path, withValues(content, lines, section, values)))
-        return unwritable(path, std::generic_category().message(error));
+        return unwritable(path, SettingsError::Why::SystemError, error);
     return std::nullopt;
 }
 
@@ -92,9 +93,13 @@ std::optional<SettingsError> saveTravel(const QString &file, const TravelTimes &
         // What could not be read back is not written.
         if (ms < MinTravel || ms > MaxTravel)
             return SettingsError{
-                Kind::OutOfRange, pathBytes(file).toStdString(), name, std::to_string(ms.count()),
-                ms < MinTravel ? "must be " + std::to_string(MinTravel.count()) + " at least"
-                               : "must be " + std::to_string(MaxTravel.count()) + " at most"};
+                Kind::OutOfRange,
+                pathBytes(file).toStdString(),
+                name,
+                std::to_string(ms.count()),
+                ms < MinTravel ? SettingsError::Why::AtLeast : SettingsError::Why::AtMost,
+                0,
+                static_cast<double>((ms < MinTravel ? MinTravel : MaxTravel).count())};
         values.push_back({std::string(key.key), std::to_string(ms.count())});
     }
     return writeValues(file, TravelSection, values,
@@ -113,7 +118,9 @@ std::optional<SettingsError> saveTarget(const QString &file, const NamedTarget &
     const auto withinFileSpan = [&](const KnownPositions &current) -> std::optional<SettingsError> {
         if (withinSpan({target.pan, target.tilt}, current.span))
             return std::nullopt;
-        return SettingsError{Kind::OutsideSpan, path, key, degrees, {}, current.span};
+        SettingsError outside{Kind::OutsideSpan, path, key, degrees};
+        outside.span = current.span;
+        return outside;
     };
     return writeValues(file, TargetsSection, {{target.name, degrees}}, withinFileSpan);
 }

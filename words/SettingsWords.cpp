@@ -1,7 +1,11 @@
 #include "SettingsWords.h"
 
+#include "DecimalText.h"
 #include "PrintableText.h"
+#include "SettingsDisk.h"
 #include "TargetWords.h"
+
+#include <system_error>
 
 namespace korvanel {
 
@@ -16,20 +20,21 @@ std::string quoted(const std::string &value)
 std::string problem(const SettingsError &error)
 {
     using Kind = SettingsError::Kind;
+    const std::string why = settingsReasonText(error);
     switch (error.kind) {
     case Kind::NoPlace:
-        return "korvanel cannot tell where its settings are: " + error.detail;
+        return "korvanel cannot tell where its settings are: " + why;
     case Kind::Unreadable:
-        return "cannot be read: " + error.detail;
+        return "cannot be read: " + why;
     case Kind::NotIni:
-        return "not an INI file: " + error.detail +
+        return "not an INI file: line " + std::to_string(error.line) +
                " is not a [section], a key=value, a comment (; or #) or blank";
     case Kind::MissingKey:
         return "missing: the four travel times go together; run korvanel --calibrate";
     case Kind::NotANumber:
-        return quoted(error.found) + " is not " + error.detail;
+        return quoted(error.found) + " is not " + why;
     case Kind::OutOfRange:
-        return quoted(error.found) + " " + error.detail;
+        return quoted(error.found) + " " + why;
     case Kind::NotPanTilt:
         return quoted(error.found) + " is not PAN,TILT in degrees (e.g. 120,10)";
     case Kind::OutsideSpan:
@@ -37,14 +42,51 @@ std::string problem(const SettingsError &error)
     case Kind::BadTargetName:
         return quoted(error.found) + " is not a target name (" + TargetNameRuleText + ")";
     case Kind::CannotCreateFolder:
-        return "cannot create its folder: " + error.detail;
+        return "cannot create its folder: " + why;
     case Kind::Unwritable:
-        return "cannot be written: " + error.detail;
+        return "cannot be written: " + why;
     }
-    return error.detail;
+    return why;
 }
 
 } // namespace
+
+std::string settingsReasonText(const SettingsError &error)
+{
+    using Why = SettingsError::Why;
+    switch (error.why) {
+    case Why::Unknown:
+        return "korvanel cannot tell why";
+    case Why::SystemError:
+        return std::generic_category().message(error.error);
+    case Why::NoConfigHome:
+        return "XDG_CONFIG_HOME and HOME are both unset, empty or relative";
+    case Why::Directory:
+        return "it is a directory";
+    case Why::NotRegularFile:
+        return "it is not a regular file";
+    case Why::TooLarge:
+        return std::string("it is larger than ") + MaxSettingsText +
+               ", too large for a settings file";
+    case Why::WholeMilliseconds:
+        return "a whole number of milliseconds";
+    case Why::Degrees:
+        return "a number of degrees (with '.' for a fraction)";
+    case Why::MoreThanZero:
+        return "must be more than 0";
+    case Why::AtLeast:
+        return "must be " + decimalText(error.bound) + " at least";
+    case Why::AtMost:
+        return "must be " + decimalText(error.bound) + " at most";
+    case Why::FolderNotWritable:
+        return "its folder is not writable";
+    case Why::ReadOnly:
+        return "it is read-only";
+    case Why::LockHeld:
+        return "another korvanel holds " + printable(error.file) + ".lock";
+    }
+    return {};
+}
 
 std::string settingsErrorText(const SettingsError &error)
 {

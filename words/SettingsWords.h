@@ -10,5 +10,7 @@ namespace korvanel {
 // "korvanel: " (programLine adds it): the file, the key, the value and why. The file, the key
 // and the value pass through printable(), since the user or another program chose them.
 std::string settingsErrorText(const SettingsError &error);
+// Why alone: "it is a directory", "must be 200 at least", "Permission denied".
+std::string settingsReasonText(const SettingsError &error);
 
 } // namespace korvanel

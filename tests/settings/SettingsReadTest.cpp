@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <functional>
 
 #include <sys/stat.h>
@@ -261,7 +262,8 @@ TEST_F(ReadSettings, RefusesALineThatIsNoIni)
         const auto result = readContent(content);
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << content.toStdString();
         EXPECT_EQ(std::get<SettingsError>(result).kind, Kind::NotIni) << content.toStdString();
-        EXPECT_EQ(std::get<SettingsError>(result).detail, line) << content.toStdString();
+        EXPECT_EQ("line " + std::to_string(std::get<SettingsError>(result).line), line)
+            << content.toStdString();
     }
 }
 
@@ -304,7 +306,7 @@ TEST_F(ReadSettings, AFileOfProcIsReadToItsEnd)
         const auto result = readKnownPositions(file());
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << target;
         EXPECT_EQ(std::get<SettingsError>(result).kind, Kind::NotIni) << target;
-        EXPECT_EQ(std::get<SettingsError>(result).detail, "line 1") << target;
+        EXPECT_EQ(std::get<SettingsError>(result).line, 1) << target;
     }
 }
 
@@ -360,7 +362,7 @@ TEST_F(ReadSettings, AFileThatCannotBeReadIsAnError)
         ASSERT_TRUE(std::holds_alternative<SettingsError>(result)) << row.what;
         const SettingsError &error = std::get<SettingsError>(result);
         EXPECT_EQ(error.kind, Kind::Unreadable) << row.what;
-        EXPECT_EQ(error.detail, row.detail) << row.what;
+        EXPECT_EQ(settingsReasonText(error), row.detail) << row.what;
     }
 }
 
@@ -372,7 +374,8 @@ TEST_F(ReadSettings, AFileWithoutReadPermissionIsAnError)
     const auto result = readKnownPositions(file());
     ASSERT_TRUE(std::holds_alternative<SettingsError>(result));
     EXPECT_EQ(std::get<SettingsError>(result).kind, Kind::Unreadable);
-    EXPECT_EQ(std::get<SettingsError>(result).detail, "Permission denied");
+    EXPECT_EQ(std::get<SettingsError>(result).why, SettingsError::Why::SystemError);
+    EXPECT_EQ(std::get<SettingsError>(result).error, EACCES);
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_F(WriteSettings, AFolderThatCannotBeWrittenIsAnError)
     test::setMode(folder(), 0755);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, Kind::Unwritable);
-    EXPECT_EQ(error->detail, "its folder is not writable");
+    EXPECT_EQ(error->why, SettingsError::Why::FolderNotWritable);
     EXPECT_EQ(fileContent(), before);
 }
 
