@@ -147,11 +147,15 @@ std::optional<EndStops> LauncherLink::report(hid::HidDevice *device, const std::
     return stops;
 }
 
-void LauncherLink::send(Command command)
+Command LauncherLink::outgoing(Command command)
 {
     // Once the process is told to end, only a stop may go out.
-    if (caughtEndingSignal() != 0)
-        command = CmdStop;
+    return caughtEndingSignal() != 0 ? CmdStop : command;
+}
+
+void LauncherLink::send(Command command)
+{
+    command = outgoing(command);
     inForce_ = command;
     if (!canDrive())
         return;

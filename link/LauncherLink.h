@@ -87,6 +87,8 @@ class LauncherLink : public QObject {
     // The only write path: `command` to the driven launcher, when it takes commands; a stop
     // instead once the process is told to end.
     void send(Command command);
+    // What send() makes of `command`: a stop once the process is told to end.
+    static Command outgoing(Command command);
     // The command last asked for, which is in force once it has gone out.
     Command inForce() const { return inForce_; }
     // A tick begins: retry() then tries again only what no write since has replaced.

@@ -167,10 +167,8 @@ std::optional<Position> TwPindle::position() const
 
 void TwPindle::sendActionCommand(Command c)
 {
-    // Once the run is told to end, only a stop may go out: the link sees to it, and the
-    // indicators show what goes out.
-    if (caughtEndingSignal() != 0)
-        c = CmdStop;
+    // The indicators and the tick show and keep what the link lets out.
+    c = LauncherLink::outgoing(c);
     Requested = c;
     ShowCommand(c);
     SendCommand(c);
