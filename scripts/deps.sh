@@ -16,7 +16,8 @@ if [[ "${1:-}" == "--test" ]]; then
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
                clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils
                metacity xfwm4 xfconf dbus-daemon x11-utils sway wtype grim jq passwd
-               lintian devscripts appstream bash-completion git)
+               lintian devscripts appstream bash-completion git
+               python3)
 fi
 
 missing=()

@@ -97,8 +97,8 @@ while child.poll() is None:
     time.sleep(0.02)
 sys.exit(128 - child.returncode if child.returncode < 0 else child.returncode)
 EOF
+# Debian's own, which scripts/deps.sh installs: not whichever python3 comes first on PATH.
 python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 
 # start_held MODE [args...]: korvanel behind held standard output (MODE pty or pipe), its
 # stderr in $work/korvanel.stderr; sets korvanel_pid (korvanel itself) and held_pid.
