@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Platform.h"
 #include "QtMessages.h"
+#include "RunService.h"
 #include "RunWindow.h"
 #include "SafetyNetLines.h"
 #include "SettingsPath.h"
@@ -48,6 +49,8 @@ struct Dispatch {
     int operator()(const ShowHelp &) const { return *answerRequest(invocation, makeHidOs); }
     int operator()(const ShowVersion &) const { return *answerRequest(invocation, makeHidOs); }
     int operator()(const ListLaunchers &) const { return *answerRequest(invocation, makeHidOs); }
+
+    int operator()(const ServeOnBus &) const { return runService(programPath, makeHidOs()); }
 
     int operator()(const ArgumentError &) const
     {

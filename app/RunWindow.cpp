@@ -136,13 +136,9 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
         // ends it at once.
         const std::optional<int> outputError =
             drainStdout([] { return caughtEndingSignal() != 0; });
-        RunEnd end = actionsRunEnd(wPindle.runRecord(), setup.actions);
+        const RunEnd end = chainRunEnd(setup, wPindle.runRecord(), wPindle.measuredTravel());
         if (end.status != ExitDone)
             return end;
-        if (const std::optional<TravelTimes> travel = wPindle.measuredTravel()) {
-            if (const auto error = saveTravel(setup.file, *travel))
-                return RunEnd{ExitWriteFailed, programLine(settingsErrorText(*error))};
-        }
         if (outputError && *outputError != 0)
             return RunEnd{ExitWriteFailed, writeErrorText(*outputError)};
         return end;

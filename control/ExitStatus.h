@@ -17,6 +17,9 @@ inline constexpr int ExitStopNotWritten = 14;     // a launcher may still be mov
 inline constexpr int ExitWriteFailed = 15;        // standard output, or the settings file after a
                                                   // calibration, could not be written
 inline constexpr int ExitNoLauncher = 16;         // actions, and no launcher to carry them out
+inline constexpr int ExitBusTrouble = 17;         // --service: the session bus cannot be reached
+                                                  // or its name is taken; a chain: the korvanel
+                                                  // serving it does not answer
 // After signal n the process ends as that signal ends it: the shell sees 128 + n.
 
 } // namespace korvanel

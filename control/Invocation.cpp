@@ -19,6 +19,8 @@ std::optional<Invocation> optionInvocation(std::string_view first)
         return ShowVersion{};
     if (first == "--list")
         return ListLaunchers{};
+    if (first == "--service")
+        return ServeOnBus{};
     return std::nullopt;
 }
 

@@ -31,6 +31,11 @@ struct ListLaunchers {
     bool operator==(const ListLaunchers &) const = default;
 };
 
+// --service: korvanel on the session bus, with no window, until it is told to end.
+struct ServeOnBus {
+    bool operator==(const ServeOnBus &) const = default;
+};
+
 // `korvanel MILLISECONDS [WORD...]`: hold the controls for the duration, then stop and exit.
 // Zero or less ends the run at the first tick.
 struct ScriptedRun {
@@ -70,8 +75,8 @@ struct ArgumentError {
 };
 
 // What one start of the program is asked to do, read once from the command line.
-using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ScriptedRun,
-                                ActionChain, ArgumentError>;
+using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ServeOnBus,
+                                ScriptedRun, ActionChain, ArgumentError>;
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run.

@@ -30,6 +30,8 @@ struct LauncherState {
                             // 0 when unknown
     int holderPid = 0;      // the process holding an InUse launcher; 0 when unknown
     std::string holderName; // its command name, when known
+
+    bool operator==(const LauncherState &) const = default;
 };
 
 // The one place that decides whether a launcher can be driven, from what the system said of it:

@@ -72,9 +72,9 @@ class LauncherLink : public QObject {
     // Drives the newest claimed launcher that can be driven, as if it had just come: it gets
     // nothing until the command changes.
     void driveNext();
-    // From now on launchers that come are left alone: a chain of actions keeps to the one it
+    // While kept, launchers that come are left alone: a chain of actions keeps to the one it
     // started on.
-    void keepToDriven() { keepToDriven_ = true; }
+    void keepToDriven(bool keep = true) { keepToDriven_ = keep; }
     // What the driven launcher last reported and took, and where it points: the one record
     // of it, which whatever drives reads.
     LauncherFacts &facts() { return facts_; }

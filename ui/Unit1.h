@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionDriver.h"
 #include "ActionRun.h"
 #include "Command.h"
 #include "ControlState.h"
@@ -34,10 +35,6 @@ class HidOs;
 
 class ActionDriver;
 class PositionKeys;
-
-// How long a chain of actions waits for the launcher's first report before it starts
-// without: the launcher reports every few milliseconds while it is powered.
-inline constexpr std::chrono::milliseconds FirstReportWait{250};
 
 // The program's one window: five indicators, the status light, the 50 ms control tick. What
 // reaches the launcher goes through the link, which owns it; the window's handlers are the

@@ -119,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expected = ShowVersion{};
         } else if (first == "--list") {
             expected = ListLaunchers{};
+        } else if (first == "--service") {
+            expected = ServeOnBus{};
         } else if (const std::optional<std::int32_t> duration = parseInteger(first)) {
             ScriptedRun run{std::chrono::milliseconds(*duration), {}};
             bool allWords = true;

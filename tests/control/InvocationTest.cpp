@@ -28,6 +28,7 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ShowHelp &) const { return "help"; }
         std::string operator()(const ShowVersion &) const { return "version"; }
         std::string operator()(const ListLaunchers &) const { return "list"; }
+        std::string operator()(const ServeOnBus &) const { return "service"; }
         std::string operator()(const ArgumentError &error) const
         {
             return "error " + std::to_string(static_cast<int>(error.kind)) + ": '" +
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, ParseInvocationTest,
     testing::Values(Case{{"--help"}, ShowHelp{}}, Case{{"-h"}, ShowHelp{}},
                     Case{{"--version"}, ShowVersion{}}, Case{{"-V"}, ShowVersion{}},
-                    Case{{"--list"}, ListLaunchers{}},
+                    Case{{"--list"}, ListLaunchers{}}, Case{{"--service"}, ServeOnBus{}},
+                    Case{{"--service", "--home"}, ServeOnBus{}},
                     // Only the first argument is looked at, and only after empty ones are gone.
                     Case{{"--list", "jump"}, ListLaunchers{}},
                     Case{{"", "--help", "3s"}, ShowHelp{}}, Case{{"2000", "--help"}, BadCommand},

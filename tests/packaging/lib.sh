@@ -24,6 +24,9 @@ manifest() {
 644 $prefix/share/icons/hicolor/scalable/apps/korvanel.svg
 644 $prefix/share/man/man1/korvanel.1.gz
 644 $prefix/share/metainfo/io.github.korvanel.korvanel.metainfo.xml
+644 $prefix/share/dbus-1/interfaces/io.github.korvanel.Korvanel1.xml
+644 $prefix/share/dbus-1/services/io.github.korvanel.Korvanel1.service
+644 $prefix/lib/systemd/user/korvanel.service
 644 $completions/korvanel
 644 $prefix/share/doc/korvanel/README.md
 644 $prefix/share/doc/korvanel/CHANGELOG.md

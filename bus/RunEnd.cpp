@@ -2,6 +2,8 @@
 
 #include "ExitStatus.h"
 #include "Messages.h"
+#include "SettingsFile.h"
+#include "SettingsWords.h"
 
 namespace korvanel {
 
@@ -36,6 +38,17 @@ RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &
     if (!record.actionsDone)
         return {ExitActionUnfinished, actionsInterruptedText()};
     return {ExitDone, {}};
+}
+
+RunEnd chainRunEnd(const ActionSetup &setup, const RunRecord &record,
+                   const std::optional<TravelTimes> &measured)
+{
+    RunEnd end = actionsRunEnd(record, setup.actions);
+    if (end.status != ExitDone || !measured)
+        return end;
+    if (const auto error = saveTravel(setup.file, *measured))
+        return RunEnd{ExitWriteFailed, programLine(settingsErrorText(*error))};
+    return end;
 }
 
 } // namespace korvanel

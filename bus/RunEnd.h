@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ActionSetup.h"
 #include "PlannedActions.h"
 #include "RunRecord.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,11 @@ RunEnd runEnd(const RunRecord &record, bool scripted);
 // never went out fails it first; then the action that failed, the launcher that went away,
 // or the launcher that was never there or could not be driven.
 RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &actions);
+
+// The same for the chain of `setup`, which keeps the travel times a calibration of it
+// `measured` in its settings file once every action came to its end: a file that cannot take
+// them fails it.
+RunEnd chainRunEnd(const ActionSetup &setup, const RunRecord &record,
+                   const std::optional<TravelTimes> &measured);
 
 } // namespace korvanel

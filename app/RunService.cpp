@@ -1,0 +1,84 @@
+#include "RunService.h"
+
+#include "ActionService.h"
+#include "BusNames.h"
+#include "ChainHost.h"
+#include "Ending.h"
+#include "ExitStatus.h"
+#include "LauncherWords.h"
+#include "Messages.h"
+#include "SafetyNetLines.h"
+#include "SignalCatcher.h"
+#include "StderrLines.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <csignal>
+#include <string>
+
+namespace korvanel {
+
+namespace {
+
+// What the status light would say of the launcher: its short name.
+std::string shownWords(const ShownLauncher &shown)
+{
+    switch (shown.kind) {
+    case ShownLauncher::Kind::None:
+        return noLauncherLightWords().name;
+    case ShownLauncher::Kind::Launcher:
+        return lightWords(shown.state).name;
+    case ShownLauncher::Kind::NotTaken:
+        return commandNotTakenLightWords(shown.state, shown.error).name;
+    }
+    return {};
+}
+
+} // namespace
+
+int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
+{
+    std::string path = programPath;
+    char *argv[] = {path.data(), nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+
+    ChainHost host(std::move(hidOs));
+    host.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
+    ActionService::Front front;
+    front.start = [&host](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
+        host.start(setup.actions, setup.settings, std::move(done));
+    };
+    front.stop = [&host](StoppedBy by) { host.stop(by); };
+    front.busy = [&host] { return host.running(); };
+    front.launcher = [&host] { return shownWords(host.shown()); };
+    front.position = [&host] { return host.position(); };
+    ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());
+    host.changed = [&service] { service.frontChanged(); };
+
+    // Told to end: the launcher stops first, then the caller of a running action is told.
+    SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
+    QObject::connect(&signalCatcher, &SignalCatcher::caught, &app,
+                     [](int) { QCoreApplication::exit(0); });
+    if (signalCatcher.pipeError() != 0)
+        sayOnStderr(signalPipeFailureText(signalCatcher.pipeError()));
+    const std::optional<EndingSetupFailure> noExitHandler = installLastResortExitHandler();
+    sayEndingSetupFailure(signalCatcher.handlerFailure());
+    sayEndingSetupFailure(noExitHandler);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (const std::optional<std::string> line = service.serve(bus)) {
+        host.release();
+        sayOnStderr(*line);
+        return ExitBusTrouble;
+    }
+    QCoreApplication::exec();
+    const bool stopped = host.release();
+    // Letting go of the name waits for the bus, so the caller's answer has gone out by then.
+    bus.interface()->unregisterService(BusName);
+    return stopped ? ExitDone : ExitStopNotWritten;
+}
+
+} // namespace korvanel

@@ -1,0 +1,246 @@
+#include "ActionService.h"
+
+#include "BusNames.h"
+#include "BusWords.h"
+#include "LinuxLockHolder.h"
+#include "RunEnd.h"
+#include "io.github.korvanel.Korvanel1Adaptor.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+
+namespace korvanel {
+
+namespace {
+
+QString errorName(const std::string &error)
+{
+    return QString::fromLatin1(BusErrorPrefix.data(), static_cast<qsizetype>(BusErrorPrefix.size())) +
+           QString::fromStdString(error);
+}
+
+ServedPosition servedPosition(const std::optional<Position> &position)
+{
+    if (!position)
+        return {};
+    return {true, position->pan, position->tilt};
+}
+
+} // namespace
+
+ActionService::ActionService(Front front, QProcessEnvironment environment, QObject *parent)
+    : QObject(parent), front_(std::move(front)), environment_(std::move(environment))
+{
+    registerServedPosition();
+    new Korvanel1Adaptor(this);
+}
+
+ActionService::~ActionService() = default;
+
+std::optional<std::string> ActionService::serve(QDBusConnection connection)
+{
+    if (!connection.isConnected())
+        return noSessionBusText(connection.lastError().message().toStdString());
+    if (!connection.registerObject(BusPath, this))
+        return noSessionBusText(connection.lastError().message().toStdString());
+    QDBusConnectionInterface *bus = connection.interface();
+    const auto claimed = bus->registerService(BusName, QDBusConnectionInterface::DontQueueService,
+                                              QDBusConnectionInterface::DontAllowReplacement);
+    if (!claimed.isValid()) {
+        connection.unregisterObject(BusPath);
+        return noSessionBusText(claimed.error().message().toStdString());
+    }
+    if (claimed.value() != QDBusConnectionInterface::ServiceRegistered) {
+        connection.unregisterObject(BusPath);
+        const auto pid = bus->servicePid(BusName);
+        const unsigned owner = pid.isValid() ? pid.value() : 0;
+        return nameTakenText(owner, owner ? hid::processName(static_cast<int>(owner)) : "");
+    }
+    connection_ = connection;
+    watcher_ = new QDBusServiceWatcher(this);
+    watcher_->setConnection(connection);
+    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+            &ActionService::callerGone);
+    busy_ = busy();
+    launcher_ = launcher();
+    position_ = position();
+    calibrated_ = calibrated();
+    return std::nullopt;
+}
+
+bool ActionService::busy() const
+{
+    return pending_.has_value() || (front_.busy && front_.busy());
+}
+
+QString ActionService::launcher() const
+{
+    return front_.launcher ? QString::fromStdString(front_.launcher()) : QString();
+}
+
+ServedPosition ActionService::position() const
+{
+    return servedPosition(front_.position ? front_.position() : std::nullopt);
+}
+
+bool ActionService::calibrated() const
+{
+    const auto read = readKnownPositionsFile(environment_);
+    const auto *file = std::get_if<KnownPositionsFile>(&read);
+    return file && believableTravel(file->positions.travel).has_value();
+}
+
+void ActionService::Home()
+{
+    take(call::Home{});
+}
+
+void ActionService::Calibrate()
+{
+    take(call::Calibrate{});
+}
+
+void ActionService::Aim(const QString &name)
+{
+    take(call::Aim{name.toStdString()});
+}
+
+void ActionService::AimAt(double pan, double tilt)
+{
+    take(call::AimAt{pan, tilt});
+}
+
+void ActionService::Fire(uint shots)
+{
+    take(call::Fire{shots});
+}
+
+void ActionService::Run(const QStringList &actions)
+{
+    call::Run run;
+    for (const QString &action : actions)
+        run.actions.push_back(action.toStdString());
+    take(run);
+}
+
+void ActionService::Stop()
+{
+    // Whoever asks, at once, and with or without an action: a stop is always safe to send.
+    if (front_.stop)
+        front_.stop(StoppedBy::Caller);
+}
+
+void ActionService::end()
+{
+    if (front_.stop && busy())
+        front_.stop(StoppedBy::Ending);
+}
+
+void ActionService::take(const ActionCall &call)
+{
+    if (!calledFromDBus())
+        return;
+    // The arguments first: a bad call is told so whatever else runs.
+    auto prepared = prepareCall(call, environment_);
+    if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
+        replyError(message(), refusal->error, refusal->line);
+        return;
+    }
+    if (busy()) {
+        replyError(message(), "Busy", busyText());
+        return;
+    }
+    setDelayedReply(true);
+    pending_ = message();
+    // The caller holds the launcher only while it is on the bus.
+    watcher_->setWatchedServices({pending_->service()});
+    if (!connection().interface()->isServiceRegistered(pending_->service()).value()) {
+        pending_.reset();
+        watcher_->setWatchedServices({});
+        return;
+    }
+    frontChanged();
+    const ActionSetup setup = std::move(std::get<ActionSetup>(prepared));
+    front_.start(setup, [this, setup](const ChainEnd &chainEnd) { ended(setup, chainEnd); });
+}
+
+void ActionService::ended(const ActionSetup &setup, const ChainEnd &end)
+{
+    if (!pending_)
+        return;
+    const QDBusMessage call = *std::exchange(pending_, std::nullopt);
+    watcher_->setWatchedServices({});
+    const RunEnd runEnd = chainRunEnd(setup, end.record, end.measured);
+    if (end.stoppedBy == StoppedBy::Gone) {
+        // Nobody is left to tell.
+    } else if (runEnd.status == 14) {
+        replyError(call, busErrorOfStatus(runEnd.status), stopNotWrittenText());
+    } else if (end.stoppedBy != StoppedBy::Nobody) {
+        replyError(call, "Stopped",
+                   end.stoppedBy == StoppedBy::Desk     ? stoppedAtDeskText()
+                   : end.stoppedBy == StoppedBy::Caller ? stoppedByCallerText()
+                                                        : stoppedByEndingText());
+    } else if (runEnd.status != 0) {
+        replyError(call, busErrorOfStatus(runEnd.status), runEnd.line);
+    } else {
+        connection_->send(call.createReply());
+    }
+    frontChanged();
+}
+
+void ActionService::callerGone(const QString &caller)
+{
+    if (pending_ && pending_->service() == caller && front_.stop)
+        front_.stop(StoppedBy::Gone);
+}
+
+void ActionService::replyError(const QDBusMessage &to, const std::string &error,
+                               const std::string &line)
+{
+    const QDBusMessage reply =
+        to.createErrorReply(errorName(error), QString::fromStdString(sentenceOfLine(line)));
+    if (connection_)
+        connection_->send(reply);
+    else
+        connection().send(reply);
+}
+
+void ActionService::frontChanged()
+{
+    if (!connection_)
+        return;
+    QVariantMap changed;
+    if (const bool now = busy(); now != busy_) {
+        busy_ = now;
+        changed.insert("Busy", now);
+        // An action that ends may have kept new travel times.
+        if (!now) {
+            if (const bool calibratedNow = calibrated(); calibratedNow != calibrated_) {
+                calibrated_ = calibratedNow;
+                changed.insert("Calibrated", calibratedNow);
+            }
+        }
+    }
+    if (const QString now = launcher(); now != launcher_) {
+        launcher_ = now;
+        changed.insert("Launcher", now);
+    }
+    if (const ServedPosition now = position(); !(now == position_)) {
+        position_ = now;
+        changed.insert("Position", QVariant::fromValue(now));
+    }
+    if (!changed.isEmpty())
+        announce(changed);
+}
+
+void ActionService::announce(const QVariantMap &changed)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        BusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(BusInterface) << changed << QStringList();
+    connection_->send(signal);
+}
+
+} // namespace korvanel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ActionSetup.h"
+#include "CallCheck.h"
+#include "ChainEnd.h"
+#include "ServedPosition.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QDBusServiceWatcher;
+
+namespace korvanel {
+
+// korvanel's object on the session bus. Each call is checked as the command line checks its
+// arguments before anything else is looked at; then one action runs at a time, whoever asks,
+// and its call is answered when it has ended. The caller holds the launcher only while it is
+// on the bus: when its connection goes, the launcher stops and the next caller is served. The
+// front (the window, or a program without one) carries the actions out.
+class ActionService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_PROPERTY(bool Busy READ busy)
+    Q_PROPERTY(QString Launcher READ launcher)
+    Q_PROPERTY(korvanel::ServedPosition Position READ position)
+    Q_PROPERTY(bool Calibrated READ calibrated)
+
+  public:
+    struct Front {
+        // Carries out the chain of the setup; the callback hears once how it ended, with the
+        // launcher stopped. It may be called before start returns.
+        std::function<void(const ActionSetup &, std::function<void(const ChainEnd &)>)> start;
+        // A stop goes out now, and a running chain ends, stopped by the given one.
+        std::function<void(StoppedBy)> stop;
+        // An action runs, whoever asked for it: a key's at the window counts.
+        std::function<bool()> busy;
+        // The status light's words for the launcher, and where it points.
+        std::function<std::string()> launcher;
+        std::function<std::optional<Position>()> position;
+    };
+
+    ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
+    ~ActionService() override;
+
+    // Serves on `connection`: the object, then the name. The line that says why not, if it
+    // cannot.
+    std::optional<std::string> serve(QDBusConnection connection);
+    // What the front shows may have changed: the properties that did are announced.
+    void frontChanged();
+    // The program ends: a running action is stopped and its caller told so.
+    void end();
+
+    bool busy() const;
+    QString launcher() const;
+    ServedPosition position() const;
+    bool calibrated() const;
+
+  public slots:
+    // The interface, as the generated adaptor passes it on.
+    void Home();
+    void Calibrate();
+    void Aim(const QString &name);
+    void AimAt(double pan, double tilt);
+    void Fire(uint shots);
+    void Run(const QStringList &actions);
+    void Stop();
+
+  private:
+    void take(const ActionCall &call);
+    void ended(const ActionSetup &setup, const ChainEnd &end);
+    void callerGone(const QString &caller);
+    void replyError(const QDBusMessage &to, const std::string &error, const std::string &line);
+    void announce(const QVariantMap &changed);
+
+    Front front_;
+    QProcessEnvironment environment_;
+    std::optional<QDBusConnection> connection_;
+    std::optional<QDBusMessage> pending_; // the call whose action runs
+    QDBusServiceWatcher *watcher_ = nullptr;
+    // What was last announced.
+    bool busy_ = false;
+    QString launcher_;
+    ServedPosition position_;
+    bool calibrated_ = false;
+};
+
+} // namespace korvanel

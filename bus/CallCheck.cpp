@@ -1,0 +1,105 @@
+#include "CallCheck.h"
+
+#include "ActionArguments.h"
+#include "ArgumentWords.h"
+#include "BusNames.h"
+#include "BusWords.h"
+#include "DecimalText.h"
+#include "ExitStatus.h"
+#include "Messages.h"
+
+#include <cmath>
+
+namespace korvanel {
+
+namespace {
+
+CallRefusal badArgument(std::string line)
+{
+    return {"BadArgument", std::move(line)};
+}
+
+// Degrees as the command line would have had them typed; what it cannot read (NaN, the
+// infinities) as C prints it, which the command line's reader refuses just the same.
+std::string degreesText(double degrees)
+{
+    if (std::isfinite(degrees))
+        return decimalText(degrees);
+    if (std::isnan(degrees))
+        return "nan";
+    return degrees < 0 ? "-inf" : "inf";
+}
+
+// The chain of program arguments, as the command line reads them: empty ones are dropped.
+std::variant<ActionChain, CallRefusal> chainOfArguments(const std::vector<std::string> &given)
+{
+    std::vector<std::string> args;
+    for (const std::string &arg : given) {
+        if (!arg.empty())
+            args.push_back(arg);
+    }
+    const Invocation invocation = parseInvocation(args);
+    if (const auto *chain = std::get_if<ActionChain>(&invocation))
+        return *chain;
+    if (const auto *error = std::get_if<ArgumentError>(&invocation))
+        return badArgument(programLine(argumentErrorText(*error)));
+    if (std::holds_alternative<ScriptedRun>(invocation))
+        return badArgument(timedRunRefusedText());
+    return badArgument(notAChainText());
+}
+
+struct ChainOf {
+    std::variant<ActionChain, CallRefusal> operator()(const call::Home &) const
+    {
+        return ActionChain{{Home{}}};
+    }
+    std::variant<ActionChain, CallRefusal> operator()(const call::Calibrate &) const
+    {
+        return ActionChain{{Calibrate{}}};
+    }
+    std::variant<ActionChain, CallRefusal> operator()(const call::Aim &aim) const
+    {
+        return chainOfArguments({"--aim", aim.name});
+    }
+    std::variant<ActionChain, CallRefusal> operator()(const call::AimAt &aim) const
+    {
+        // Finite degrees need no text: the span decides. Others are what --aim cannot read.
+        if (std::isfinite(aim.pan) && std::isfinite(aim.tilt))
+            return ActionChain{{AimAt{aim.pan, aim.tilt}}};
+        return badArgument(programLine(argumentErrorText(ArgumentError{
+            ArgumentError::Kind::AimNotPanTilt,
+            degreesText(aim.pan) + "," + degreesText(aim.tilt)})));
+    }
+    std::variant<ActionChain, CallRefusal> operator()(const call::Fire &fire) const
+    {
+        if (fire.shots < 1 || fire.shots > static_cast<std::uint32_t>(MaxShots))
+            return badArgument(programLine(argumentErrorText(
+                ArgumentError{ArgumentError::Kind::ShotsOutOfRange, std::to_string(fire.shots)})));
+        return ActionChain{{Fire{static_cast<int>(fire.shots)}}};
+    }
+    std::variant<ActionChain, CallRefusal> operator()(const call::Run &run) const
+    {
+        return chainOfArguments(run.actions);
+    }
+};
+
+} // namespace
+
+std::variant<ActionChain, CallRefusal> chainOfCall(const ActionCall &call)
+{
+    return std::visit(ChainOf{}, call);
+}
+
+std::variant<ActionSetup, CallRefusal> prepareCall(const ActionCall &call,
+                                                   const QProcessEnvironment &environment)
+{
+    auto chain = chainOfCall(call);
+    if (auto *refusal = std::get_if<CallRefusal>(&chain))
+        return std::move(*refusal);
+    auto setup = prepareActions(std::get<ActionChain>(chain), environment);
+    if (auto *failure = std::get_if<ActionSetupFailure>(&setup))
+        return CallRefusal{busErrorOfStatus(failure->status), std::move(failure->line)};
+    return std::move(std::get<ActionSetup>(setup));
+}
+
+} // namespace korvanel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ActionRun.h"
+#include "ChainEnd.h"
+#include "HidOs.h"
+#include "LauncherState.h"
+#include "RunRecord.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvanel {
+
+class ActionDriver;
+class LauncherLink;
+
+// What the status light of a window would show of the launcher.
+struct ShownLauncher {
+    enum class Kind { None, Launcher, NotTaken };
+    Kind kind = Kind::None;
+    LauncherState state; // Launcher and NotTaken
+    int error = 0;       // NotTaken: the errno of the command it did not take
+
+    bool operator==(const ShownLauncher &) const = default;
+};
+
+// Drives the launcher with no window: claims it as the window does (hot-plug included),
+// carries out one chain of actions at a time for whoever asks, and keeps the safety duties of
+// the window's tick (a command that did not go out is tried again; after a pause only a stop
+// goes out until the chain has learnt of it). Between chains the launcher is stopped.
+class ChainHost : public QObject {
+    Q_OBJECT
+
+  public:
+    using Done = std::function<void(const ChainEnd &)>;
+
+    explicit ChainHost(std::unique_ptr<hid::HidOs> hidOs, QObject *parent = nullptr);
+    ~ChainHost() override;
+
+    // Carries out `actions` on the driven launcher, which `done` hears once, when the chain has
+    // ended and the launcher is stopped. With no launcher to drive it ends at once.
+    void start(std::vector<PlannedAction> actions, RunSettings settings, Done done);
+    // A stop goes out now; a running chain ends, stopped by `by`.
+    void stop(StoppedBy by);
+    bool running() const { return done_ != nullptr; }
+
+    const ShownLauncher &shown() const { return shown_; }
+    std::optional<Position> position() const;
+    // What shown() or position() says may have changed: called at most once a tick.
+    std::function<void()> changed;
+    hid::ProblemHandler onProblem;
+
+    // At the end: every launcher stopped and let go. False when a stop never went out: that
+    // launcher may still be moving.
+    bool release();
+
+  private:
+    void tick();
+    void removal(hid::HidDevice *device);
+    void report(hid::HidDevice *device, const std::uint8_t *data, std::uint16_t size);
+    void notePause();
+    void show(ShownLauncher shown);
+    void finish(StoppedBy by);
+
+    std::unique_ptr<LauncherLink> link_;
+    QTimer tick_;
+    // Replaced only when the next chain starts, never from within its own end.
+    std::unique_ptr<ActionDriver> driver_;
+    Done done_;
+    RunRecord record_; // the running chain's
+    ShownLauncher shown_;
+    bool shownChanged_ = false;
+    std::optional<Position> lastPosition_;
+    bool awaitReport_ = false; // the chain waits for the driven launcher's first report
+    bool reported_ = false;    // the driven launcher has reported since it was driven
+    bool released_ = false;
+    bool everyStopWritten_ = true; // over the whole run
+};
+
+} // namespace korvanel

@@ -1,0 +1,94 @@
+#include "BusWords.h"
+
+#include "Messages.h"
+#include "PrintableText.h"
+
+#include <string_view>
+
+namespace korvanel {
+
+namespace {
+
+constexpr const char *Name = "io.github.korvanel.Korvanel1";
+
+std::string processText(unsigned pid, const std::string &processName)
+{
+    if (pid == 0)
+        return "another program";
+    std::string text = "process " + std::to_string(pid);
+    if (!processName.empty())
+        text += " (" + printable(processName) + ")";
+    return text;
+}
+
+} // namespace
+
+std::string sentenceOfLine(const std::string &line)
+{
+    const std::string prefix = programLine({});
+    if (std::string_view(line).starts_with(prefix))
+        return line.substr(prefix.size());
+    return line;
+}
+
+std::string timedRunRefusedText()
+{
+    return programLine("a timed run (MILLISECONDS WORD...) is not taken over the bus: run it "
+                       "with korvanel itself; nothing was sent");
+}
+
+std::string notAChainText()
+{
+    return programLine("Run takes a chain of actions (--home, --calibrate, --aim, --fire, "
+                       "--targets); nothing was sent");
+}
+
+std::string busyText()
+{
+    return programLine("another action is being carried out; nothing was sent");
+}
+
+std::string waitingTurnText()
+{
+    return programLine("waiting for the action korvanel is carrying out for another program");
+}
+
+std::string stoppedByCallerText()
+{
+    return programLine("the action was stopped: another program asked korvanel to stop");
+}
+
+std::string stoppedAtDeskText()
+{
+    return programLine("the action was stopped at korvanel's window");
+}
+
+std::string stoppedByEndingText()
+{
+    return programLine("the action was stopped: korvanel is ending");
+}
+
+std::string stopNotWrittenText()
+{
+    return programLine("the stop never went out to the launcher: it may still be moving");
+}
+
+std::string nameTakenText(unsigned pid, const std::string &processName)
+{
+    return programLine(std::string("cannot serve ") + Name + " on the session bus: " +
+                       processText(pid, processName) + " owns the name");
+}
+
+std::string noSessionBusText(const std::string &reason)
+{
+    return programLine("cannot reach the session bus: " + printable(reason));
+}
+
+std::string noAnswerText(unsigned pid, const std::string &reason)
+{
+    return programLine(std::string("the korvanel that serves ") + Name + " (" +
+                       processText(pid, {}) + ") does not answer: " + printable(reason) +
+                       "; the launcher was not opened behind its back");
+}
+
+} // namespace korvanel

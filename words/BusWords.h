@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace korvanel {
+
+// What korvanel says about the session bus and the calls it serves there. Each line comes
+// with "korvanel: ", as the command line prints it; a call's error carries the same line
+// without it (sentenceOfLine).
+
+// The line without "korvanel: ", for a bus error's message; any other text as it is.
+std::string sentenceOfLine(const std::string &line);
+
+// Run was given a timed run (`MS WORD...`), or no chain at all.
+std::string timedRunRefusedText();
+std::string notAChainText();
+
+// Another action runs: the call is answered at once and nothing is sent.
+std::string busyText();
+// A command that hands its chain over waits while another program's action runs: said once.
+std::string waitingTurnText();
+
+// Who stopped an action before its end.
+std::string stoppedByCallerText();
+std::string stoppedAtDeskText();
+std::string stoppedByEndingText();
+
+// A stop that ended an action never went out.
+std::string stopNotWrittenText();
+
+// korvanel --service cannot serve: the name is owned by process `pid` (0 when unknown)
+// called `processName`; or the session bus cannot be reached, for `reason`.
+std::string nameTakenText(unsigned pid, const std::string &processName);
+std::string noSessionBusText(const std::string &reason);
+// The korvanel that owns the name (process `pid`, 0 when unknown) gave no answer: `reason`.
+std::string noAnswerText(unsigned pid, const std::string &reason);
+
+} // namespace korvanel
