@@ -5,6 +5,7 @@
 #include "Ending.h"
 #include "ErrorBox.h"
 #include "ExitStatus.h"
+#include "HandOff.h"
 #include "HidOs.h"
 #include "Invocation.h"
 #include "Messages.h"
@@ -40,6 +41,7 @@ template <typename Run> int onPlatform(RunKind kind, const char *programPath, co
 
 // What each invocation comes to, down to the exit status.
 struct Dispatch {
+    const std::vector<std::string> &args;
     const Invocation &invocation;
     const char *programPath;
     const MakeHidOs &makeHidOs;
@@ -83,6 +85,10 @@ struct Dispatch {
             }
             return ExitDone;
         }
+        // The korvanel that serves the session bus alone drives the launcher: the chain waits
+        // its turn there rather than finding the launcher in use.
+        if (const std::optional<int> handed = handOffChain(args, actions, programPath))
+            return *handed;
         // Like a scripted run, a chain shows the window where it can.
         return onPlatform(RunKind::Scripted, programPath,
                           [&](const Platform &) { return runActions(actions, makeHidOs()); });
@@ -105,8 +111,9 @@ struct Dispatch {
 
 int runProgram(int argc, char **argv, const MakeHidOs &makeHidOs)
 {
-    const Invocation invocation = parseInvocation(argc, argv);
-    return std::visit(Dispatch{invocation, argv[0], makeHidOs}, invocation);
+    const std::vector<std::string> args = programArguments(argc, argv);
+    const Invocation invocation = parseInvocation(args);
+    return std::visit(Dispatch{args, invocation, argv[0], makeHidOs}, invocation);
 }
 
 int programMain(int argc, char **argv,

@@ -1,7 +1,6 @@
 #include "RunService.h"
 
 #include "ActionService.h"
-#include "BusNames.h"
 #include "ChainHost.h"
 #include "Ending.h"
 #include "ExitStatus.h"
@@ -13,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 
 #include <csignal>
 #include <string>
@@ -76,8 +74,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
     }
     QCoreApplication::exec();
     const bool stopped = host.release();
-    // Letting go of the name waits for the bus, so the caller's answer has gone out by then.
-    bus.interface()->unregisterService(BusName);
+    service.end();
     return stopped ? ExitDone : ExitStopNotWritten;
 }
 

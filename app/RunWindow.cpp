@@ -1,5 +1,6 @@
 #include "RunWindow.h"
 
+#include "ActionService.h"
 #include "DetectableAutoRepeat.h"
 #include "Ending.h"
 #include "ExitStatus.h"
@@ -10,6 +11,7 @@
 #include "SafetyNetLines.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
+#include "SessionBus.h"
 #include "SettingsWords.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
@@ -18,6 +20,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <csignal>
 #include <cstdio>
@@ -32,7 +35,31 @@ namespace {
 struct RunPlan {
     std::function<void(TwPindle &)> prepare;
     std::function<RunEnd(const TwPindle &)> end;
+    bool serve = false; // other programs drive through the window, when the bus name is free
 };
+
+// The window serves the session bus, when one is named and nobody else serves korvanel's
+// name there; other programs' chains then run as H does.
+std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!sessionBusNamed(environment))
+        return nullptr;
+    ActionService::Front front;
+    front.start = [&wPindle](const ActionSetup &setup,
+                             std::function<void(const ChainEnd &)> done) {
+        wPindle.runRemote(setup.actions, setup.settings, std::move(done));
+    };
+    front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };
+    front.busy = [&wPindle] { return wPindle.actionRunning(); };
+    front.launcher = [&wPindle] { return wPindle.launcherWords(); };
+    front.position = [&wPindle] { return wPindle.position(); };
+    auto service = std::make_unique<ActionService>(std::move(front), environment);
+    if (service->serve(QDBusConnection::sessionBus()))
+        return nullptr; // another korvanel serves: the window goes on by itself
+    wPindle.onShownChanged = [served = service.get()] { served->frontChanged(); };
+    return service;
+}
 
 int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
                const RunPlan &plan, int *endingSignalOut)
@@ -45,6 +72,7 @@ int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs
             sayOnStderr(problemText(problem));
         };
         plan.prepare(wPindle);
+        std::unique_ptr<ActionService> service = plan.serve ? serveThrough(wPindle) : nullptr;
         // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
         // the launcher first. Closing an already closed window changes nothing.
         SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});
@@ -59,6 +87,12 @@ int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs
         sayEndingSetupFailure(noExitHandler);
         wPindle.show();
         status = QApplication::exec();
+        // The window has closed and stopped the launcher: a caller hears of it, then the name
+        // goes.
+        if (service) {
+            wPindle.onShownChanged = nullptr;
+            service->end();
+        }
         // A run ended by a signal ends as that signal ends it; only a finished run reports.
         if (status == ExitDone && caughtEndingSignal() == 0) {
             const RunEnd end = plan.end(wPindle);
@@ -111,6 +145,7 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
     plan.end = [scripted](const TwPindle &wPindle) {
         return runEnd(wPindle.runRecord(), scripted);
     };
+    plan.serve = !scripted;
     return runPlanned(std::move(run), std::move(hidOs), plan, endingSignalOut);
 }
 

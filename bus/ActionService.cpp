@@ -133,8 +133,14 @@ void ActionService::Stop()
 
 void ActionService::end()
 {
-    if (front_.stop && busy())
+    if (pending_ && front_.stop)
         front_.stop(StoppedBy::Ending);
+    if (!connection_)
+        return;
+    // Letting go of the name waits for the bus, so every answer has gone out by then.
+    connection_->interface()->unregisterService(BusName);
+    connection_->unregisterObject(BusPath);
+    connection_.reset();
 }
 
 void ActionService::take(const ActionCall &call)

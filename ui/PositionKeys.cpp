@@ -60,7 +60,8 @@ void PositionKeys::paused(TimePoint stoppedAt, TimePoint now)
 
 void PositionKeys::launcherChanged()
 {
-    cancel();
+    // Where a chain was heading means nothing to another launcher.
+    cancel(StoppedBy::Nobody);
     refresh(Clock::now());
 }
 
@@ -77,6 +78,9 @@ void PositionKeys::press(PositionKey key, bool canDrive)
         cancel();
         return;
     }
+    // The person at the desk wins over another program, and the key then does what it does.
+    if (remoteRunning())
+        cancel();
     if (running())
         return;
     light_.showNote({});
@@ -98,7 +102,8 @@ void PositionKeys::press(PositionKey key, bool canDrive)
     // As the arrows do nothing without a launcher to drive.
     if (!canDrive)
         return;
-    start(*action, key.kind == Kind::Home ? 'H' : static_cast<char>('1' + key.target));
+    start({*action}, runSettings(),
+          key.kind == Kind::Home ? 'H' : static_cast<char>('1' + key.target));
 }
 
 bool PositionKeys::running() const
@@ -106,16 +111,26 @@ bool PositionKeys::running() const
     return action_ && action_->running();
 }
 
-void PositionKeys::cancel()
+void PositionKeys::cancel(StoppedBy by)
 {
     if (!running())
         return;
     action_->halt();
     outlets_.send(CmdStop);
+    if (remoteDone_) {
+        ChainEnd end;
+        end.record.launcherDriven = true;
+        end.record.launcherLostDuringActions = by == StoppedBy::Nobody;
+        end.stoppedBy = by;
+        remoteEnded(std::move(end));
+    }
 }
 
 void PositionKeys::halt()
 {
+    // Another program's chain hears of it once the stop has gone out.
+    if (remoteRunning())
+        cancel(StoppedBy::Ending);
     halted_ = true;
     if (action_)
         action_->halt();
@@ -123,13 +138,22 @@ void PositionKeys::halt()
         dialog_->reject();
 }
 
-void PositionKeys::start(const PlannedAction &action, char key)
+void PositionKeys::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
+                             std::function<void(const ChainEnd &)> done)
+{
+    remoteDone_ = std::move(done);
+    facts_.reckonBy(Clock::now(), settings.span, settings.travel);
+    start(std::move(actions), settings, 0);
+}
+
+void PositionKeys::start(std::vector<PlannedAction> actions, RunSettings settings, char key)
 {
     actionKey_ = key;
     outlets_.takeControls();
+    light_.showNote({});
     // The driver of an action that ended is replaced only here, never from within its own end.
     action_ = std::make_unique<ActionDriver>(
-        ActionRun({action}, runSettings(), facts_),
+        ActionRun(std::move(actions), settings, facts_),
         ActionDriver::Outlets{
             outlets_.send, {}, [this](const Step &step) { ended(step); }, outlets_.beforeAdvance});
     action_->start();
@@ -138,8 +162,28 @@ void PositionKeys::start(const PlannedAction &action, char key)
 void PositionKeys::ended(const Step &step)
 {
     refresh(Clock::now());
+    if (remoteDone_) {
+        ChainEnd end;
+        end.record.launcherDriven = true;
+        end.record.actionFault = step.fault;
+        end.record.actionsDone = !step.fault.has_value();
+        end.measured = action_->measuredTravel();
+        remoteEnded(std::move(end));
+        return;
+    }
     if (step.fault)
         tell(keyActionFailedText(actionKey_, runFaultReason(*step.fault)));
+}
+
+void PositionKeys::remoteEnded(ChainEnd end)
+{
+    const auto done = std::exchange(remoteDone_, nullptr);
+    done(end);
+    if (!file_.isEmpty() && !problem_) {
+        const auto read = readKnownPositions(file_);
+        if (const auto *positions = std::get_if<KnownPositions>(&read))
+            setKnownPositions(*positions, file_);
+    }
 }
 
 void PositionKeys::save()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionRun.h"
+#include "ChainEnd.h"
 #include "Clock.h"
 #include "Command.h"
 #include "KnownPositions.h"
@@ -62,18 +63,29 @@ class PositionKeys {
 
     // A key pressed; `canDrive` tells whether the driven launcher takes commands.
     void press(PositionKey key, bool canDrive);
-    // H or 1 to 9 runs: the key table's keys wait, and any that drives cancels it.
+    // H or 1 to 9 runs, or another program's chain: the key table's keys wait, and any that
+    // drives cancels it.
     bool running() const;
-    // Esc, or a key that drives: the running action stops, and the launcher with it.
-    void cancel();
+    // Esc, or a key that drives: the running action stops, and the launcher with it. Another
+    // program's chain learns who stopped it.
+    void cancel(StoppedBy by = StoppedBy::Desk);
+
+    // Another program's chain, carried out as H is; `done` hears once how it ended, with the
+    // launcher stopped. A key at the desk stops it; then the key does what it does.
+    void runRemote(std::vector<PlannedAction> actions, RunSettings settings,
+                   std::function<void(const ChainEnd &)> done);
+    bool remoteRunning() const { return running() && remoteDone_ != nullptr; }
     // The window is closing: nothing more goes out, and the dialog of S closes.
     void halt();
 
     std::optional<Position> position(TimePoint now) const { return facts_.position(now); }
 
   private:
-    void start(const PlannedAction &action, char key);
+    void start(std::vector<PlannedAction> actions, RunSettings settings, char key);
     void ended(const Step &step);
+    // Another program's chain has ended: it hears how, and 1 to 9 follow the settings file,
+    // which may hold new travel times now.
+    void remoteEnded(ChainEnd end);
     void save();
     // What a key has to say: on the light until the next key, and on the terminal.
     void tell(const std::string &phrase);
@@ -88,6 +100,7 @@ class PositionKeys {
     LauncherFacts &facts_;
     std::unique_ptr<ActionDriver> action_;
     char actionKey_ = 0;
+    std::function<void(const ChainEnd &)> remoteDone_; // the running chain is another program's
     QPointer<QInputDialog> dialog_;
     bool halted_ = false;
 };

@@ -40,7 +40,10 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
 
     LauncherLink::Events &events = link_->events;
     events.shown = [this](const LauncherState &state) { showLauncher(state); };
-    events.noLauncher = [this] { light_->showNoLauncher(); };
+    events.noLauncher = [this] {
+        shown_.reset();
+        light_->showNoLauncher();
+    };
     events.notTaken = [this](const LauncherState &state, int error) {
         light_->showCommandNotTaken(state, error);
     };
@@ -160,6 +163,48 @@ void TwPindle::setSettingsProblem(const SettingsError &problem)
         positionKeys_->setSettingsProblem(problem);
 }
 
+void TwPindle::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
+                         std::function<void(const ChainEnd &)> done)
+{
+    notePause();
+    ChainEnd refused;
+    if (!positionKeys_) {
+        refused.stoppedBy = StoppedBy::Ending;
+        done(refused);
+        return;
+    }
+    if (!link_->canDrive()) {
+        // What the light shows says why: none there, or one that cannot be driven.
+        if (shown_)
+            refused.record.noteLauncher(*shown_);
+        done(refused);
+        return;
+    }
+    positionKeys_->runRemote(std::move(actions), settings, std::move(done));
+}
+
+void TwPindle::stopRemote(StoppedBy by)
+{
+    if (positionKeys_ && positionKeys_->running()) {
+        positionKeys_->cancel(by);
+        return;
+    }
+    // Nothing runs: the stop goes out all the same, and the keys let go.
+    Requested = CmdStop;
+    SlowMode = false;
+    sendActionCommand(CmdStop);
+}
+
+bool TwPindle::actionRunning() const
+{
+    return positionKeys_ && positionKeys_->running();
+}
+
+std::string TwPindle::launcherWords() const
+{
+    return light_->name().toStdString();
+}
+
 std::optional<Position> TwPindle::position() const
 {
     return positionKeys_ ? positionKeys_->position(Clock::now()) : std::nullopt;
@@ -224,6 +269,7 @@ void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
 void TwPindle::showLauncher(const LauncherState &state)
 {
     record_.noteLauncher(state);
+    shown_ = state;
     light_->showLauncher(state);
 }
 
@@ -251,10 +297,13 @@ void TwPindle::FormKeyDown(std::uint16_t key)
 {
     const auto selector = selectorForKey(key);
     // While H or 1 to 9 runs, the key table waits; a key that drives cancels it instead.
+    // Another program's chain is cancelled too, and the key then drives: the desk wins.
     if (positionKeys_ && positionKeys_->running()) {
+        const bool remote = positionKeys_->remoteRunning();
         if (selector && cancelsAction(*selector))
             positionKeys_->cancel();
-        return;
+        if (!remote || positionKeys_->running())
+            return;
     }
     if (selector)
         SetControl(*selector, true);
@@ -291,6 +340,8 @@ void TwPindle::Timer1Timer()
     link_->retry();
     if (positionKeys_)
         positionKeys_->refresh(now);
+    if (onShownChanged)
+        onShownChanged();
 }
 
 void TwPindle::notePause()

@@ -2,6 +2,7 @@
 
 #include "ActionDriver.h"
 #include "ActionRun.h"
+#include "ChainEnd.h"
 #include "Command.h"
 #include "ControlState.h"
 #include "HidOs.h"
@@ -93,6 +94,20 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // Where the launcher points, as the interactive run reckons it.
     std::optional<Position> position() const;
 
+    // Another program's chain, in an interactive run: carried out as H is, with the
+    // indicators showing the command in force, until a key at the desk stops it. `done` hears
+    // once how it ended, the launcher stopped; at once when no launcher can be driven.
+    void runRemote(std::vector<PlannedAction> actions, RunSettings settings,
+                   std::function<void(const ChainEnd &)> done);
+    // A stop goes out now, and whatever action runs ends, stopped by `by`.
+    void stopRemote(StoppedBy by);
+    // H, 1 to 9 or another program's chain runs.
+    bool actionRunning() const;
+    // The light's short words for the launcher.
+    std::string launcherWords() const;
+    // Each tick: what the light and the position show may have changed.
+    std::function<void()> onShownChanged;
+
     // What the run has met so far: launchers seen and driven, stops that never went out.
     const RunRecord &runRecord() const { return record_; }
 
@@ -140,6 +155,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     bool actionsAwaitReport_ = false;
     bool resendAfterPause_ = false; // notePause() found the launchers stopped; the tick resends
     RunRecord record_;
+    std::optional<LauncherState> shown_; // the launcher the light shows, if any
 };
 
 } // namespace korvanel
