@@ -90,8 +90,8 @@ korvanel -5 d|down
 korvanel 0x2a u|up
 korvanel 1000 x|
 korvanel 1000 left|left
-korvanel --|--help --version --list $all_actions
-korvanel -|--help -h --version -V --list $all_actions
+korvanel --|--help --version --list --service $all_actions
+korvanel -|--help -h --version -V --list --service $all_actions
 korvanel --v|--version
 korvanel --a|--aim
 korvanel |
