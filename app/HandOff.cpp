@@ -5,9 +5,9 @@
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "Messages.h"
+#include "SessionBus.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
-#include "SessionBus.h"
 #include "SettingsWords.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
@@ -192,8 +192,7 @@ std::optional<int> handOffChain(const std::vector<std::string> &args, const Acti
         if (status != ExitDone || handOff.endedBySignal())
             break;
     }
-    const std::optional<int> outputError =
-        drainStdout([] { return caughtEndingSignal() != 0; });
+    const std::optional<int> outputError = drainStdout([] { return caughtEndingSignal() != 0; });
     if (status == ExitDone && outputError && *outputError != 0) {
         sayOnStderr(writeErrorText(*outputError));
         return ExitWriteFailed;

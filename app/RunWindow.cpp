@@ -9,9 +9,9 @@
 #include "Options.h"
 #include "RunEnd.h"
 #include "SafetyNetLines.h"
+#include "SessionBus.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
-#include "SessionBus.h"
 #include "SettingsWords.h"
 #include "SignalCatcher.h"
 #include "StderrLines.h"
@@ -46,8 +46,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
     if (!sessionBusNamed(environment))
         return nullptr;
     ActionService::Front front;
-    front.start = [&wPindle](const ActionSetup &setup,
-                             std::function<void(const ChainEnd &)> done) {
+    front.start = [&wPindle](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
         wPindle.runRemote(setup.actions, setup.settings, std::move(done));
     };
     front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };

@@ -15,7 +15,8 @@ namespace {
 
 QString errorName(const std::string &error)
 {
-    return QString::fromLatin1(BusErrorPrefix.data(), static_cast<qsizetype>(BusErrorPrefix.size())) +
+    return QString::fromLatin1(BusErrorPrefix.data(),
+                               static_cast<qsizetype>(BusErrorPrefix.size())) +
            QString::fromStdString(error);
 }
 
@@ -60,8 +61,7 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(connection);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
-            &ActionService::callerGone);
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &ActionService::callerGone);
     busy_ = busy();
     launcher_ = launcher();
     position_ = position();
@@ -242,9 +242,9 @@ void ActionService::frontChanged()
 
 void ActionService::announce(const QVariantMap &changed)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        BusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(BusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(BusInterface) << changed << QStringList();
     connection_->send(signal);
 }

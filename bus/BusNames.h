@@ -21,12 +21,8 @@ struct BusErrorKind {
 // Every error a call can get, and the status a command handed to korvanel ends with for it.
 inline constexpr BusErrorKind BusErrors[] = {
     {"Busy", 0}, // not an end: the command waits its turn
-    {"BadArgument", 10},
-    {"CannotDrive", 12},
-    {"Unfinished", 13},
-    {"Stopped", 13},
-    {"StopNotWritten", 14},
-    {"WriteFailed", 15},
+    {"BadArgument", 10}, {"CannotDrive", 12},    {"Unfinished", 13},
+    {"Stopped", 13},     {"StopNotWritten", 14}, {"WriteFailed", 15},
     {"NoLauncher", 16},
 };
 

@@ -66,9 +66,9 @@ struct ChainOf {
         // Finite degrees need no text: the span decides. Others are what --aim cannot read.
         if (std::isfinite(aim.pan) && std::isfinite(aim.tilt))
             return ActionChain{{AimAt{aim.pan, aim.tilt}}};
-        return badArgument(programLine(argumentErrorText(ArgumentError{
-            ArgumentError::Kind::AimNotPanTilt,
-            degreesText(aim.pan) + "," + degreesText(aim.tilt)})));
+        return badArgument(programLine(
+            argumentErrorText(ArgumentError{ArgumentError::Kind::AimNotPanTilt,
+                                            degreesText(aim.pan) + "," + degreesText(aim.tilt)})));
     }
     std::variant<ActionChain, CallRefusal> operator()(const call::Fire &fire) const
     {

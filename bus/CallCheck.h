@@ -30,8 +30,8 @@ struct Run {
 };
 } // namespace call
 
-using ActionCall = std::variant<call::Home, call::Calibrate, call::Aim, call::AimAt, call::Fire,
-                                call::Run>;
+using ActionCall =
+    std::variant<call::Home, call::Calibrate, call::Aim, call::AimAt, call::Fire, call::Run>;
 
 // Why a call is refused before anything is sent: the error's name after
 // "io.github.korvanel.Korvanel1.Error." and the line the command line says for the same case.

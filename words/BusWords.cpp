@@ -75,8 +75,8 @@ std::string stopNotWrittenText()
 
 std::string nameTakenText(unsigned pid, const std::string &processName)
 {
-    return programLine(std::string("cannot serve ") + Name + " on the session bus: " +
-                       processText(pid, processName) + " owns the name");
+    return programLine(std::string("cannot serve ") + Name +
+                       " on the session bus: " + processText(pid, processName) + " owns the name");
 }
 
 std::string noSessionBusText(const std::string &reason)

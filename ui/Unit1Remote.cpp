@@ -1,0 +1,52 @@
+#include "Unit1.h"
+
+#include "PositionKeys.h"
+
+// The window as a front for other programs: their chains run as H does, and the person at the
+// desk stops them with any key that drives.
+
+namespace korvanel {
+
+void TwPindle::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
+                         std::function<void(const ChainEnd &)> done)
+{
+    notePause();
+    ChainEnd refused;
+    if (!positionKeys_) {
+        refused.stoppedBy = StoppedBy::Ending;
+        done(refused);
+        return;
+    }
+    if (!link_->canDrive()) {
+        // What the light shows says why: none there, or one that cannot be driven.
+        if (shown_)
+            refused.record.noteLauncher(*shown_);
+        done(refused);
+        return;
+    }
+    positionKeys_->runRemote(std::move(actions), settings, std::move(done));
+}
+
+void TwPindle::stopRemote(StoppedBy by)
+{
+    if (positionKeys_ && positionKeys_->running()) {
+        positionKeys_->cancel(by);
+        return;
+    }
+    // Nothing runs: the stop goes out all the same, and the keys let go.
+    Requested = CmdStop;
+    SlowMode = false;
+    sendActionCommand(CmdStop);
+}
+
+bool TwPindle::actionRunning() const
+{
+    return positionKeys_ && positionKeys_->running();
+}
+
+std::string TwPindle::launcherWords() const
+{
+    return light_->name().toStdString();
+}
+
+} // namespace korvanel
