@@ -189,7 +189,7 @@ void ActionService::ended(const ActionSetup &setup, const ChainEnd &end)
                                                         : stoppedByEndingText());
     } else if (runEnd.status != 0) {
         replyError(call, busErrorOfStatus(runEnd.status), runEnd.line);
-    } else {
+    } else if (connection_) {
         connection_->send(call.createReply());
     }
     frontChanged();
@@ -208,7 +208,7 @@ void ActionService::replyError(const QDBusMessage &to, const std::string &error,
         to.createErrorReply(errorName(error), QString::fromStdString(sentenceOfLine(line)));
     if (connection_)
         connection_->send(reply);
-    else
+    else if (calledFromDBus())
         connection().send(reply);
 }
 
