@@ -153,6 +153,9 @@ void ActionService::take(const ActionCall &call)
         replyError(message(), refusal->error, refusal->line);
         return;
     }
+    // The table of --targets is the caller's to print from the settings: nothing to drive.
+    if (onlyShowsTargets(std::get<ActionSetup>(prepared).actions))
+        return;
     if (busy()) {
         replyError(message(), "Busy", busyText());
         return;
