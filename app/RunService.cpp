@@ -50,6 +50,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
         host.start(setup.actions, setup.settings, std::move(done));
     };
     front.stop = [&host](StoppedBy by) { host.stop(by); };
+    front.hold = [&host](bool held) { host.hold(held); };
     front.busy = [&host] { return host.running(); };
     front.launcher = [&host] { return shownWords(host.shown()); };
     front.position = [&host] { return host.position(); };

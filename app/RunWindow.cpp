@@ -50,6 +50,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
         wPindle.runRemote(setup.actions, setup.settings, std::move(done));
     };
     front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };
+    front.hold = [&wPindle](bool held) { wPindle.holdRemote(held); };
     front.busy = [&wPindle] { return wPindle.actionRunning(); };
     front.launcher = [&wPindle] { return wPindle.launcherWords(); };
     front.position = [&wPindle] { return wPindle.position(); };

@@ -4,10 +4,12 @@
 #include "BusWords.h"
 #include "LinuxLockHolder.h"
 #include "RunEnd.h"
+#include "Tick.h"
 #include "io.github.korvanel.Korvanel1Adaptor.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 namespace korvanel {
 
@@ -169,6 +171,10 @@ void ActionService::take(const ActionCall &call)
         watcher_->setWatchedServices({});
         return;
     }
+    const auto pid = connection().interface()->servicePid(pending_->service());
+    callerPid_ = pid.isValid() ? pid.value() : 0;
+    callerPaused_ = false;
+    callerTick_->start();
     frontChanged();
     const ActionSetup setup = std::move(std::get<ActionSetup>(prepared));
     front_.start(setup, [this, setup](const ChainEnd &chainEnd) { ended(setup, chainEnd); });
@@ -180,6 +186,7 @@ void ActionService::ended(const ActionSetup &setup, const ChainEnd &end)
         return;
     const QDBusMessage call = *std::exchange(pending_, std::nullopt);
     watcher_->setWatchedServices({});
+    callerTick_->stop();
     const RunEnd runEnd = chainRunEnd(setup, end.record, end.measured);
     if (end.stoppedBy == StoppedBy::Gone) {
         // Nobody is left to tell.
@@ -202,6 +209,16 @@ void ActionService::callerGone(const QString &caller)
 {
     if (pending_ && pending_->service() == caller && front_.stop)
         front_.stop(StoppedBy::Gone);
+}
+
+void ActionService::watchCaller()
+{
+    // A command stopped with Ctrl+Z would have stopped the launcher had it driven it itself.
+    const bool paused = pending_ && hid::processStopped(static_cast<int>(callerPid_));
+    if (paused != callerPaused_ && front_.hold) {
+        callerPaused_ = paused;
+        front_.hold(paused);
+    }
 }
 
 void ActionService::replyError(const QDBusMessage &to, const std::string &error,

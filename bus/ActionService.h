@@ -19,6 +19,7 @@
 #include <string>
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace korvanel {
 
@@ -41,6 +42,8 @@ class ActionService : public QObject, protected QDBusContext {
         std::function<void(const ActionSetup &, std::function<void(const ChainEnd &)>)> start;
         // A stop goes out now, and a running chain ends, stopped by the given one.
         std::function<void(StoppedBy)> stop;
+        // The caller of the running chain is paused (Ctrl+Z), or goes on again.
+        std::function<void(bool)> hold;
         // An action runs, whoever asked for it: a key's at the window counts.
         std::function<bool()> busy;
         // The status light's words for the launcher, and where it points.
@@ -79,6 +82,8 @@ class ActionService : public QObject, protected QDBusContext {
     void take(const ActionCall &call);
     void ended(const ActionSetup &setup, const ChainEnd &end);
     void callerGone(const QString &caller);
+    // Each tick while an action runs: a caller that is paused holds the launcher still.
+    void watchCaller();
     void replyError(const QDBusMessage &to, const std::string &error, const std::string &line);
     void announce(const QVariantMap &changed);
 
@@ -87,6 +92,9 @@ class ActionService : public QObject, protected QDBusContext {
     std::optional<QDBusConnection> connection_;
     std::optional<QDBusMessage> pending_; // the call whose action runs
     QDBusServiceWatcher *watcher_ = nullptr;
+    QTimer *callerTick_ = nullptr;
+    unsigned callerPid_ = 0; // of the running action's caller; 0 when the bus does not say
+    bool callerPaused_ = false;
     // What was last announced.
     bool busy_ = false;
     QString launcher_;

@@ -63,6 +63,21 @@ void ActionDriver::halt()
     timer_.stop();
 }
 
+void ActionDriver::suspend()
+{
+    suspended_ = true;
+    timer_.stop();
+}
+
+void ActionDriver::resume(TimePoint stoppedAt, TimePoint now)
+{
+    if (!suspended_)
+        return;
+    suspended_ = false;
+    paused(stoppedAt, now);
+    go(&ActionRun::wake);
+}
+
 void ActionDriver::wake()
 {
     go(&ActionRun::wake);
@@ -70,7 +85,7 @@ void ActionDriver::wake()
 
 void ActionDriver::go(Step (ActionRun::*next)(TimePoint))
 {
-    if (ended_ || !started_)
+    if (ended_ || !started_ || suspended_)
         return;
     if (outlets_.beforeAdvance) {
         outlets_.beforeAdvance();

@@ -42,6 +42,11 @@ class ActionDriver : public QObject {
     void paused(TimePoint stoppedAt, TimePoint now);
     // Nothing more goes out: the window is closing, or the launcher went away.
     void halt();
+    // Held still for a while (whoever asked for the run is paused): nothing goes out and no
+    // step is taken until resume(), which carries on as paused() does from `stoppedAt`.
+    void suspend();
+    void resume(TimePoint stoppedAt, TimePoint now);
+    bool suspended() const { return suspended_; }
 
     bool running() const { return started_ && !ended_; }
     std::optional<TravelTimes> measuredTravel() const { return run_.measuredTravel(); }
@@ -56,6 +61,7 @@ class ActionDriver : public QObject {
     QTimer timer_;
     bool started_ = false;
     bool ended_ = false;
+    bool suspended_ = false;
     Command sent_ = CmdStop; // what the run asked for last
 };
 

@@ -95,6 +95,22 @@ void ChainHost::stop(StoppedBy by)
         everyStopWritten_ = false;
 }
 
+void ChainHost::hold(bool held)
+{
+    if (!running() || !driver_ || held == heldSince_.has_value())
+        return;
+    const TimePoint now = Clock::now();
+    if (held) {
+        driver_->suspend();
+        link_->send(CmdStop);
+        heldSince_ = now;
+        return;
+    }
+    const TimePoint stoppedAt = *std::exchange(heldSince_, std::nullopt);
+    link_->facts().paused(stoppedAt, now);
+    driver_->resume(stoppedAt, now);
+}
+
 std::optional<Position> ChainHost::position() const
 {
     return link_->facts().position(Clock::now());
@@ -183,6 +199,7 @@ void ChainHost::show(ShownLauncher shown)
 void ChainHost::finish(StoppedBy by)
 {
     awaitReport_ = false;
+    heldSince_.reset();
     if (driver_)
         driver_->halt();
     link_->send(CmdStop);

@@ -48,6 +48,9 @@ class ChainHost : public QObject {
     // A stop goes out now; a running chain ends, stopped by `by`.
     void stop(StoppedBy by);
     bool running() const { return done_ != nullptr; }
+    // Whoever asked for the running chain is paused: the launcher is stopped and the chain
+    // waits, then carries on from where it stopped, as after Ctrl+Z.
+    void hold(bool held);
 
     const ShownLauncher &shown() const { return shown_; }
     std::optional<Position> position() const;
@@ -79,6 +82,7 @@ class ChainHost : public QObject {
     bool awaitReport_ = false; // the chain waits for the driven launcher's first report
     bool reported_ = false;    // the driven launcher has reported since it was driven
     bool released_ = false;
+    std::optional<TimePoint> heldSince_;
     bool everyStopWritten_ = true; // over the whole run
 };
 

@@ -175,8 +175,25 @@ void PositionKeys::ended(const Step &step)
         tell(keyActionFailedText(actionKey_, runFaultReason(*step.fault)));
 }
 
+void PositionKeys::holdRemote(bool held)
+{
+    if (!remoteRunning() || held == heldSince_.has_value())
+        return;
+    const TimePoint now = Clock::now();
+    if (held) {
+        action_->suspend();
+        outlets_.send(CmdStop);
+        heldSince_ = now;
+        return;
+    }
+    const TimePoint stoppedAt = *std::exchange(heldSince_, std::nullopt);
+    facts_.paused(stoppedAt, now);
+    action_->resume(stoppedAt, now);
+}
+
 void PositionKeys::remoteEnded(ChainEnd end)
 {
+    heldSince_.reset();
     const auto done = std::exchange(remoteDone_, nullptr);
     done(end);
     if (!file_.isEmpty() && !problem_) {

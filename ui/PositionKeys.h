@@ -75,6 +75,9 @@ class PositionKeys {
     void runRemote(std::vector<PlannedAction> actions, RunSettings settings,
                    std::function<void(const ChainEnd &)> done);
     bool remoteRunning() const { return running() && remoteDone_ != nullptr; }
+    // The program that asked for the running chain is paused: the launcher is stopped and the
+    // chain waits, then carries on from where it stopped.
+    void holdRemote(bool held);
     // The window is closing: nothing more goes out, and the dialog of S closes.
     void halt();
 
@@ -101,6 +104,7 @@ class PositionKeys {
     std::unique_ptr<ActionDriver> action_;
     char actionKey_ = 0;
     std::function<void(const ChainEnd &)> remoteDone_; // the running chain is another program's
+    std::optional<TimePoint> heldSince_;
     QPointer<QInputDialog> dialog_;
     bool halted_ = false;
 };

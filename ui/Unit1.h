@@ -101,6 +101,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
                    std::function<void(const ChainEnd &)> done);
     // A stop goes out now, and whatever action runs ends, stopped by `by`.
     void stopRemote(StoppedBy by);
+    // The program that asked for the running chain is paused, or goes on again.
+    void holdRemote(bool held);
     // H, 1 to 9 or another program's chain runs.
     bool actionRunning() const;
     // The light's short words for the launcher.

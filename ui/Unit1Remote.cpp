@@ -39,6 +39,12 @@ void TwPindle::stopRemote(StoppedBy by)
     sendActionCommand(CmdStop);
 }
 
+void TwPindle::holdRemote(bool held)
+{
+    if (positionKeys_)
+        positionKeys_->holdRemote(held);
+}
+
 bool TwPindle::actionRunning() const
 {
     return positionKeys_ && positionKeys_->running();

@@ -118,4 +118,19 @@ std::string processName(int pid)
     return comm.bytes;
 }
 
+bool processStopped(int pid)
+{
+    if (pid <= 0) {
+        return false;
+    }
+    const SmallFile stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat", 512);
+    // The state follows the command name, which is in parentheses and may hold any byte.
+    const std::size_t close = stat.bytes.rfind(')');
+    if (stat.error != 0 || close == std::string::npos || close + 2 >= stat.bytes.size()) {
+        return false;
+    }
+    const char state = stat.bytes[close + 2];
+    return state == 'T' || state == 't';
+}
+
 } // namespace korvanel::hid

@@ -28,4 +28,8 @@ LockLookup lockHolderOf(dev_t device, ino_t inode, const std::string &table = "/
 // A process's command name, as it chose it (/proc/PID/comm); empty when it cannot be read.
 std::string processName(int pid);
 
+// Whether a process is stopped (Ctrl+Z, SIGSTOP, a debugger), by the state in /proc/PID/stat;
+// false when that cannot be read.
+bool processStopped(int pid);
+
 } // namespace korvanel::hid
