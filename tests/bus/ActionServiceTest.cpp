@@ -1,0 +1,234 @@
+// The served object as other programs meet it: called from connections of their own on a bus
+// of the test's own, with a launcher on the fake HID system behind it.
+#include "BusNames.h"
+#include "BusWords.h"
+#include "Messages.h"
+#include "ServiceFixture.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <limits>
+
+namespace korvanel {
+namespace {
+
+// The changes PropertiesChanged announced, in order. QtDBus hands a bus signal only to a slot
+// named by its signature.
+class Announcements : public QObject {
+    Q_OBJECT
+
+  public:
+    std::vector<QVariantMap> changes;
+    QStringList interfaces;
+
+  public slots:
+    void take(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        interfaces << interface;
+        changes.push_back(changed);
+    }
+};
+
+using ActionServiceTest = test::ServiceFixture;
+using test::Homing;
+using test::LauncherInstance;
+using test::Promptly;
+using test::shownWords;
+
+ServedPosition positionOf(const QVariant &value)
+{
+    ServedPosition position;
+    value.value<QDBusArgument>() >> position;
+    return position;
+}
+
+TEST_F(ActionServiceTest, ABadCallIsToldSoWhileAnotherActionRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const QDBusPendingCall homing = startHoming(caller_);
+    struct Bad {
+        const char *method;
+        QVariantList arguments;
+        std::string sentence;
+    };
+    const Bad bad[] = {
+        {"Fire",
+         {QVariant::fromValue(0U)},
+         "--fire '0': the number of shots is a whole number from 1 to 99"},
+        {"AimAt",
+         {std::numeric_limits<double>::quiet_NaN(), 1.0},
+         "--aim 'nan,1': PAN and TILT are numbers of degrees, as in --aim 120.5,10"},
+        {"Aim", {QStringLiteral("carol")}, "no target \"carol\"; the targets are: alice"},
+        {"Run", {QStringList{"--aim"}}, "--aim needs PAN,TILT in degrees or a target's name"},
+    };
+    for (const Bad &each : bad) {
+        SCOPED_TRACE(each.method);
+        expectRefused(call(other_, each.method, each.arguments), "BadArgument", each.sentence,
+                      Promptly);
+    }
+    EXPECT_FALSE(homing.isFinished());
+    EXPECT_EQ(lastCommand(), Homing) << "the running action goes on";
+    reportTheCorner();
+    expectDone(homing);
+    EXPECT_EQ(lastCommand(), CmdStop);
+}
+
+TEST_F(ActionServiceTest, ASecondCallIsBusyAtOnceAndTheFirstGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const QDBusPendingCall first = startHoming(caller_);
+    const std::size_t writesBefore = hid_.writes().size();
+    expectRefused(call(other_, "Fire", {QVariant::fromValue(1U)}), "Busy", busyText(), Promptly);
+    expectRefused(call(caller_, "Home"), "Busy", busyText(), Promptly);
+    EXPECT_EQ(hid_.writes().size(), writesBefore) << "nothing was sent for a busy call";
+    EXPECT_FALSE(first.isFinished());
+
+    reportTheCorner();
+    expectDone(first);
+    EXPECT_EQ(lastCommand(), CmdStop);
+    // Its turn has come.
+    const QDBusPendingCall next = call(other_, "Home");
+    expectDone(next);
+}
+
+TEST_F(ActionServiceTest, StopFromAnotherConnectionEndsTheRunningCall)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const QDBusPendingCall homing = startHoming(caller_);
+    const QDBusPendingCall stop = call(other_, "Stop");
+    expectDone(stop);
+    expectRefused(homing, "Stopped", stoppedByCallerText(), Promptly);
+    EXPECT_EQ(lastCommand(), CmdStop);
+    // With nothing running, a stop still goes out.
+    const std::size_t stopsBefore = commands().size();
+    expectDone(call(other_, "Stop"));
+    EXPECT_EQ(commands().size(), stopsBefore + 1);
+    EXPECT_EQ(lastCommand(), CmdStop);
+}
+
+TEST_F(ActionServiceTest, ACallerThatLeavesTheBusHasTheLauncherStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    QString gone;
+    {
+        // No copy of the connection may outlive this scope, or it would not close.
+        const QDBusConnection leaving = bus_.connect("leaving");
+        gone = leaving.name();
+        const QDBusPendingCall homing = startHoming(leaving);
+    }
+    bus_.drop(gone);
+    EXPECT_TRUE(test::waitFor([this] { return lastCommand() == CmdStop; }, Promptly))
+        << "the launcher was left homing";
+    // The launcher is free for the next caller.
+    const QDBusPendingCall next = startHoming(caller_);
+    reportTheCorner();
+    expectDone(next);
+}
+
+TEST_F(ActionServiceTest, NoLauncherWhenNonePluggedIn)
+{
+    ASSERT_NO_FATAL_FAILURE(serve(false));
+    expectRefused(call(caller_, "Home"), "NoLauncher", noLauncherForActionsText(), Promptly);
+    expectRefused(call(caller_, "Fire", {QVariant::fromValue(2U)}), "NoLauncher",
+                  noLauncherForActionsText(), Promptly);
+    EXPECT_TRUE(hid_.writes().empty());
+}
+
+TEST_F(ActionServiceTest, ALauncherUnpluggedMidCallEndsItAndIsWrittenNoMore)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const QDBusPendingCall homing = startHoming(caller_);
+    const std::size_t writesBefore = hid_.writes().size();
+    hid_.unplug(LauncherInstance);
+    hid_.notify();
+    expectRefused(homing, "NoLauncher", launcherLostDuringActionsText(), Promptly);
+    // Asked to stop, and after the next tick: still nothing for a launcher that is gone.
+    expectDone(call(other_, "Stop"));
+    const int changes = hostChanges_;
+    ASSERT_TRUE(test::waitFor([&] { return hostChanges_ > changes; }));
+    EXPECT_EQ(hid_.writes().size(), writesBefore);
+    expectRefused(call(other_, "Home"), "NoLauncher", noLauncherForActionsText(), Promptly);
+    EXPECT_EQ(hid_.writes().size(), writesBefore);
+}
+
+TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    QDBusConnection listener = bus_.connect("listener");
+    Announcements announcements;
+    ASSERT_TRUE(listener.connect(BusName, BusPath, "org.freedesktop.DBus.Properties",
+                                 "PropertiesChanged", &announcements,
+                                 SLOT(take(QString, QVariantMap, QStringList))));
+    // A round trip to the daemon: the match above is in force from here on.
+    ASSERT_TRUE(listener.interface()->isServiceRegistered(BusName).value());
+
+    const QDBusPendingCall homing = startHoming(caller_);
+    reportTheCorner();
+    expectDone(homing);
+    std::vector<bool> busy;
+    ASSERT_TRUE(test::waitFor([&] {
+        busy.clear();
+        for (const QVariantMap &changed : announcements.changes) {
+            if (changed.contains("Busy"))
+                busy.push_back(changed.value("Busy").toBool());
+        }
+        return busy.size() >= 2;
+    }));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    for (const QString &interface : std::as_const(announcements.interfaces))
+        EXPECT_EQ(interface.toStdString(), BusInterface);
+}
+
+TEST_F(ActionServiceTest, GetAllServesTheFourPropertiesWithTheirTypes)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    test::Properties properties = getAll(other_);
+    const std::map<QString, QString> types{
+        {"Busy", "b"}, {"Calibrated", "b"}, {"Launcher", "s"}, {"Position", "(bdd)"}};
+    EXPECT_EQ(properties.signatures, types);
+    EXPECT_FALSE(properties.values["Busy"].toBool());
+    EXPECT_FALSE(properties.values["Calibrated"].toBool()) << "no travel times yet";
+    EXPECT_EQ(properties.values["Launcher"].toString().toStdString(), shownWords(host_->shown()));
+    EXPECT_FALSE(positionOf(properties.values["Position"]).known);
+
+    const QDBusPendingCall homing = startHoming(caller_);
+    EXPECT_TRUE(getAll(other_).values["Busy"].toBool());
+    reportTheCorner();
+    expectDone(homing);
+    writeSettings("[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n");
+    properties = getAll(other_);
+    EXPECT_EQ(properties.signatures, types);
+    EXPECT_FALSE(properties.values["Busy"].toBool());
+    EXPECT_TRUE(properties.values["Calibrated"].toBool());
+    EXPECT_EQ(positionOf(properties.values["Position"]), (ServedPosition{true, 0, 0}))
+        << "homed: in the corner";
+}
+
+TEST(ActionServiceName, ServeSaysWhoOwnsTheNameWhenItIsTaken)
+{
+    test::PrivateBus bus;
+    ASSERT_EQ(bus.start(), std::nullopt);
+    const QDBusConnection owner = bus.connect("owner");
+    ASSERT_EQ(owner.interface()->registerService(BusName).value(),
+              QDBusConnectionInterface::ServiceRegistered);
+    const QDBusConnection serviceBus = bus.connect("service");
+    ActionService service({}, QProcessEnvironment());
+
+    QFile comm("/proc/self/comm");
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const std::string name = comm.readAll().trimmed().toStdString();
+    EXPECT_EQ(service.serve(serviceBus),
+              "korvanel: cannot serve io.github.korvanel.Korvanel1 on the session bus: process " +
+                  std::to_string(getpid()) + " (" + name + ") owns the name");
+    EXPECT_EQ(serviceBus.objectRegisteredAt(BusPath), nullptr) << "nothing is left half served";
+    EXPECT_EQ(owner.interface()->serviceOwner(BusName).value(), owner.baseService());
+}
+
+} // namespace
+} // namespace korvanel
+
+#include "ActionServiceTest.moc"
