@@ -64,6 +64,9 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
     watcher_->setConnection(connection);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &ActionService::callerGone);
+    callerTick_ = new QTimer(this);
+    callerTick_->setInterval(TickInterval);
+    connect(callerTick_, &QTimer::timeout, this, &ActionService::watchCaller);
     busy_ = busy();
     launcher_ = launcher();
     position_ = position();
@@ -155,9 +158,6 @@ void ActionService::take(const ActionCall &call)
         replyError(message(), refusal->error, refusal->line);
         return;
     }
-    // The table of --targets is the caller's to print from the settings: nothing to drive.
-    if (onlyShowsTargets(std::get<ActionSetup>(prepared).actions))
-        return;
     if (busy()) {
         replyError(message(), "Busy", busyText());
         return;

@@ -6,6 +6,7 @@
 #include "BusWords.h"
 #include "DecimalText.h"
 #include "ExitStatus.h"
+#include "IntegerText.h"
 #include "Messages.h"
 
 #include <cmath>
@@ -39,11 +40,18 @@ std::variant<ActionChain, CallRefusal> chainOfArguments(const std::vector<std::s
             args.push_back(arg);
     }
     const Invocation invocation = parseInvocation(args);
-    if (const auto *chain = std::get_if<ActionChain>(&invocation))
+    if (const auto *chain = std::get_if<ActionChain>(&invocation)) {
+        // The table is for whoever asks to print: the service has nowhere to show it.
+        for (const Action &action : chain->actions) {
+            if (std::holds_alternative<ShowTargets>(action))
+                return badArgument(targetsNotServedText());
+        }
         return *chain;
-    if (const auto *error = std::get_if<ArgumentError>(&invocation))
+    }
+    if (const auto *error = std::get_if<ArgumentError>(&invocation); error && error->inChain())
         return badArgument(programLine(argumentErrorText(*error)));
-    if (std::holds_alternative<ScriptedRun>(invocation))
+    // What the command line would read as a timed run, well formed or not.
+    if (!args.empty() && parseInteger(args.front()))
         return badArgument(timedRunRefusedText());
     return badArgument(notAChainText());
 }

@@ -43,6 +43,12 @@ std::string notAChainText()
                        "--targets); nothing was sent");
 }
 
+std::string targetsNotServedText()
+{
+    return programLine("--targets prints a table, which Run has nowhere to show: run korvanel "
+                       "--targets for it; nothing was sent");
+}
+
 std::string busyText()
 {
     return programLine("another action is being carried out; nothing was sent");

@@ -14,6 +14,8 @@ std::string sentenceOfLine(const std::string &line);
 // Run was given a timed run (`MS WORD...`), or no chain at all.
 std::string timedRunRefusedText();
 std::string notAChainText();
+// Run was given --targets, whose table the caller prints from the settings itself.
+std::string targetsNotServedText();
 
 // Another action runs: the call is answered at once and nothing is sent.
 std::string busyText();

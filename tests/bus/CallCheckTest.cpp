@@ -92,6 +92,10 @@ const std::string AimMissing = "--aim needs PAN,TILT in degrees or a target's na
 const std::string NotAChain = "Run takes a chain of actions (--home, --calibrate, --aim, --fire, "
                               "--targets); nothing was sent";
 const std::string Targets = "; the targets are: alice, bob";
+const std::string TimedRun = "a timed run (MILLISECONDS WORD...) is not taken over the bus: run "
+                             "it with korvanel itself; nothing was sent";
+const std::string TargetsNotServed = "--targets prints a table, which Run has nowhere to show: "
+                                     "run korvanel --targets for it; nothing was sent";
 const std::string NotCalibrated = "aiming needs the launcher's travel times, and it is not "
                                   "calibrated: run korvanel --calibrate first; nothing was sent";
 
@@ -160,16 +164,24 @@ std::vector<Row> rows()
         refused("AimAtATargetWithNoTravelTimes", call::Aim{"alice"}, "Unfinished", NotCalibrated,
                 Args{"--aim", "alice"}, Uncalibrated),
 
-        refused("RunATimedRun", call::Run{{"5000", "left"}}, "BadArgument",
-                "a timed run (MILLISECONDS WORD...) is not taken over the bus: run it with "
-                "korvanel itself; nothing was sent",
-                std::nullopt),
+        refused("RunATimedRun", call::Run{{"5000", "left"}}, "BadArgument", TimedRun, std::nullopt),
         refused("RunAnAimWithNothingAfter", call::Run{{"--aim"}}, "BadArgument", AimMissing,
                 Args{"--aim"}),
         refused("RunNothing", call::Run{{}}, "BadArgument", NotAChain, std::nullopt),
         refused("RunOnlyEmptyArguments", call::Run{{"", ""}}, "BadArgument", NotAChain,
                 std::nullopt),
         refused("RunHelp", call::Run{{"--help"}}, "BadArgument", NotAChain, std::nullopt),
+        // The command line would read these as a timed run gone wrong; a caller of Run meant
+        // a chain, and is told what Run takes.
+        refused("RunAMisspeltAction", call::Run{{"--hom"}}, "BadArgument", NotAChain, std::nullopt),
+        refused("RunAWord", call::Run{{"jump"}}, "BadArgument", NotAChain, std::nullopt),
+        refused("RunATimedRunWithABadWord", call::Run{{"5000", "jump"}}, "BadArgument", TimedRun,
+                std::nullopt),
+        // The table would go nowhere: the service prints nothing.
+        refused("RunTargets", call::Run{{"--targets"}}, "BadArgument", TargetsNotServed,
+                std::nullopt),
+        refused("RunAChainWithTargets", call::Run{{"--aim", "alice", "--targets"}}, "BadArgument",
+                TargetsNotServed, std::nullopt),
         refused("RunTheService", call::Run{{"--service"}}, "BadArgument", NotAChain, std::nullopt),
         refused("RunTooManyShots", call::Run{{"--home", "--fire", "100"}}, "BadArgument",
                 "--fire '100'" + ShotsRange, Args{"--home", "--fire", "100"}),
