@@ -460,14 +460,15 @@ service_ends_by() {
         fail "the service ended with $service_status after SIG$signal, expected $status"
     expect_stop_within "$name" "$signalled" "SIG$signal" 250
     expect_stopped_last "$name"
-    # The stop, then the launcher let go: it is closed after the stop, and gets nothing more.
-    local closed_at
-    closed_at=$(awk -v s="$signalled" '/"event":"close"/ { t = $0; sub(/^\{"t":/, "", t); sub(/,.*/, "", t)
-        if (t + 0 >= s + 0) { print t; exit } }' "$work/$name.log")
-    [ -n "$closed_at" ] || fail "the launcher was not closed after SIG$signal"
-    step "closed $(ms_between "$stop_at" "$closed_at") ms after the stop"
-    awk -v a="$stop_at" -v b="$closed_at" 'BEGIN { exit !(a <= b) }' ||
-        fail "the launcher was closed at $closed_at, before the stop at $stop_at"
+    # The stop, then the launcher let go for good: closed, and neither written to nor opened
+    # again by the ending process.
+    local after
+    after=$(awk -v s="$stop_at" '/"event":"(output|open|close)"/ { t = $0; sub(/^\{"t":/, "", t)
+        sub(/,.*/, "", t); e = $0; sub(/.*"event":"/, "", e); sub(/".*/, "", e)
+        if (t + 0 > s + 0) printf "%s at %.1f ms; ", e, (t - s) * 1000 }' "$work/$name.log")
+    step "after the stop: $after"
+    [[ $after =~ ^close\ at\ [0-9.]+\ ms\;\ $ ]] ||
+        fail "after the stop the launcher got: $after, not its close alone"
     wait_call "$label" 30
     local got
     got=$(answer "$label" 1)
