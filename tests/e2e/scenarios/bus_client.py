@@ -2,9 +2,12 @@
 
 Prints one JSON line for each thing it sees, times on the clock of the launcher logs
 (CLOCK_MONOTONIC):
-  call METHOD SIGNATURE ARGS [METHOD SIGNATURE ARGS...]
+  call [--after FILE] METHOD SIGNATURE ARGS [METHOD SIGNATURE ARGS...]
       each call in turn on one connection, ARGS a JSON list; a line for each answer:
-      {"method", "sent", "answered", "reply": [...]} or {..., "error": NAME, "message": TEXT}
+      {"method", "sent", "answered", "reply": [...]} or {..., "error": NAME, "message": TEXT}.
+      With --after, connected first, {"event": "ready"}, then waiting (up to a minute) for FILE
+      to exist: started ahead, its start-up (seconds on the guest's emulated CPUs) is not in
+      the moment it calls.
   monitor
       {"event": "ready"} once it listens, then {"event": "changed", "t", "changed": {...}}
       for every PropertiesChanged of korvanel's object, until it is killed
@@ -15,6 +18,7 @@ Prints one JSON line for each thing it sees, times on the clock of the launcher 
       [FIRST, LAST]}}, ANSWER "reply" or the error's name.
 """
 import json
+import os
 import sys
 import time
 
@@ -62,9 +66,19 @@ def plain(value):
 
 
 def call(args):
+    after = None
+    if args[:1] == ["--after"]:
+        after, args = args[1], args[2:]
     if not args or len(args) % 3:
-        sys.exit("bus_client: call METHOD SIGNATURE ARGS...")
+        sys.exit("bus_client: call [--after FILE] METHOD SIGNATURE ARGS...")
     bus = dbus.SessionBus()
+    if after:
+        say(event="ready", t=time.monotonic())
+        deadline = time.monotonic() + 60
+        while not os.path.exists(after):
+            if time.monotonic() > deadline:
+                sys.exit("bus_client: %s never came" % after)
+            time.sleep(0.01)
     for i in range(0, len(args), 3):
         method, signature, given = args[i], args[i + 1], json.loads(args[i + 2])
         sent = time.monotonic()

@@ -40,8 +40,8 @@ error_prefix=$bus_name.Error.
 bus_travel=3000,3000,2400,2000
 calibrated_settings "$bus_travel"
 
-# A Run call of some 8 s from the corner, ending at 260,40: long enough for the calls made
-# meanwhile by a client that takes seconds to start on the guest's emulated CPUs.
+# A Run call of some 8 s from the corner, ending at 260,40: long enough for what a case does
+# meanwhile.
 long_chain='[["--aim", "260,40", "--aim", "10,5", "--aim", "260,40"]]'
 
 # --- the bus ---
@@ -153,6 +153,16 @@ wait_call() {
     wait "${call_pid[$1]}" || fail "bus_client.py call ($1) failed: $(cat "$work/$1.stderr")"
     unset "call_pid[$1]"
 }
+# start_call_after LABEL METHOD SIGNATURE ARGS...: start_call, the calls made only at go LABEL;
+# returns once the client is connected.
+start_call_after() {
+    local label=$1
+    shift
+    rm -f "$work/$label.go"
+    start_call "$label" --after "$work/$label.go" "$@"
+    wait_until 60 "the client $label to be ready" grep -q '"event":"ready"' "$work/$label.answers"
+}
+go() { touch "$work/$1.go"; }
 # bus_calls LABEL SECONDS METHOD SIGNATURE ARGS...: start_call, then wait_call.
 bus_calls() {
     local label=$1 seconds=$2
@@ -163,19 +173,20 @@ bus_calls() {
 # answer LABEL N: the Nth answer of LABEL: "reply JSON", korvanel's error without its prefix, or
 # another error's full name.
 answer() {
-    sed -n "$2p" "$work/$1.answers" | jq -r --arg p "$error_prefix" '
+    answer_line "$1" "$2" | jq -r --arg p "$error_prefix" '
         if has("error") then (if (.error | startswith($p)) then .error[($p | length):] else .error end)
         else "reply " + (.reply | tojson) end'
 }
-answer_message() { sed -n "$2p" "$work/$1.answers" | jq -r '.message'; }
-answer_field() { sed -n "$2p" "$work/$1.answers" | jq -r ".$3"; }
+answer_line() { grep '"method":' "$work/$1.answers" | sed -n "$2p"; }
+answer_message() { answer_line "$1" "$2" | jq -r '.message'; }
+answer_field() { answer_line "$1" "$2" | jq -r ".$3"; }
 # answer_ms LABEL N: how long the Nth call took to be answered.
-answer_ms() { sed -n "$2p" "$work/$1.answers" | jq -r '(.answered - .sent) * 1000 | floor'; }
+answer_ms() { answer_line "$1" "$2" | jq -r '(.answered - .sent) * 1000 | floor'; }
 # expect_answer LABEL N EXPECTED: the Nth answer of LABEL is EXPECTED (see answer).
 expect_answer() {
     local got
     got=$(answer "$1" "$2")
-    [ "$got" = "$3" ] || fail "call $2 of $1 was answered '$got', expected '$3': $(sed -n "$2p" "$work/$1.answers")"
+    [ "$got" = "$3" ] || fail "call $2 of $1 was answered '$got', expected '$3': $(answer_line "$1" "$2")"
 }
 
 # start_monitor LABEL: every PropertiesChanged, in $work/LABEL.signals; returns once it listens.
@@ -294,10 +305,12 @@ case_busy() {
     expect_nothing_sent busy
 
     step "Run $long_chain, and other calls while it runs"
+    start_call_after second AimAt dd '[10, 10]' Fire u '[1]' Home '' '[]' Run as '[["--fire"]]' \
+        "${bad_calls[@]}"
     start_call first Run as "$long_chain"
     wait_until 30 "the first call to move the launcher" moves_after busy 0
-    bus_calls second 30 AimAt dd '[10, 10]' Fire u '[1]' Home '' '[]' Run as '[["--fire"]]' \
-        "${bad_calls[@]}"
+    go second
+    wait_call second 30
     local n
     for n in 1 2 3 4; do
         expect_answer second "$n" Busy
@@ -311,8 +324,6 @@ case_busy() {
     for n in $took; do
         [ "$n" -lt 1000 ] || fail "calls while busy were refused after $took ms, not at once"
     done
-    process_ended "${call_pid[first]}" &&
-        fail "the first call ended before the others were answered: the machine is too slow for this case"
     wait_call first 60
     expect_answer first 1 "reply []"
     awk -v a="$(answer_field first 1 answered)" -v b="$(answer_field second 7 answered)" \
@@ -333,10 +344,12 @@ case_busy() {
 case_stop_call() {
     ensure_service
     plug stopped 0 0
-    # Long enough for the stopping client to start.
-    start_call long Run as "$long_chain"
-    wait_until 30 "the chain to move the launcher" moves_after stopped 0
-    bus_calls stopper 30 Stop '' '[]'
+    start_call_after stopper Stop '' '[]'
+    start_call long AimAt dd '[260, 40]'
+    wait_until 30 "the aim to move the launcher" moves_after stopped 0
+    sleep 0.3
+    go stopper
+    wait_call stopper 30
     expect_answer stopper 1 "reply []"
     local asked
     asked=$(answer_field stopper 1 sent)
