@@ -259,7 +259,9 @@ bool LauncherLink::release()
 {
     const bool allStopped = makeSureAllStopped();
     if (driven_) {
-        controller_->destroy(driven_);
+        // Closed, not destroyed: the controller makes a plugged-in device it destroys anew,
+        // opened and locked, which would hold the launcher until the process is gone.
+        driven_->close();
         driven_ = nullptr;
     }
     return allStopped;

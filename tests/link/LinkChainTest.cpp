@@ -110,5 +110,25 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     problems.expectNoneLeft();
 }
 
+// At the end the driven launcher is stopped and let go for good: its handles closed, and not
+// opened again behind the release, so another korvanel may claim it while this one ends.
+TEST(LinkChain, ReleaseLetsTheLauncherGo)
+{
+    test::FakeHidOs hid;
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    LauncherLink link(hid.share());
+    ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
+    ASSERT_GT(hid.openHandles("L"), 0);
+    link.send(CmdUp);
+
+    EXPECT_TRUE(link.release());
+    EXPECT_EQ(link.driven(), nullptr);
+    EXPECT_EQ(hid.openHandles("L"), 0) << "the launcher is still open after the release";
+    const std::vector<test::FakeHidOs::Write> writes = hid.writes();
+    ASSERT_EQ(writes.size(), 2U);
+    EXPECT_EQ(writes.front().bytes.at(1), CmdUp);
+    EXPECT_EQ(writes.back().bytes.at(1), CmdStop) << "the release stops the launcher first";
+}
+
 } // namespace
 } // namespace korvanel

@@ -1,0 +1,159 @@
+"""A client of korvanel on the session bus (DBUS_SESSION_BUS_ADDRESS), for session-bus.sh.
+
+Prints one JSON line for each thing it sees, times on the clock of the launcher logs
+(CLOCK_MONOTONIC):
+  call [--after FILE] METHOD SIGNATURE ARGS [METHOD SIGNATURE ARGS...]
+      each call in turn on one connection, ARGS a JSON list; a line for each answer:
+      {"method", "sent", "answered", "reply": [...]} or {..., "error": NAME, "message": TEXT}.
+      With --after, connected first, {"event": "ready"}, then waiting (up to a minute) for FILE
+      to exist: started ahead, its start-up (seconds on the guest's emulated CPUs) is not in
+      the moment it calls.
+  monitor
+      {"event": "ready"} once it listens, then {"event": "changed", "t", "changed": {...}}
+      for every PropertiesChanged of korvanel's object, until it is killed
+  flood CONNECTIONS CALLS MIX
+      CONNECTIONS connections, each sending CALLS calls at once without waiting for an answer;
+      MIX a JSON list of [KIND, METHOD, SIGNATURE, ARGS], taken in turn. One line once all
+      are answered: {"outcomes": {KIND: {ANSWER: COUNT}}, "started", "answered": {ANSWER:
+      [FIRST, LAST]}}, ANSWER "reply" or the error's name.
+"""
+import json
+import os
+import sys
+import time
+
+import dbus
+import dbus.bus
+import dbus.mainloop.glib
+
+# GLib's main loop only where one runs: importing it takes seconds on the guest's emulated CPUs.
+GLib = None
+
+
+def main_loop():
+    global GLib
+    from gi.repository import GLib as glib
+    GLib = glib
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    return GLib.MainLoop()
+
+NAME = "io.github.korvanel.Korvanel1"
+PATH = "/io/github/korvanel/Korvanel1"
+INTERFACE = NAME
+# Longer than any action here: a call is answered when its action has ended.
+CALL_TIMEOUT_S = 120
+
+
+def say(**fields):
+    print(json.dumps(fields, separators=(",", ":")), flush=True)
+
+
+def plain(value):
+    """What the bus gave, as JSON has it."""
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    if isinstance(value, dict):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    if isinstance(value, float):
+        return float(value)
+    if isinstance(value, int):
+        return int(value)
+    if isinstance(value, str):
+        return str(value)
+    return repr(value)
+
+
+def call(args):
+    after = None
+    if args[:1] == ["--after"]:
+        after, args = args[1], args[2:]
+    if not args or len(args) % 3:
+        sys.exit("bus_client: call [--after FILE] METHOD SIGNATURE ARGS...")
+    bus = dbus.SessionBus()
+    if after:
+        say(event="ready", t=time.monotonic())
+        deadline = time.monotonic() + 60
+        while not os.path.exists(after):
+            if time.monotonic() > deadline:
+                sys.exit("bus_client: %s never came" % after)
+            time.sleep(0.01)
+    for i in range(0, len(args), 3):
+        method, signature, given = args[i], args[i + 1], json.loads(args[i + 2])
+        sent = time.monotonic()
+        try:
+            reply = bus.call_blocking(NAME, PATH, INTERFACE, method, signature, given,
+                                      timeout=CALL_TIMEOUT_S)
+            say(method=method, sent=sent, answered=time.monotonic(),
+                reply=[] if reply is None else plain(reply if isinstance(reply, tuple) else [reply]))
+        except dbus.exceptions.DBusException as e:
+            say(method=method, sent=sent, answered=time.monotonic(), error=e.get_dbus_name(),
+                message=e.get_dbus_message())
+
+
+def monitor():
+    loop = main_loop()
+    bus = dbus.SessionBus()
+
+    def changed(interface, properties, invalidated):
+        say(event="changed", t=time.monotonic(), interface=str(interface),
+            changed=plain(properties), invalidated=plain(invalidated))
+
+    # The match is in place when this returns: nothing announced after "ready" is missed.
+    bus.add_signal_receiver(changed, "PropertiesChanged", "org.freedesktop.DBus.Properties",
+                            None, PATH)
+    say(event="ready", t=time.monotonic())
+    loop.run()
+
+
+def flood(connections, calls, mix):
+    loop = main_loop()
+    buses = [dbus.bus.BusConnection(dbus.bus.BusConnection.TYPE_SESSION)
+             for _ in range(connections)]
+    outcomes = {}
+    answered = {}
+    left = [connections * calls]
+
+    def answer(kind, outcome):
+        t = time.monotonic()
+        counts = outcomes.setdefault(kind, {})
+        counts[outcome] = counts.get(outcome, 0) + 1
+        first_last = answered.setdefault(outcome, [t, t])
+        first_last[1] = t
+        left[0] -= 1
+        if left[0] == 0:
+            loop.quit()
+
+    def gave_up():
+        answer("deadline", "%d calls unanswered" % left[0])
+        loop.quit()
+
+    started = time.monotonic()
+    for n in range(calls):
+        for c, bus in enumerate(buses):
+            kind, method, signature, given = mix[(n * connections + c) % len(mix)]
+            bus.call_async(NAME, PATH, INTERFACE, method, signature, given,
+                           reply_handler=lambda *_, kind=kind: answer(kind, "reply"),
+                           error_handler=lambda e, kind=kind: answer(kind, e.get_dbus_name()),
+                           timeout=CALL_TIMEOUT_S)
+    GLib.timeout_add_seconds(CALL_TIMEOUT_S + 10, gave_up)
+    loop.run()
+    say(outcomes=outcomes, started=started, answered=answered)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    what, args = sys.argv[1], sys.argv[2:]
+    if what == "call":
+        call(args)
+    elif what == "monitor":
+        monitor()
+    elif what == "flood" and len(args) == 3:
+        flood(int(args[0]), int(args[1]), json.loads(args[2]))
+    else:
+        sys.exit(__doc__)
+
+
+main()

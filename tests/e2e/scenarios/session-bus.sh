@@ -1,0 +1,792 @@
+#!/bin/bash
+# korvanel --service on a private session bus (dbus-daemon --session), against the moving
+# launcher, calibrated as it really moves. Cases (arguments: some of them, default all):
+# - aim_at: AimAt ends on its target with an empty reply; GetAll then knows the position, and
+#   Busy is announced true, then false;
+# - busy: calls while an action runs are refused at once (Busy), bad ones BadArgument whatever
+#   runs, with the message the command line says; the running action goes on undisturbed;
+# - stop_call: Stop from another connection ends the running call with Stopped, at once;
+# - caller_killed: the caller of a running aim killed with SIGKILL: the launcher stops within a
+#   tick or two, and the next caller is served;
+# - unplugged: the launcher unplugged in the middle of a call: NoLauncher, nothing more sent;
+#   with none plugged in, NoLauncher with the command line's line; plugged in again, the next
+#   call homes and is served;
+# - service_signals: SIGTERM, SIGINT or SIGHUP to the service in the middle of an aim: the stop
+#   goes out before the launcher is let go, the service ends by the signal, and the caller
+#   hears Stopped or nothing;
+# - hand_off: chains from the command line while the service owns the name end with the
+#   status and the lines of the same runs alone; one waits its turn behind another caller's
+#   action and says so once; SIGINT or SIGTERM to one waiting or running stops the launcher
+#   and ends it by the signal; a second --service exits 17 naming the owner;
+# - activation: a bus whose service folder holds korvanel's service file starts
+#   korvanel --service on the first call, which it serves;
+# - no_network: the service holds no TCP, UDP or raw socket and listens on no unix socket;
+# - flood: 1000 calls at once from 10 connections: one action, every other call refused while
+#   it runs, the service still answers, its memory much the same.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/positions.sh"
+
+here=$(cd "$(dirname "$0")" && pwd)
+client=$here/bus_client.py
+service_file_in=$here/../../../packaging/dbus/io.github.korvanel.Korvanel1.service.in
+# Debian's own, which scripts/deps.sh installs with python3-dbus and python3-gi.
+python=/usr/bin/python3
+bus_name=io.github.korvanel.Korvanel1
+bus_path=/io/github/korvanel/Korvanel1
+error_prefix=$bus_name.Error.
+
+# Short enough for a few actions a case; the tilt slow enough for the aim's tolerance on a busy
+# machine's emulated CPUs (see aiming.sh). The service and every chain share these settings.
+bus_travel=3000,3000,2400,2000
+calibrated_settings "$bus_travel"
+
+# A Run call of some 8 s from the corner, ending at 260,40: long enough for what a case does
+# meanwhile.
+long_chain='[["--aim", "260,40", "--aim", "10,5", "--aim", "260,40"]]'
+
+# --- the bus ---
+
+bus_pid=""
+# start_bus: a private session bus for the scenario; its address exported.
+start_bus() {
+    [ -z "$bus_pid" ] || return 0
+    dbus-daemon --session --nofork --print-address >"$work/bus.address" 2>"$work/bus.stderr" &
+    bus_pid=$!
+    helper_pids+=("$bus_pid")
+    wait_until 20 "the session bus to give its address" grep -q '^unix:' "$work/bus.address"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    step "session bus at $DBUS_SESSION_BUS_ADDRESS"
+}
+
+bus_daemon() {
+    timeout 20 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method "org.freedesktop.DBus.$1" "${@:2}"
+}
+name_owned() { [ "$(bus_daemon NameHasOwner "$bus_name")" = "(true,)" ]; }
+name_free() { [ "$(bus_daemon NameHasOwner "$bus_name")" = "(false,)" ]; }
+# owner_pid: the pid of the process that owns korvanel's name.
+owner_pid() { bus_daemon GetConnectionUnixProcessID "$bus_name" | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'; }
+
+# gdbus_call METHOD ARGS...: a call to korvanel's object through gdbus; its output.
+gdbus_call() {
+    timeout 30 gdbus call --session --dest "$bus_name" --object-path "$bus_path" --method "$@"
+}
+
+# read_properties: GetAll; sets props (as gdbus prints them), prop_busy, prop_calibrated,
+# prop_launcher, prop_known, prop_pan and prop_tilt.
+read_properties() {
+    props=$(gdbus_call org.freedesktop.DBus.Properties.GetAll "$bus_name") ||
+        fail "GetAll was not answered: $props"
+    local busy="'Busy': <(true|false)>" calibrated="'Calibrated': <(true|false)>"
+    local launcher="'Launcher': <'([^']*)'>" position="'Position': <\((true|false), ([^,]+), ([^)]+)\)>"
+    [[ $props =~ $busy ]] || fail "no Busy in $props"
+    prop_busy=${BASH_REMATCH[1]}
+    [[ $props =~ $calibrated ]] || fail "no Calibrated in $props"
+    prop_calibrated=${BASH_REMATCH[1]}
+    [[ $props =~ $launcher ]] || fail "no Launcher in $props"
+    prop_launcher=${BASH_REMATCH[1]}
+    [[ $props =~ $position ]] || fail "no Position in $props"
+    prop_known=${BASH_REMATCH[1]} prop_pan=${BASH_REMATCH[2]} prop_tilt=${BASH_REMATCH[3]}
+}
+
+# --- the service ---
+
+service_pid=""
+service_count=0
+# start_service: korvanel --service on the bus, SIGINT and SIGTERM at their defaults, its stderr
+# in $work/service-N.stderr; returns once it owns the name.
+start_service() {
+    start_bus
+    service_count=$((service_count + 1))
+    service_stderr=$work/service-$service_count.stderr
+    step "korvanel --service"
+    env --default-signal=INT,TERM "$KORVANEL" --service 2>"$service_stderr" &
+    service_pid=$!
+    helper_pids+=("$service_pid")
+    wait_until 30 "korvanel --service to own $bus_name" name_owned
+    [ "$(owner_pid)" = "$service_pid" ] || fail "$bus_name is owned by $(owner_pid), not $service_pid"
+}
+ensure_service() { [ -n "$service_pid" ] || start_service; }
+# end_service SIGNAL: SIGNAL to the service; returns once it has ended and the name is free,
+# with service_status set.
+end_service() {
+    kill -"$1" "$service_pid"
+    wait_until 30 "korvanel --service to end after SIG$1" process_ended "$service_pid"
+    wait "$service_pid"
+    service_status=$?
+    service_pid=""
+    wait_until 10 "$bus_name to be free" name_free
+}
+# no_service: the service, if it runs, ended as SIGTERM ends it.
+no_service() {
+    [ -n "$service_pid" ] || return 0
+    end_service TERM
+    [ "$service_status" = 143 ] ||
+        fail "korvanel --service ended with status $service_status after SIGTERM, expected 143"
+}
+
+# plug NAME PAN TILT [OPTION...]: the moving launcher NAME at PAN and TILT percent, and once a
+# service runs, claimed by it.
+plug() {
+    local name=$1
+    start_moving_launcher "$name" "$2" "$3" "$bus_travel" "${@:4}"
+    wait_for_node 1941 8021 >/dev/null || exit 1
+    [ -z "$service_pid" ] || wait_until 30 "the service to open launcher $name" logged 1 "$name" open
+}
+
+# --- callers ---
+
+declare -A call_pid=()
+# start_call LABEL METHOD SIGNATURE ARGS [METHOD SIGNATURE ARGS...]: bus_client.py's calls in the
+# background, one after the other; their answers in $work/LABEL.answers.
+start_call() {
+    local label=$1
+    shift
+    "$python" "$client" call "$@" >"$work/$label.answers" 2>"$work/$label.stderr" &
+    call_pid[$label]=$!
+    helper_pids+=("${call_pid[$label]}")
+}
+# wait_call LABEL SECONDS: until its calls are answered.
+wait_call() {
+    wait_until "$2" "the calls of $1 to be answered" process_ended "${call_pid[$1]}"
+    wait "${call_pid[$1]}" || fail "bus_client.py call ($1) failed: $(cat "$work/$1.stderr")"
+    unset "call_pid[$1]"
+}
+# start_call_after LABEL METHOD SIGNATURE ARGS...: start_call, the calls made only at go LABEL;
+# returns once the client is connected.
+start_call_after() {
+    local label=$1
+    shift
+    rm -f "$work/$label.go"
+    start_call "$label" --after "$work/$label.go" "$@"
+    wait_until 60 "the client $label to be ready" grep -q '"event":"ready"' "$work/$label.answers"
+}
+go() { touch "$work/$1.go"; }
+# bus_calls LABEL SECONDS METHOD SIGNATURE ARGS...: start_call, then wait_call.
+bus_calls() {
+    local label=$1 seconds=$2
+    shift 2
+    start_call "$label" "$@"
+    wait_call "$label" "$seconds"
+}
+# answer LABEL N: the Nth answer of LABEL: "reply JSON", korvanel's error without its prefix, or
+# another error's full name.
+answer() {
+    answer_line "$1" "$2" | jq -r --arg p "$error_prefix" '
+        if has("error") then (if (.error | startswith($p)) then .error[($p | length):] else .error end)
+        else "reply " + (.reply | tojson) end'
+}
+answer_line() { grep '"method":' "$work/$1.answers" | sed -n "$2p"; }
+answer_message() { answer_line "$1" "$2" | jq -r '.message'; }
+answer_field() { answer_line "$1" "$2" | jq -r ".$3"; }
+# answer_ms LABEL N: how long the Nth call took to be answered.
+answer_ms() { answer_line "$1" "$2" | jq -r '(.answered - .sent) * 1000 | floor'; }
+# expect_answer LABEL N EXPECTED: the Nth answer of LABEL is EXPECTED (see answer).
+expect_answer() {
+    local got
+    got=$(answer "$1" "$2")
+    [ "$got" = "$3" ] || fail "call $2 of $1 was answered '$got', expected '$3': $(answer_line "$1" "$2")"
+}
+
+# start_monitor LABEL: every PropertiesChanged, in $work/LABEL.signals; returns once it listens.
+start_monitor() {
+    "$python" "$client" monitor >"$work/$1.signals" 2>"$work/$1.monitor-stderr" &
+    monitor_pid=$!
+    helper_pids+=("$monitor_pid")
+    wait_until 30 "the monitor to listen" grep -q '"event":"ready"' "$work/$1.signals"
+}
+# announced LABEL PROPERTY: each value of PROPERTY announced, one a line: "TIME VALUE".
+announced() {
+    jq -r --arg p "$2" 'select(.event == "changed" and (.changed | has($p))) |
+        "\(.t) \(.changed[$p] | tojson)"' "$work/$1.signals"
+}
+
+# --- the launcher ---
+
+# moves_after NAME COUNT: an output report after the first COUNT holds a direction.
+moves_after() { commands "$1" | tail -n +"$(($2 + 1))" | grep -qv '^00$'; }
+sent_count() { commands "$1" | wc -l; }
+# stop_after NAME TIME: the time of the first stop launcher NAME got at TIME or later; fails
+# when there is none.
+stop_after() {
+    timed_commands "$1" | awk -v s="$2" '$1 >= s && $2 == "00" { print $1; found = 1; exit }
+        END { exit !found }'
+}
+has_stop_after() { stop_after "$@" >/dev/null; }
+# expect_stop_within NAME SINCE WHAT MS: launcher NAME got a stop at most MS after SINCE, when
+# WHAT happened; sets stop_at and stop_ms.
+expect_stop_within() {
+    stop_at=$(stop_after "$1" "$2") || fail "no stop to launcher $1 after $3: $(timed_commands "$1" | xargs)"
+    stop_ms=$(ms_between "$2" "$stop_at")
+    step "the stop went out $stop_ms ms after $3"
+    expect_between "ms from $3 to the stop" "$stop_ms" 0 "$4"
+}
+# expect_still NAME: launcher NAME is where it was half a second ago.
+expect_still() {
+    launcher_position "$1"
+    local pan=$position_pan tilt=$position_tilt
+    sleep 0.5
+    expect_position "$1" "$pan" "$tilt" 0
+}
+
+# --- cases ---
+
+case_aim_at() {
+    ensure_service
+    plug aim 10 10
+    start_monitor aim
+    step "AimAt(200, 30)"
+    bus_calls aim 60 AimAt dd '[200, 30]'
+    expect_answer aim 1 "reply []"
+    step "answered after $(answer_ms aim 1) ms; sent: $(commands aim | xargs)"
+    expect_stopped_last aim
+    expect_withheld_at_stops aim
+    [ "$(shots_fired aim)" = 0 ] || fail "an aim fired"
+    expect_aimed aim 200 30
+    read_properties
+    step "GetAll: $props"
+    [ "$prop_busy $prop_calibrated $prop_known" = "false true true" ] ||
+        fail "after the aim GetAll says Busy $prop_busy, Calibrated $prop_calibrated, position known $prop_known"
+    [ "$prop_launcher" = "Launcher: ready" ] || fail "Launcher is '$prop_launcher'"
+    expect_near "Position's pan (degrees)" "$prop_pan" 200 "$(awk 'BEGIN { print 270 * 0.015 }')"
+    expect_near "Position's tilt (degrees)" "$prop_tilt" 30 "$(awk 'BEGIN { print 45 * 0.015 }')"
+    # Busy false goes out after the reply.
+    wait_until 10 "Busy false to be announced" grep -q '"Busy":false' "$work/aim.signals"
+    kill "$monitor_pid"
+    local busy sent answered
+    busy=$(announced aim Busy)
+    step "Busy announced: $(tr '\n' ' ' <<<"$busy")"
+    expect_lines "Busy as announced" "true
+false" "$(cut -d' ' -f2 <<<"$busy")"
+    sent=$(answer_field aim 1 sent) answered=$(answer_field aim 1 answered)
+    awk -v s="$sent" -v a="$answered" -v t="$(head -n1 <<<"$busy" | cut -d' ' -f1)" \
+        'BEGIN { exit !(t >= s && t <= a) }' ||
+        fail "Busy true was announced at $(head -n1 <<<"$busy" | cut -d' ' -f1), not between the call ($sent) and its reply ($answered)"
+    local last
+    last=$(announced aim Position | tail -n1)
+    step "the last Position announced: $last"
+    [[ $last == *" [true,"* ]] || fail "the last Position announced is not known: $last"
+    stop_launcher aim
+}
+
+# The command line's line for ARGS, without "korvanel: ": what a call refused for the same
+# reason answers.
+command_line_says() {
+    run_korvanel 30 "$@"
+    [ "$korvanel_status" = 10 ] || fail "korvanel $* ended with $korvanel_status, expected 10"
+    sed 's/^korvanel: //' "$work/korvanel.stderr"
+}
+
+# The calls refused for their arguments whatever runs, and the messages they must get.
+bad_calls=(AimAt dd '[NaN, 10]' Fire u '[0]' Run as '[["5000", "left"]]')
+# expect_bad_answers LABEL FIRST: answers FIRST to FIRST+2 of LABEL are those of bad_calls.
+expect_bad_answers() {
+    local label=$1 first=$2 n
+    for n in 0 1 2; do
+        expect_answer "$label" $((first + n)) BadArgument
+    done
+    expect_lines "AimAt(nan, 10)'s message" "$nan_said" "$(answer_message "$label" "$first")"
+    expect_lines "Fire(0)'s message" "$fire0_said" "$(answer_message "$label" $((first + 1)))"
+    expect_lines "Run(5000 left)'s message" \
+        "a timed run (MILLISECONDS WORD...) is not taken over the bus: run it with korvanel itself; nothing was sent" \
+        "$(answer_message "$label" $((first + 2)))"
+}
+
+case_busy() {
+    ensure_service
+    nan_said=$(command_line_says --aim nan,10) || exit 1
+    fire0_said=$(command_line_says --fire 0) || exit 1
+    plug busy 0 0
+    step "bad calls with nothing running"
+    bus_calls idle 30 "${bad_calls[@]}"
+    expect_bad_answers idle 1
+    step "answered: $(answer_message idle 1) / $(answer_message idle 2)"
+    expect_nothing_sent busy
+
+    step "Run $long_chain, and other calls while it runs"
+    start_call_after second AimAt dd '[10, 10]' Fire u '[1]' Home '' '[]' Run as '[["--fire"]]' \
+        "${bad_calls[@]}"
+    start_call first Run as "$long_chain"
+    wait_until 30 "the first call to move the launcher" moves_after busy 0
+    go second
+    wait_call second 30
+    local n
+    for n in 1 2 3 4; do
+        expect_answer second "$n" Busy
+    done
+    expect_lines "Busy's message" "another action is being carried out; nothing was sent" \
+        "$(answer_message second 1)"
+    expect_bad_answers second 5
+    local took
+    took=$(for n in 1 2 3 4 5 6 7; do answer_ms second "$n"; done | xargs)
+    step "refused after $took ms"
+    for n in $took; do
+        [ "$n" -lt 1000 ] || fail "calls while busy were refused after $took ms, not at once"
+    done
+    wait_call first 60
+    expect_answer first 1 "reply []"
+    awk -v a="$(answer_field first 1 answered)" -v b="$(answer_field second 7 answered)" \
+        'BEGIN { exit !(b < a) }' || fail "the calls made while the first ran were answered after it ended"
+    step "sent: $(commands busy | xargs)"
+    [ "$(shots_fired busy)" = 0 ] || fail "a refused Fire went out"
+    expect_stopped_last busy
+    expect_withheld_at_stops busy
+    expect_aimed busy 260 40
+    local count
+    count=$(sent_count busy)
+    sleep 0.5 # a refused call that had got through would be driving the launcher by now
+    [ "$(sent_count busy)" = "$count" ] ||
+        fail "the launcher got more after the first call: $(commands busy | tail -n +"$((count + 1))" | xargs)"
+    stop_launcher busy
+}
+
+case_stop_call() {
+    ensure_service
+    plug stopped 0 0
+    start_call_after stopper Stop '' '[]'
+    start_call long AimAt dd '[260, 40]'
+    wait_until 30 "the aim to move the launcher" moves_after stopped 0
+    sleep 0.3
+    go stopper
+    wait_call stopper 30
+    expect_answer stopper 1 "reply []"
+    local asked
+    asked=$(answer_field stopper 1 sent)
+    step "Stop answered after $(answer_ms stopper 1) ms"
+    [ "$(answer_ms stopper 1)" -lt 1000 ] || fail "Stop took $(answer_ms stopper 1) ms to be answered"
+    wait_call long 30
+    expect_answer long 1 Stopped
+    expect_lines "Stopped's message" "the action was stopped: another program asked korvanel to stop" \
+        "$(answer_message long 1)"
+    expect_stop_within stopped "$asked" Stop 150
+    expect_stopped_last stopped
+    expect_still stopped
+    step "Stop with nothing running, then a call"
+    local said
+    said=$(gdbus_call "$bus_name.Stop") || fail "Stop was not answered: $said"
+    [ "$said" = "()" ] || fail "Stop answered '$said'"
+    expect_stopped_last stopped
+    bus_calls after-stop 60 AimAt dd '[30, 10]'
+    expect_answer after-stop 1 "reply []"
+    expect_aimed stopped 30 10
+    stop_launcher stopped
+}
+
+case_caller_killed() {
+    ensure_service
+    plug killed 0 0
+    start_call doomed AimAt dd '[260, 40]'
+    wait_until 30 "the aim to move the launcher" moves_after killed 0
+    sleep 0.3
+    local killed_at
+    killed_at=$(now)
+    kill -KILL "${call_pid[doomed]}"
+    wait_until 5 "a stop after the caller was killed" has_stop_after killed "$killed_at"
+    # A tick (50 ms) or two, and what /proc/uptime's hundredths and the emulated CPUs add.
+    expect_stop_within killed "$killed_at" "SIGKILL to the caller" 150
+    wait "${call_pid[doomed]}"
+    unset "call_pid[doomed]"
+    expect_stopped_last killed
+    expect_still killed
+    read_properties
+    [ "$prop_busy" = false ] || fail "still Busy after the caller went: $props"
+    step "the next caller"
+    bus_calls next 60 AimAt dd '[30, 10]'
+    expect_answer next 1 "reply []"
+    expect_aimed killed 30 10
+    stop_launcher killed
+}
+
+case_unplugged() {
+    ensure_service
+    plug unplugged 0 0
+    start_call lost AimAt dd '[260, 40]'
+    wait_until 30 "the aim to move the launcher" moves_after unplugged 0
+    sleep 0.3
+    step "unplug"
+    kill -USR1 "${launcher_pid[unplugged]}"
+    wait_until 10 "the launcher to go" logged 1 unplugged unplug
+    wait_call lost 30
+    expect_answer lost 1 NoLauncher
+    expect_lines "NoLauncher's message" "the launcher went away before the actions were done" \
+        "$(answer_message lost 1)"
+    read_properties
+    step "GetAll with no launcher: $props"
+    [ "$prop_launcher $prop_known $prop_busy" = "Launcher: none false false" ] ||
+        fail "with the launcher gone GetAll says: $props"
+    step "a call with none plugged in, and the same chain alone"
+    korvanel_as=(env -u DBUS_SESSION_BUS_ADDRESS)
+    run_korvanel 60 --aim 30,10
+    korvanel_as=()
+    [ "$korvanel_status" = 16 ] || fail "korvanel --aim 30,10 alone ended with $korvanel_status, expected 16"
+    bus_calls none 30 AimAt dd '[30, 10]'
+    expect_answer none 1 NoLauncher
+    expect_lines "NoLauncher's message with none plugged in" \
+        "$(sed 's/^korvanel: //' "$work/korvanel.stderr")" "$(answer_message none 1)"
+    step "plug in again"
+    kill -USR1 "${launcher_pid[unplugged]}"
+    wait_until 10 "the launcher to come back" logged 2 unplugged plug
+    wait_until 30 "the service to open it again" logged 2 unplugged open
+    read_properties
+    [ "$prop_launcher $prop_known" = "Launcher: ready false" ] ||
+        fail "with the launcher back GetAll says: $props"
+    # Nothing but a stop from the unplug to the next call.
+    local after
+    after=$(awk '/"event":"unplug"/ { gone = 1 } gone && /"event":"output"/' "$work/unplugged.log" |
+        grep -v '"raw":"000000000000000000"')
+    [ -z "$after" ] || fail "the launcher got more after it was unplugged: $after"
+    bus_calls back 60 AimAt dd '[30, 10]'
+    expect_answer back 1 "reply []"
+    # A launcher plugged in anew is homed: where it was is not known.
+    awk '/"event":"plug"/ { plugs++ } plugs == 2 && /"event":"input".*"report":"8004/ { found = 1 }
+         END { exit !found }' "$work/unplugged.log" || fail "the call after the replug did not home"
+    expect_aimed unplugged 30 10
+    stop_launcher unplugged
+}
+
+# Each row: the signal to the service in the middle of an aim | the status it ends with.
+service_signals=("TERM|143" "INT|130" "HUP|129")
+
+case_service_signals() {
+    local row signal status
+    for row in "${service_signals[@]}"; do
+        IFS='|' read -r signal status <<<"$row"
+        service_ends_by "$signal" "$status"
+    done
+}
+
+# service_ends_by SIGNAL STATUS: SIGNAL to the service in the middle of an aim.
+service_ends_by() {
+    local signal=$1 status=$2 name=ended-$1 label=cut-$1
+    ensure_service
+    plug "$name" 0 0
+    start_call "$label" AimAt dd '[260, 40]'
+    wait_until 30 "the aim to move the launcher" moves_after "$name" 0
+    sleep 0.3
+    step "SIG$signal to the service"
+    local signalled
+    signalled=$(now)
+    end_service "$signal"
+    step "the service ended with $service_status"
+    [ "$service_status" = "$status" ] ||
+        fail "the service ended with $service_status after SIG$signal, expected $status"
+    expect_stop_within "$name" "$signalled" "SIG$signal" 250
+    expect_stopped_last "$name"
+    # The stop, then the launcher let go for good: closed, and neither written to nor opened
+    # again by the ending process.
+    local after
+    after=$(awk -v s="$stop_at" '/"event":"(output|open|close)"/ { t = $0; sub(/^\{"t":/, "", t)
+        sub(/,.*/, "", t); e = $0; sub(/.*"event":"/, "", e); sub(/".*/, "", e)
+        if (t + 0 > s + 0) printf "%s at %.1f ms; ", e, (t - s) * 1000 }' "$work/$name.log")
+    step "after the stop: $after"
+    [[ $after =~ ^close\ at\ [0-9.]+\ ms\;\ $ ]] ||
+        fail "after the stop the launcher got: $after, not its close alone"
+    wait_call "$label" 30
+    local got
+    got=$(answer "$label" 1)
+    step "the caller got $got: $(answer_message "$label" 1)"
+    case $got in
+    Stopped)
+        expect_lines "Stopped's message" "the action was stopped: korvanel is ending" \
+            "$(answer_message "$label" 1)"
+        ;;
+    org.freedesktop.DBus.Error.NoReply) ;;
+    *) fail "the caller got '$got', expected Stopped or NoReply" ;;
+    esac
+    launcher_position "$name"
+    expect_between "pan where it stopped (%)" "$position_pan" 1 80
+    expect_still "$name"
+    stop_launcher "$name"
+}
+
+waiting="korvanel: waiting for the action korvanel is carrying out for another program"
+
+# ran: the last korvanel run's status and what it said, as "STATUS|LINES".
+declare -A alone=()
+ran() { echo "$korvanel_status|$(cat "$work/korvanel.stderr")"; }
+
+# Each row: what the hand-off is doing when the signal comes (waiting for another caller's
+# action, or running its own chain) | the signal | the status it ends with.
+hand_off_signals=("waiting|INT|130" "running|INT|130" "running|TERM|143")
+
+# signal_hand_off STATE SIGNAL STATUS: on launcher "turn", a hand-off in STATE gets SIGNAL: the
+# launcher stops at once, whoever's action ran, and the hand-off ends with STATUS.
+signal_hand_off() {
+    local state=$1 signal=$2 status=$3 count label=ahead-$1-$2
+    step "SIG$signal to a hand-off $state"
+    count=$(sent_count turn)
+    if [ "$state" = waiting ]; then
+        start_call "$label" Run as "$long_chain"
+        wait_until 30 "the other caller's action to move the launcher" moves_after turn "$count"
+        start_korvanel --aim 10,10
+        wait_until 30 "the hand-off to say it waits" grep -q waiting "$work/korvanel.stderr"
+    else
+        start_korvanel --aim 250,40 --aim 10,5
+        wait_until 30 "the hand-off to move the launcher" moves_after turn "$count"
+        sleep 0.3
+    fi
+    local signalled
+    signalled=$(now)
+    kill -"$signal" "$korvanel_pid"
+    wait_korvanel 30
+    expect_status "$status"
+    expect_stop_within turn "$signalled" "SIG$signal" 250
+    if [ "$state" = waiting ]; then
+        expect_lines "what the hand-off said" "$waiting" "$(cat "$work/korvanel.stderr")"
+        wait_call "$label" 30
+        expect_answer "$label" 1 Stopped
+        expect_lines "Stopped's message" "the action was stopped: another program asked korvanel to stop" \
+            "$(answer_message "$label" 1)"
+    else
+        [ ! -s "$work/korvanel.stderr" ] || fail "the hand-off said: $(cat "$work/korvanel.stderr")"
+    fi
+    expect_stopped_last turn
+    expect_still turn
+}
+
+case_hand_off() {
+    no_service
+    start_bus
+    [ ! -e "$XDG_RUNTIME_DIR/bus" ] || fail "$XDG_RUNTIME_DIR/bus exists: the runs alone would find a bus"
+    local -a rows=("--aim 200,30" "--aim nosuch" "--aim 10,10 --fire")
+    local row failing="--aim 100,20 --fire"
+    step "the runs alone, no bus named"
+    korvanel_as=(env -u DBUS_SESSION_BUS_ADDRESS)
+    plug alone 50 50
+    for row in "${rows[@]}"; do
+        # shellcheck disable=SC2086
+        run_korvanel 60 $row
+        alone[$row]=$(ran)
+        step "alone: korvanel $row: ${alone[$row]}"
+    done
+    [ "$(shots_fired alone)" = 1 ] || fail "the runs alone fired $(shots_fired alone) shots"
+    stop_launcher alone
+    plug alone-blind 50 50 --no-end-stops
+    # shellcheck disable=SC2086
+    run_korvanel 60 $failing
+    alone[$failing]=$(ran)
+    step "alone, end stops that never show: korvanel $failing: ${alone[$failing]}"
+    [ "$korvanel_status" = 13 ] || fail "korvanel $failing ended with $korvanel_status, expected 13"
+    stop_launcher alone-blind
+    korvanel_as=()
+
+    start_service
+    plug handed 50 50
+    for row in "${rows[@]}"; do
+        # shellcheck disable=SC2086
+        run_korvanel 60 $row
+        step "handed: korvanel $row: $(ran)"
+        expect_lines "korvanel $row handed to the service (status|lines)" "${alone[$row]}" "$(ran)"
+        case $row in
+        "--aim 200,30")
+            expect_aimed handed 200 30
+            # The service carried it out: it knows where the launcher is.
+            read_properties
+            if ! { [ "$prop_known" = true ] && near "$prop_pan" 200 4 && near "$prop_tilt" 30 1; }; then
+                fail "the service does not know the aim it was handed: $props"
+            fi
+            ;;
+        "--aim 10,10 --fire") expect_aimed handed 10 10 ;;
+        esac
+    done
+    [ "$(shots_fired handed)" = 1 ] || fail "the runs handed over fired $(shots_fired handed) shots"
+    stop_launcher handed
+    plug handed-blind 50 50 --no-end-stops
+    # shellcheck disable=SC2086
+    run_korvanel 60 $failing
+    step "handed, end stops that never show: korvanel $failing: $(ran)"
+    expect_lines "korvanel $failing handed to the service (status|lines)" "${alone[$failing]}" "$(ran)"
+    [ "$(shots_fired handed-blind)" = 0 ] || fail "the failed chain fired"
+    expect_stopped_last handed-blind
+    stop_launcher handed-blind
+
+    step "a hand-off while another caller's action runs"
+    plug turn 0 0
+    start_call ahead Run as "$long_chain"
+    wait_until 30 "the other caller's action to move the launcher" moves_after turn 0
+    start_korvanel --aim 10,10
+    wait_until 30 "the hand-off to say it waits" grep -q waiting "$work/korvanel.stderr"
+    wait_call ahead 60
+    expect_answer ahead 1 "reply []"
+    wait_korvanel 60
+    expect_status 0
+    expect_lines "what the waiting hand-off said" "$waiting" "$(cat "$work/korvanel.stderr")"
+    expect_aimed turn 10 10
+
+    local row state signal status
+    for row in "${hand_off_signals[@]}"; do
+        IFS='|' read -r state signal status <<<"$row"
+        signal_hand_off "$state" "$signal" "$status"
+    done
+    read_properties
+    [ "$prop_busy" = false ] || fail "still Busy after the hand-offs ended: $props"
+
+    step "korvanel --service while one serves"
+    count=$(sent_count turn)
+    run_korvanel 30 --service
+    expect_status 17
+    expect_lines "what the second service said" \
+        "korvanel: cannot serve $bus_name on the session bus: process $service_pid (korvanel) owns the name" \
+        "$(cat "$work/korvanel.stderr")"
+    [ "$(sent_count turn)" = "$count" ] ||
+        fail "the second service sent $(commands turn | tail -n +"$((count + 1))" | xargs)"
+    [ "$(owner_pid)" = "$service_pid" ] || fail "the name is no longer the first service's"
+    stop_launcher turn
+}
+
+case_activation() {
+    no_service
+    plug woken 50 50
+    local services=$work/services config=$work/activation.conf
+    mkdir -p "$services"
+    sed "s|@KORVANEL_BINARY@|$KORVANEL|" "$service_file_in" >"$services/$bus_name.service" ||
+        fail "cannot make the service file from $service_file_in"
+    step "service file: $(grep -v '^#' "$services/$bus_name.service" | xargs)"
+    cat >"$config" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    env -u DBUS_SESSION_BUS_ADDRESS dbus-daemon --config-file="$config" --nofork --print-address \
+        >"$work/activation.address" 2>"$work/activation.stderr" &
+    local daemon=$!
+    helper_pids+=("$daemon")
+    wait_until 20 "the activating bus to give its address" grep -q '^unix:' "$work/activation.address"
+    local main_bus=${DBUS_SESSION_BUS_ADDRESS:-}
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/activation.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    name_free || fail "$bus_name is owned before the first call"
+    step "AimAt(100, 20) on a bus with nobody serving"
+    bus_calls woke 90 AimAt dd '[100, 20]'
+    expect_answer woke 1 "reply []"
+    step "answered after $(answer_ms woke 1) ms"
+    expect_aimed woken 100 20
+    local pid
+    pid=$(owner_pid)
+    [ -n "$pid" ] || fail "nobody owns $bus_name after the call"
+    # Started by that bus: it was handed the bus's address as the one that started it.
+    local command starter
+    command=$(tr '\0' ' ' <"/proc/$pid/cmdline")
+    starter=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^DBUS_STARTER_ADDRESS=//p')
+    step "served by $pid ($command), started by the bus at $starter"
+    [ "$command" = "$KORVANEL --service " ] || fail "the service runs as '$command'"
+    [ "$starter" = "$DBUS_SESSION_BUS_ADDRESS" ] ||
+        fail "the service was not started by the activating bus: DBUS_STARTER_ADDRESS '$starter'"
+    kill -TERM "$pid"
+    wait_until 30 "the started service to end" process_ended "$pid"
+    expect_stopped_last woken
+    kill "$daemon"
+    wait_until 20 "the activating bus to end" process_ended "$daemon"
+    DBUS_SESSION_BUS_ADDRESS=$main_bus
+    stop_launcher woken
+}
+
+# socket_inodes PID: the inode of every socket PID holds, one a line.
+socket_inodes() {
+    local link target
+    for link in /proc/"$1"/fd/*; do
+        target=$(readlink "$link" 2>/dev/null) || continue
+        [[ $target =~ ^socket:\[([0-9]+)\]$ ]] && echo "${BASH_REMATCH[1]}"
+    done
+}
+# listening_unix INODE...: those of INODE that are listening unix sockets (flag __SO_ACCEPTCON,
+# 0x10000, in the hex Flags).
+listening_unix() {
+    awk -v inodes=" $* " 'NR > 1 && index(inodes, " " $7 " ") &&
+        (index("0123456789abcdef", tolower(substr($4, length($4) - 4, 1))) - 1) % 2 == 1 { print $7 }' \
+        /proc/net/unix
+}
+
+case_no_network() {
+    ensure_service
+    plug net 50 50
+    bus_calls net 60 AimAt dd '[100, 20]'
+    expect_answer net 1 "reply []"
+    local -a inodes
+    mapfile -t inodes < <(socket_inodes "$service_pid")
+    step "the service's sockets: ${inodes[*]}"
+    [ ${#inodes[@]} -gt 0 ] || fail "the service holds no socket at all: not even its bus?"
+    local file
+    for file in tcp tcp6 udp udp6 raw raw6; do
+        [ -r "/proc/net/$file" ] || fail "/proc/net/$file missing"
+        local found
+        found=$(awk -v inodes=" ${inodes[*]} " 'NR > 1 && index(inodes, " " $10 " ")' "/proc/net/$file")
+        [ -z "$found" ] || fail "the service holds a socket of /proc/net/$file: $found"
+    done
+    local unix
+    unix=$(awk -v inodes=" ${inodes[*]} " 'NR > 1 && index(inodes, " " $7 " ")' /proc/net/unix | wc -l)
+    step "of them unix sockets: $unix"
+    [ "$unix" -gt 0 ] || fail "the service has no unix socket: /proc/net/unix is not read right"
+    local listening
+    listening=$(listening_unix "${inodes[@]}")
+    [ -z "$listening" ] || fail "the service listens on unix sockets: $listening; $(cat /proc/net/unix)"
+    # The same check finds the bus's own listening socket.
+    local -a bus_inodes
+    mapfile -t bus_inodes < <(socket_inodes "$bus_pid")
+    [ -n "$(listening_unix "${bus_inodes[@]}")" ] ||
+        fail "no listening socket found for the bus either: the check is wrong"
+    stop_launcher net
+}
+
+case_flood() {
+    ensure_service
+    plug flood 0 0
+    bus_calls warm 60 AimAt dd '[30, 10]'
+    expect_answer warm 1 "reply []"
+    local before after
+    before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$service_pid/status")
+    local chain='["--aim", "260,40", "--aim", "10,5", "--aim", "135,20"]'
+    local mix='[["chain", "Run", "as", [CHAIN]], ["nan", "AimAt", "dd", [NaN, 10]],
+        ["chain", "Run", "as", [CHAIN]], ["fire0", "Fire", "u", [0]],
+        ["chain", "Run", "as", [CHAIN]], ["timed", "Run", "as", [["5000", "left"]]]]'
+    mix=${mix//CHAIN/$chain}
+    step "10 connections, 100 calls each, at once; VmRSS $before kB"
+    timeout 200 "$python" "$client" flood 10 100 "$mix" >"$work/flood.out" 2>"$work/flood.stderr" ||
+        fail "the flood failed: $(cat "$work/flood.stderr")"
+    local summary
+    summary=$(cat "$work/flood.out")
+    step "flood: $summary"
+    local outcomes
+    outcomes=$(jq -r --arg p "$error_prefix" '.outcomes | to_entries[] | .key as $k | .value |
+        to_entries[] | "\($k) \(.key | ltrimstr($p)) \(.value)"' "$work/flood.out" | sort)
+    # What each kind must get: one chain runs, every other one is Busy, the bad ones BadArgument.
+    local expected
+    expected=$(awk 'BEGIN { split("chain nan chain fire0 chain timed", kind)
+        for (i = 0; i < 1000; i++) count[kind[i % 6 + 1]]++
+        print "chain Busy " count["chain"] - 1; print "chain reply 1"
+        print "fire0 BadArgument " count["fire0"]; print "nan BadArgument " count["nan"]
+        print "timed BadArgument " count["timed"] }')
+    expect_lines "the flood's answers (kind answer count)" "$expected" "$outcomes"
+    local started refused_by replied
+    started=$(jq -r '.started' "$work/flood.out")
+    replied=$(jq -r '.answered.reply[0]' "$work/flood.out")
+    refused_by=$(jq -r --arg p "$error_prefix" '[.answered[$p + "Busy"][1], .answered[$p + "BadArgument"][1]] | max' \
+        "$work/flood.out")
+    step "every refusal within $(ms_between "$started" "$refused_by") ms; the action answered after $(ms_between "$started" "$replied") ms"
+    awk -v a="$refused_by" -v b="$replied" 'BEGIN { exit !(a < b) }' ||
+        fail "calls were refused after the action had ended: the flood outlasted it"
+    read_properties
+    [ "$prop_busy" = false ] || fail "Busy after the flood: $props"
+    after=$(awk '/^VmRSS:/ { print $2 }' "/proc/$service_pid/status")
+    step "VmRSS $before kB before, $after kB after"
+    expect_between "VmRSS growth (kB)" "$((after - before))" -100000 5119
+    [ "$(shots_fired flood)" = 0 ] || fail "a call of the flood fired"
+    expect_stopped_last flood
+    expect_aimed flood 135 20
+    stop_launcher flood
+}
+
+cases=(aim_at busy stop_call caller_killed unplugged service_signals
+    hand_off activation no_network flood)
+run_cases "$@"
