@@ -635,6 +635,32 @@ case_hand_off() {
     stop_launcher turn
 }
 
+# A hand-off stopped with SIGSTOP (as Ctrl+Z stops it) holds the launcher still, as a run of
+# its own would have; after SIGCONT its aim carries on and ends on target.
+case_paused_caller() {
+    ensure_service
+    plug paused 0 0
+    local count stopped
+    count=$(sent_count paused)
+    start_korvanel --aim 250,40
+    wait_until 30 "the hand-off to move the launcher" moves_after paused "$count"
+    sleep 0.3
+    stopped=$(now)
+    kill -STOP "$korvanel_pid"
+    # The service looks at its caller each tick: a tick, and the guest's slowness.
+    expect_stop_within paused "$stopped" "SIGSTOP to the hand-off" 250
+    expect_still paused
+    read_properties
+    [ "$prop_busy" = true ] || fail "not Busy while the paused caller's action waits: $props"
+    kill -CONT "$korvanel_pid"
+    wait_korvanel 60
+    expect_status 0
+    [ ! -s "$work/korvanel.stderr" ] || fail "the hand-off said: $(cat "$work/korvanel.stderr")"
+    expect_aimed paused 250 40
+    expect_stopped_last paused
+    stop_launcher paused
+}
+
 case_activation() {
     no_service
     plug woken 50 50
@@ -788,5 +814,5 @@ case_flood() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals
-    hand_off activation no_network flood)
+    hand_off paused_caller activation no_network flood)
 run_cases "$@"
