@@ -55,7 +55,7 @@ std::vector<std::vector<std::string>> partsOf(const std::vector<std::string> &ar
 
 class HandOff {
   public:
-    HandOff(QDBusConnection bus, unsigned ownerPid) : bus_(std::move(bus)), ownerPid_(ownerPid)
+    explicit HandOff(QDBusConnection bus) : bus_(std::move(bus))
     {
         QObject::connect(&signals_, &SignalCatcher::caught, &loop_, [this](int) { ended(); });
         if (signals_.pipeError() != 0)
@@ -76,6 +76,8 @@ class HandOff {
     }
 
     bool endedBySignal() const { return caughtEndingSignal() != 0; }
+    // The first call found nobody serving the name: the chain is not handed over.
+    bool nobodyServes() const { return nobodyServes_; }
 
   private:
     void send(const QStringList &actions)
@@ -99,6 +101,7 @@ class HandOff {
     {
         if (status_)
             return;
+        const bool first = !std::exchange(answeredOnce_, true);
         if (reply.type() != QDBusMessage::ErrorMessage)
             return finish(ExitDone);
         const std::string name = reply.errorName().toStdString();
@@ -112,7 +115,14 @@ class HandOff {
             return;
         }
         if (!std::string_view(name).starts_with(BusErrorPrefix)) {
-            sayOnStderr(noAnswerText(ownerPid_, message));
+            // The call itself asks whether anyone serves: one question less on the way.
+            if (first && (name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+                          name == "org.freedesktop.DBus.Error.NameHasNoOwner")) {
+                nobodyServes_ = true;
+                return finish(ExitDone);
+            }
+            const auto pid = bus_.interface()->servicePid(BusName);
+            sayOnStderr(noAnswerText(pid.isValid() ? pid.value() : 0, message));
             return finish(ExitBusTrouble);
         }
         sayOnStderr(programLine(message));
@@ -137,7 +147,8 @@ class HandOff {
     }
 
     QDBusConnection bus_;
-    unsigned ownerPid_;
+    bool answeredOnce_ = false;
+    bool nobodyServes_ = false;
     QEventLoop loop_;
     SignalCatcher signals_{{SIGINT, SIGTERM, SIGHUP}};
     std::optional<int> status_;
@@ -173,14 +184,17 @@ std::optional<int> handOffChain(const std::vector<std::string> &args, const Acti
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    const auto owned = bus.interface()->isServiceRegistered(BusName);
-    if (!owned.isValid() || !owned.value())
-        return std::nullopt;
-    const auto pid = bus.interface()->servicePid(BusName);
+    const std::vector<std::vector<std::string>> parts = partsOf(args);
+    // A chain that begins with its table must know whether it is handed over before it prints.
+    if (parts.front().front() == "--targets") {
+        const auto owned = bus.interface()->isServiceRegistered(BusName);
+        if (!owned.isValid() || !owned.value())
+            return std::nullopt;
+    }
 
-    HandOff handOff(bus, pid.isValid() ? pid.value() : 0);
+    HandOff handOff(bus);
     int status = ExitDone;
-    for (const std::vector<std::string> &part : partsOf(args)) {
+    for (const std::vector<std::string> &part : parts) {
         if (part.front() == "--targets") {
             if (const std::optional<int> failed = showTargets(setup)) {
                 status = *failed;
@@ -189,6 +203,13 @@ std::optional<int> handOffChain(const std::vector<std::string> &args, const Acti
             continue;
         }
         status = handOff.run(part);
+        if (handOff.nobodyServes()) {
+            if (&part == &parts.front())
+                return std::nullopt;
+            // It served the chain's first part and has gone since.
+            sayOnStderr(noAnswerText(0, "it left the session bus"));
+            status = ExitBusTrouble;
+        }
         if (status != ExitDone || handOff.endedBySignal())
             break;
     }

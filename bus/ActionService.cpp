@@ -8,6 +8,8 @@
 #include "io.github.korvanel.Korvanel1Adaptor.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
@@ -165,16 +167,12 @@ void ActionService::take(const ActionCall &call)
     setDelayedReply(true);
     pending_ = message();
     // The caller holds the launcher only while it is on the bus.
-    watcher_->setWatchedServices({pending_->service()});
-    if (!connection().interface()->isServiceRegistered(pending_->service()).value()) {
-        pending_.reset();
-        watcher_->setWatchedServices({});
-        return;
-    }
-    const auto pid = connection().interface()->servicePid(pending_->service());
-    callerPid_ = pid.isValid() ? pid.value() : 0;
+    const QString caller = pending_->service();
+    watcher_->setWatchedServices({caller});
+    callerPid_ = 0;
     callerPaused_ = false;
     callerTick_->start();
+    askAboutCaller(caller);
     frontChanged();
     const ActionSetup setup = std::move(std::get<ActionSetup>(prepared));
     front_.start(setup, [this, setup](const ChainEnd &chainEnd) { ended(setup, chainEnd); });
@@ -209,6 +207,27 @@ void ActionService::callerGone(const QString &caller)
 {
     if (pending_ && pending_->service() == caller && front_.stop)
         front_.stop(StoppedBy::Gone);
+}
+
+void ActionService::askAboutCaller(const QString &caller)
+{
+    // One question, not waited for, so the action starts at once: its process, to see it
+    // paused, and whether it is there at all, for a caller that left before the watch began.
+    const QDBusPendingCall asked =
+        connection_->interface()->asyncCall(QStringLiteral("GetConnectionUnixProcessID"), caller);
+    auto *answer = new QDBusPendingCallWatcher(asked, this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, caller, answer] {
+        answer->deleteLater();
+        const QDBusPendingReply<uint> reply = *answer;
+        if (!pending_ || pending_->service() != caller)
+            return;
+        if (reply.isError()) {
+            if (reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                callerGone(caller);
+            return;
+        }
+        callerPid_ = reply.value();
+    });
 }
 
 void ActionService::watchCaller()

@@ -82,6 +82,7 @@ class ActionService : public QObject, protected QDBusContext {
     void take(const ActionCall &call);
     void ended(const ActionSetup &setup, const ChainEnd &end);
     void callerGone(const QString &caller);
+    void askAboutCaller(const QString &caller);
     // Each tick while an action runs: a caller that is paused holds the launcher still.
     void watchCaller();
     void replyError(const QDBusMessage &to, const std::string &error, const std::string &line);
