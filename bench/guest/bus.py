@@ -98,6 +98,21 @@ class Bench:
             raise RuntimeError("korvanel --aim ended with %d" % status)
         return self.log.first_move_after(start) - start
 
+    def exec_floor(self, runs):
+        """What starting a process costs here: korvanel --version (the same binary, no Qt
+        application) and a Qt Core program, the least any command that hands over can take."""
+        floors = {"korvanel --version": [self.korvanel, "--version"],
+                  "qdbusxml2cpp -V (Qt Core)": ["/usr/lib/qt6/bin/qdbusxml2cpp", "-V"]}
+        times = {}
+        for label, args in floors.items():
+            values = []
+            for _ in range(runs):
+                start = time.monotonic()
+                subprocess.run(args, stdout=subprocess.DEVNULL, check=True)
+                values.append(time.monotonic() - start)
+            times[label] = statistics.median(values) * 1000
+        return times
+
     def latencies(self, rounds):
         times = {"a": [], "b": [], "c": []}
         for round_ in range(rounds):
@@ -143,6 +158,9 @@ def main():
     print("ratio (a)/(c) %.3f, (b)/(c) %.3f (goal: at most 0.2 each); (a) within a 50 ms tick: %s"
           % (median["a"] / median["c"], median["b"] / median["c"],
              "yes" if max(times["a"]) <= 0.050 else "no"))
+
+    for label, value in bench.exec_floor(args.rounds).items():
+        print("process start alone, %-27s median %7.1f ms" % (label + ":", value))
 
     peaks = bench.memory(max(3, args.rounds // 3))
     service = statistics.median(peaks["service"])
