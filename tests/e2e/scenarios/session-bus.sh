@@ -22,9 +22,14 @@
 #   korvanel --service on the first call, which it serves;
 # - no_network: the service holds no TCP, UDP or raw socket and listens on no unix socket;
 # - flood: 1000 calls at once from 10 connections: one action, every other call refused while
-#   it runs, the service still answers, its memory much the same.
+#   it runs, the service still answers, its memory much the same;
+# - window (bus-window.sh): korvanel with its window under Xvfb owns the name; a chain from the
+#   command line handed to it ends on target with 0; an arrow at the window in the middle of a
+#   call ends it with Stopped and then drives; SIGTERM to the window in the middle of a call
+#   stops the launcher, then the caller hears Stopped.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
+source "$(dirname "$0")/bus-window.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
 client=$here/bus_client.py
@@ -814,5 +819,5 @@ case_flood() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals
-    hand_off paused_caller activation no_network flood)
+    hand_off paused_caller activation no_network flood window)
 run_cases "$@"
