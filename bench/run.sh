@@ -60,7 +60,7 @@ run() {
     guest-deadline) build bench_guest_deadline && in_guest deadline.sh "${@:2}" ;;
     guest-scan) build bench_guest_scan && in_guest scan.sh "${@:2}" ;;
     guest-aim) build korvanel && in_guest aim.sh "${@:2}" ;;
-    guest-bus) build korvanel && in_guest bus.sh "${@:2}" ;;
+    guest-bus) build korvanel bench_core_start && in_guest bus.sh "${@:2}" ;;
     *) echo "bench: no figure named $1" >&2; exit 2 ;;
     esac
 }

@@ -89,6 +89,14 @@ class Bench:
         korvanel.AimAt(dbus.Double(pan), dbus.Double(tilt), timeout=120)
         return self.log.first_move_after(start) - start
 
+    def round_trip(self):
+        """A call the service answers at once (GetAll): what the bus and this client cost."""
+        properties = dbus.Interface(self.bus.get_object(NAME, PATH, introspect=False),
+                                    "org.freedesktop.DBus.Properties")
+        start = time.monotonic()
+        properties.GetAll(NAME, timeout=30)
+        return time.monotonic() - start
+
     def command(self):
         pan, tilt = self.target()
         start = time.monotonic()
@@ -98,25 +106,28 @@ class Bench:
             raise RuntimeError("korvanel --aim ended with %d" % status)
         return self.log.first_move_after(start) - start
 
-    def exec_floor(self, runs):
+    def exec_floor(self, runs, core_start):
         """What starting a process costs here: korvanel --version (the same binary, no Qt
-        application) and a Qt Core program, the least any command that hands over can take."""
+        application) and a bare Qt Core program, the least any command that hands over can
+        take."""
         floors = {"korvanel --version": [self.korvanel, "--version"],
-                  "qdbusxml2cpp -V (Qt Core)": ["/usr/lib/qt6/bin/qdbusxml2cpp", "-V"]}
+                  "a bare QCoreApplication": [core_start]}
         times = {}
         for label, args in floors.items():
             values = []
             for _ in range(runs):
                 start = time.monotonic()
-                subprocess.run(args, stdout=subprocess.DEVNULL, check=True)
+                subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               check=True, timeout=60)
                 values.append(time.monotonic() - start)
             times[label] = statistics.median(values) * 1000
         return times
 
     def latencies(self, rounds):
-        times = {"a": [], "b": [], "c": []}
+        times = {"a": [], "b": [], "c": [], "trip": []}
         for round_ in range(rounds):
             service = self.start_service()
+            times["trip"].append(self.round_trip())
             for kind in ("ab" if round_ % 2 == 0 else "ba"):
                 times[kind].append(self.aim_at() if kind == "a" else self.command())
             end(service)
@@ -144,6 +155,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--korvanel", required=True)
     parser.add_argument("--launcher-log", required=True)
+    parser.add_argument("--core-start", required=True)
     parser.add_argument("--rounds", type=int, default=10)
     args = parser.parse_args()
     bench = Bench(args.korvanel, args.launcher_log)
@@ -155,11 +167,13 @@ def main():
         values = [value * 1000 for value in times[kind]]
         print("request to first command, %-27s median %7.1f ms, worst %7.1f ms (%d runs)"
               % (label + ":", median[kind], max(values), len(values)))
+    print("a GetAll round trip to the service (the bus and this client): median %.1f ms"
+          % median["trip"])
     print("ratio (a)/(c) %.3f, (b)/(c) %.3f (goal: at most 0.2 each); (a) within a 50 ms tick: %s"
           % (median["a"] / median["c"], median["b"] / median["c"],
              "yes" if max(times["a"]) <= 0.050 else "no"))
 
-    for label, value in bench.exec_floor(args.rounds).items():
+    for label, value in bench.exec_floor(args.rounds, args.core_start).items():
         print("process start alone, %-27s median %7.1f ms" % (label + ":", value))
 
     peaks = bench.memory(max(3, args.rounds // 3))

@@ -4,7 +4,8 @@
 # for (a) AimAt on a running `korvanel --service`, (b) `korvanel --aim` handed over to it and
 # (c) `korvanel --aim` with no service; then the idle service's peak memory beside the
 # window's, on Xvfb. bus.py measures and prints the figures.
-# Environment: VL (virtual launcher binary), KORVANEL (korvanel binary).
+# Environment: VL (virtual launcher binary), KORVANEL (korvanel binary), BENCH_DIR (the
+# benches' build folder).
 source "$(dirname "$0")/../../tests/e2e/scenarios/lib.sh"
 source "$(dirname "$0")/../../tests/e2e/scenarios/positions.sh"
 
@@ -23,6 +24,7 @@ DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
 
 step "bus.py: $rounds rounds"
-/usr/bin/python3 "$(dirname "$0")/bus.py" --korvanel "$KORVANEL" \
+/usr/bin/python3 -u "$(dirname "$0")/bus.py" --korvanel "$KORVANEL" \
+    --core-start "$BENCH_DIR/bench_core_start" \
     --launcher-log "$work/bench.log" --rounds "$rounds" || fail "bus.py failed"
 stop_launcher bench
