@@ -18,24 +18,6 @@
 
 namespace korvanel {
 
-namespace {
-
-// What the status light would say of the launcher: its short name.
-std::string shownWords(const ShownLauncher &shown)
-{
-    switch (shown.kind) {
-    case ShownLauncher::Kind::None:
-        return noLauncherLightWords().name;
-    case ShownLauncher::Kind::Launcher:
-        return lightWords(shown.state).name;
-    case ShownLauncher::Kind::NotTaken:
-        return commandNotTakenLightWords(shown.state, shown.error).name;
-    }
-    return {};
-}
-
-} // namespace
-
 int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
 {
     std::string path = programPath;
@@ -52,7 +34,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
     front.stop = [&host](StoppedBy by) { host.stop(by); };
     front.hold = [&host](bool held) { host.hold(held); };
     front.busy = [&host] { return host.running(); };
-    front.launcher = [&host] { return shownWords(host.shown()); };
+    front.launcher = [&host] { return shownLightWords(host.shown()).name; };
     front.position = [&host] { return host.position(); };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());
     host.changed = [&service] { service.frontChanged(); };

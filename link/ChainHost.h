@@ -3,8 +3,8 @@
 #include "ActionRun.h"
 #include "ChainEnd.h"
 #include "HidOs.h"
-#include "LauncherState.h"
 #include "RunRecord.h"
+#include "ShownLauncher.h"
 
 #include <QObject>
 #include <QTimer>
@@ -18,16 +18,6 @@ namespace korvanel {
 
 class ActionDriver;
 class LauncherLink;
-
-// What the status light of a window would show of the launcher.
-struct ShownLauncher {
-    enum class Kind { None, Launcher, NotTaken };
-    Kind kind = Kind::None;
-    LauncherState state; // Launcher and NotTaken
-    int error = 0;       // NotTaken: the errno of the command it did not take
-
-    bool operator==(const ShownLauncher &) const = default;
-};
 
 // Drives the launcher with no window: claims it as the window does (hot-plug included),
 // carries out one chain of actions at a time for whoever asks, and keeps the safety duties of

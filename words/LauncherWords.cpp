@@ -202,4 +202,17 @@ std::string targetNamePromptText()
            TargetNameRuleText + ").\nA target of that name is replaced.";
 }
 
+LightWords shownLightWords(const ShownLauncher &shown)
+{
+    switch (shown.kind) {
+    case ShownLauncher::Kind::None:
+        return noLauncherLightWords();
+    case ShownLauncher::Kind::Launcher:
+        return lightWords(shown.state);
+    case ShownLauncher::Kind::NotTaken:
+        return commandNotTakenLightWords(shown.state, shown.error);
+    }
+    return noLauncherLightWords();
+}
+
 } // namespace korvanel

@@ -3,6 +3,7 @@
 #include "Aim.h"
 #include "KnownPositions.h"
 #include "LauncherState.h"
+#include "ShownLauncher.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,8 @@ LightWords lightWords(const LauncherState &state);
 LightWords noLauncherLightWords();
 // The driven launcher did not take the last command (`error`), so it may still be moving.
 LightWords commandNotTakenLightWords(const LauncherState &state, int error);
+// What the light says for what it shows.
+LightWords shownLightWords(const ShownLauncher &shown);
 
 // Where the launcher points, the last line of the light's text in an interactive run:
 // "pan 112°, tilt 10°" in whole degrees, or "Position unknown: press H to find it." before it

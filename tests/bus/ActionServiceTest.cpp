@@ -2,6 +2,7 @@
 // of the test's own, with a launcher on the fake HID system behind it.
 #include "BusNames.h"
 #include "BusWords.h"
+#include "LauncherWords.h"
 #include "Messages.h"
 #include "ServiceFixture.h"
 
@@ -37,7 +38,6 @@ using ActionServiceTest = test::ServiceFixture;
 using test::Homing;
 using test::LauncherInstance;
 using test::Promptly;
-using test::shownWords;
 
 ServedPosition positionOf(const QVariant &value)
 {
@@ -192,7 +192,8 @@ TEST_F(ActionServiceTest, GetAllServesTheFourPropertiesWithTheirTypes)
     EXPECT_EQ(properties.signatures, types);
     EXPECT_FALSE(properties.values["Busy"].toBool());
     EXPECT_FALSE(properties.values["Calibrated"].toBool()) << "no travel times yet";
-    EXPECT_EQ(properties.values["Launcher"].toString().toStdString(), shownWords(host_->shown()));
+    EXPECT_EQ(properties.values["Launcher"].toString().toStdString(),
+              shownLightWords(host_->shown()).name);
     EXPECT_FALSE(positionOf(properties.values["Position"]).known);
 
     const QDBusPendingCall homing = startHoming(caller_);

@@ -20,19 +20,6 @@ constexpr int CallTimeoutMs = 60000;
 
 } // namespace
 
-std::string shownWords(const ShownLauncher &shown)
-{
-    switch (shown.kind) {
-    case ShownLauncher::Kind::None:
-        return noLauncherLightWords().name;
-    case ShownLauncher::Kind::Launcher:
-        return lightWords(shown.state).name;
-    case ShownLauncher::Kind::NotTaken:
-        return commandNotTakenLightWords(shown.state, shown.error).name;
-    }
-    return {};
-}
-
 void ServiceFixture::SetUp()
 {
     ASSERT_TRUE(config_.isValid());
@@ -78,7 +65,7 @@ void ServiceFixture::serve(bool plugged)
     };
     front.stop = [this](StoppedBy by) { host_->stop(by); };
     front.busy = [this] { return host_->running(); };
-    front.launcher = [this] { return shownWords(host_->shown()); };
+    front.launcher = [this] { return shownLightWords(host_->shown()).name; };
     front.position = [this] { return host_->position(); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->changed = [this] {

@@ -36,9 +36,6 @@ struct Properties {
     std::map<QString, QVariant> values;
 };
 
-// The status light's short name for what the host shows, as korvanel --service serves it.
-std::string shownWords(const ShownLauncher &shown);
-
 // korvanel's object on a bus of the test's own, over a ChainHost on the fake HID system, and
 // two more connections to call it from, as other programs would. The settings file has a
 // target and no travel times. Homing with no end stop showing keeps an action running for as
