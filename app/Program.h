@@ -9,11 +9,11 @@ class HidOs;
 
 namespace korvanel {
 
-// The whole program: the argument check, the start of Qt on a platform that cannot abort the
-// process, then the window or the argument-error box. `makeHidOs` gives the launcher link its
-// HID services once the application exists. Returns the process's exit status; when SIGINT,
-// SIGTERM or SIGHUP ended the run, the caller should end the process by it (stopCatching,
-// endAsSignal).
+// The whole program in one process: the argument check, the start of Qt on a platform that
+// cannot abort the process, then the window or the argument-error box. korvanel-window runs
+// it, and so do the tests. `makeHidOs` gives the launcher link its HID services once the
+// application exists. Returns the process's exit status; when SIGINT, SIGTERM or SIGHUP ended
+// the run, the caller should end the process by it (stopCatching, endAsSignal).
 int runProgram(int argc, char **argv,
                const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs);
 

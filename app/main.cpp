@@ -1,7 +1,7 @@
 #include "LauncherHidOs.h"
-#include "Program.h"
+#include "WindowExec.h"
 
 int main(int argc, char *argv[])
 {
-    return korvanel::programMain(argc, argv, korvanel::launcherHidOs);
+    return korvanel::commandLineMain(argc, argv, korvanel::launcherHidOs);
 }

@@ -15,7 +15,7 @@ inline constexpr ExitStatusMeaning ExitStatusMeanings[] = {
     {ExitDone, "the run was carried out or the window closed; --list: a launcher can be driven"},
     {ExitDisplayLost, "the display went away"},
     {ExitArgumentError, "an argument, or the settings file, was not acceptable"},
-    {ExitNoDisplay, "no display for the window"},
+    {ExitNoDisplay, "no display for the window, or the window could not be started"},
     {ExitNoDrivableLauncher,
      "a launcher was present but could not be driven during a scripted run or"},
     {NoStatus, "actions; --list: no launcher can be driven"},

@@ -117,6 +117,11 @@ std::string signalPipeFailureText(int error)
     return programLine("cannot create the signal pipe: " + reason(error));
 }
 
+std::string windowProgramFailureText(const std::string &path, int error)
+{
+    return programLine("cannot start the window (" + printable(path) + "): " + reason(error));
+}
+
 std::string noLauncherListedText()
 {
     return "No launcher found (USB ID " + usbIdText(LauncherVendorId, LauncherProductId) +

@@ -1,6 +1,7 @@
 # Run by cpack on the staged files before it packs them. Strips the programs as Debian's
 # packaging tools do: no symbols, and none of the compiler's notes in .comment and .note.
-file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*"
+  "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/libexec/korvanel/*")
 if(NOT programs)
   message(FATAL_ERROR "no programs to strip in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin")
 endif()

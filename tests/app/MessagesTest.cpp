@@ -58,6 +58,13 @@ TEST(Messages, EndingSetupFailureNamesTheCallAndTheSignal)
               "korvanel: cannot make sure the launcher is stopped on every way out: atexit");
     EXPECT_EQ(signalPipeFailureText(EMFILE),
               "korvanel: cannot create the signal pipe: Too many open files");
+    EXPECT_EQ(windowProgramFailureText("/usr/libexec/korvanel/korvanel-window", ENOENT),
+              "korvanel: cannot start the window (/usr/libexec/korvanel/korvanel-window): No "
+              "such file or directory");
+    // A path is the system's to name: it cannot put a line of its own among ours.
+    EXPECT_EQ(windowProgramFailureText("/opt/k\nkorvanel-window", EACCES),
+              "korvanel: cannot start the window (/opt/k\\x0akorvanel-window): Permission "
+              "denied");
 }
 
 // A process names itself as it likes, and the system names the nodes: neither name may set

@@ -13,11 +13,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
 
-out=$(hardening-check --nocfprotection "$work/usr/bin/korvanel" 2>&1) ||
-    fail "hardening-check on the packaged korvanel: $out"
-echo "$out"
+# Every program in the package, korvanel-window too.
+programs=0
+while IFS= read -r -d '' file; do
+    [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
+    programs=$((programs + 1))
+    out=$(hardening-check --nocfprotection "$file" 2>&1) ||
+        fail "hardening-check on the packaged ${file#"$work"}: $out"
+    echo "$out"
+done < <(find "$work" -type f -print0)
+[ "$programs" -ge 2 ] || fail "the package holds $programs programs, not korvanel and korvanel-window"
 
 out=$(hardening-check --nocfprotection "$KORVANEL" 2>&1) || true
 grep -q 'Immediate binding: no' <<<"$out" ||
     fail "a plain build has Debian's flags, which only KORVANEL_DEB_FLAGS should give: $out"
-echo "ok: the packaged korvanel is hardened; a plain build is not"
+echo "ok: the $programs packaged programs are hardened; a plain build is not"
