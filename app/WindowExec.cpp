@@ -25,8 +25,8 @@ std::vector<std::string> candidates()
         const std::filesystem::path dir = self.parent_path();
         paths.push_back(dir / WindowProgram);
         // Relative first, so that an install under DESTDIR or a moved prefix finds its own.
-        paths.push_back((dir / KORVANEL_BIN_TO_LIBEXEC / "korvanel" / WindowProgram)
-                            .lexically_normal());
+        paths.push_back(
+            (dir / KORVANEL_BIN_TO_LIBEXEC / "korvanel" / WindowProgram).lexically_normal());
     }
     paths.push_back(std::string(KORVANEL_LIBEXEC_DIR) + "/korvanel/" + WindowProgram);
     return paths;
