@@ -63,6 +63,8 @@ class DisplayCases : public ::testing::Test {
         QFile conf(dir + "/qt.conf");
         EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
         conf.write("[Paths]\nPlugins = plugins\n");
+        // The window's program beside it, where korvanel looks first: Qt starts there.
+        EXPECT_TRUE(QFile::copy(KORVANEL_WINDOW_BINARY, dir + "/korvanel-window"));
         EXPECT_TRUE(QFile::copy(KORVANEL_BINARY, program));
         return program;
     }

@@ -34,6 +34,8 @@ gid=$(id -g "$user")
 # The binaries and sanitizer settings must be readable by that user wherever the build is.
 mkdir -p "$work/bin"
 cp "$1" "$work/bin/korvanel"
+# Beside it, where korvanel finds the program it starts for the window.
+cp "$(dirname "$1")/korvanel-window" "$work/bin/korvanel-window"
 cp "$2" "$work/bin/korvanel-with-fake-launcher"
 chmod 0755 "$work/bin"/*
 install -d -m 0700 -o "$uid" -g "$gid" "$work/run" "$work/home"
