@@ -62,8 +62,10 @@ struct Dispatch {
         }
         // The korvanel that serves the session bus alone drives the launcher: the chain waits
         // its turn there rather than finding the launcher in use.
-        if (const std::optional<int> handed = handOffChain(args, actions, programPath))
-            return *handed;
+        if (window.handOver) {
+            if (const std::optional<int> handed = handOffChain(args, actions, programPath))
+                return *handed;
+        }
         return window.chain(actions);
     }
 

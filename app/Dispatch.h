@@ -25,6 +25,9 @@ struct WindowRuns {
     std::function<int(const ActionSetup &setup)> chain;
     // The window: scripted by `run`, or interactive when it is null.
     std::function<int(const ScriptedRun *run)> window;
+    // A chain is first offered to the korvanel on the session bus; korvanel-window, which
+    // korvanel starts only once it has found nobody there, does not ask again.
+    bool handOver = true;
 };
 
 // What the arguments come to, down to the exit status: the answers, the service and the

@@ -63,4 +63,13 @@ int programMain(int argc, char **argv, const MakeHidOs &makeHidOs,
     return processMain([&] { return runProgram(argc, argv, makeHidOs); }, beforeEnd);
 }
 
+int windowMain(int argc, char **argv, const MakeHidOs &makeHidOs)
+{
+    return processMain([&] {
+        WindowRuns runs = inProcess(argv[0], makeHidOs);
+        runs.handOver = false;
+        return dispatchProgram(argc, argv, makeHidOs, runs);
+    });
+}
+
 } // namespace korvanel

@@ -17,6 +17,11 @@ namespace korvanel {
 int runProgram(int argc, char **argv,
                const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs);
 
+// korvanel-window's process, started by korvanel for what needs Qt Gui: as programMain, but
+// a chain is not offered to the session bus again.
+int windowMain(int argc, char **argv,
+               const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs);
+
 // The process from start to end: the safety nets of ending/Ending.h first, then runProgram,
 // then `beforeEnd` (if given), then the end, by the signal that ended the run if one did.
 int programMain(int argc, char **argv,

@@ -9,5 +9,5 @@ int main(int argc, char *argv[])
     // The process is still korvanel to ps, pgrep -x and the line that names who holds a
     // launcher; the exec named it after this file.
     ::prctl(PR_SET_NAME, "korvanel", 0, 0, 0);
-    return korvanel::programMain(argc, argv, korvanel::launcherHidOs);
+    return korvanel::windowMain(argc, argv, korvanel::launcherHidOs);
 }
