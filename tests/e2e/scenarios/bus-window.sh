@@ -39,9 +39,12 @@ pan_at_output() {
         "$work/$1.log"
 }
 # expect_told_after_stop LABEL: the call of LABEL was answered no sooner than the stop at
-# $stop_at (the clients' clock is the launcher logs').
+# $stop_at (the clients' clock is the launcher logs'). The launcher stamps a report when it
+# reads it from uhid, which in the emulated guest can come a few milliseconds after the write
+# that the window made before it answered (seen: 1 ms), so the answer may lead by 25 ms; that
+# the stop is written before the caller is told is pinned exactly by RemoteChainTest.
 expect_told_after_stop() {
-    awk -v a="$(answer_field "$1" 1 answered)" -v s="$stop_at" 'BEGIN { exit !(a >= s) }' ||
+    awk -v a="$(answer_field "$1" 1 answered)" -v s="$stop_at" 'BEGIN { exit !(a >= s - 0.025) }' ||
         fail "the caller of $1 heard at $(answer_field "$1" 1 answered), before the stop at $stop_at"
 }
 
