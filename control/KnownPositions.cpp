@@ -36,4 +36,16 @@ std::variant<NamedTarget, NoSuchTarget> findTarget(const KnownPositions &positio
     return unknown;
 }
 
+std::optional<TravelTimes> travelFor(const KnownPositions &positions, std::string_view port,
+                                     bool onlyLauncher)
+{
+    for (const PortTravel &own : positions.portTravel) {
+        if (own.port == port)
+            return own.travel;
+    }
+    if (onlyLauncher && positions.portTravel.empty())
+        return positions.travel;
+    return std::nullopt;
+}
+
 } // namespace korvanel

@@ -39,14 +39,31 @@ inline constexpr double SpanPanMax = 360.0;
 inline constexpr double SpanTiltMax = 180.0;
 inline constexpr std::chrono::milliseconds ShotMax{10000};
 
+// The travel times a calibration measured for the launcher at one port.
+struct PortTravel {
+    std::string port;
+    TravelTimes travel;
+
+    bool operator==(const PortTravel &) const = default;
+};
+
 struct KnownPositions {
-    std::optional<TravelTimes> travel; // none until --calibrate has run
+    std::optional<TravelTimes> travel;  // [travel]: none until --calibrate has run
+    std::vector<PortTravel> portTravel; // [travel PORT], a launcher's own, in the file's order
+    std::optional<std::string> device;  // [launcher] device=: the launcher actions drive
     Span span = DefaultSpan;
     std::chrono::milliseconds shot = DefaultShot;
     std::vector<NamedTarget> targets; // in the file's order
 
     bool operator==(const KnownPositions &) const = default;
 };
+
+// The travel times an aim uses on the launcher at `port`: that launcher's own; else, when
+// `onlyLauncher` (it is the one launcher plugged in) and the file keeps no launcher's own
+// times, the plain [travel] of a file from before launchers were told apart. None for a
+// launcher that has not been calibrated.
+std::optional<TravelTimes> travelFor(const KnownPositions &positions, std::string_view port,
+                                     bool onlyLauncher);
 
 // Target names: a letter, then letters, digits, '-' or '_', TargetNameMaxLength at most. They
 // are written into the file as they are (no character of a key needs quoting or escaping),

@@ -16,6 +16,7 @@ namespace korvanel::hid {
 struct HidDeviceInfo {
     std::string instance; // the system's device instance: unique per plug
     std::string node;     // what is opened, e.g. /dev/hidraw3
+    std::string port;     // the port it hangs on (LauncherPort.h), empty when it reports none
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::vector<std::uint8_t> descriptor; // report descriptor; empty when it could not be read

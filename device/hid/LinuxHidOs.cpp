@@ -1,5 +1,6 @@
 #include "LinuxHidOs.h"
 
+#include "HidPort.h"
 #include "LinuxFd.h"
 #include "LinuxHidHandle.h"
 #include "LinuxHidWatcher.h"
@@ -108,6 +109,9 @@ std::optional<HidDeviceInfo> LinuxHidOs::describe(udev_device *hidraw) const
     info.node = node;
     info.vendorId = static_cast<std::uint16_t>(vendor);
     info.productId = static_cast<std::uint16_t>(product);
+    // What HIDIOCGRAWPHYS answers, without opening the node.
+    if (const char *phys = udev_device_get_property_value(hid, "HID_PHYS"))
+        info.port = portOfPhys(phys);
     readDescriptor(info);
     return info;
 }
