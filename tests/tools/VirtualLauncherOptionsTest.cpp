@@ -22,6 +22,8 @@ TEST(VirtualLauncherOptions, DefaultsAreTheLauncherInTheMiddleOfItsRange)
     const Options &o = parsed.options;
     EXPECT_EQ(o.vendor, 0x1941);
     EXPECT_EQ(o.product, 0x8021);
+    EXPECT_EQ(o.phys, "korvanel-virtual-launcher");
+    EXPECT_FALSE(o.inputOnly);
     EXPECT_EQ(o.model.start.pan, 0.5);
     EXPECT_EQ(o.model.start.tilt, 0.5);
     EXPECT_EQ(o.model.travel.right, TravelTime(6300));
@@ -129,6 +131,23 @@ TEST(VirtualLauncherOptions, FaultySwitchesAreTaken)
     EXPECT_EQ(m.dropoutStops[2].stop, StopSwitch::Up);
     EXPECT_EQ(m.dropoutStops[2].shows, TravelTime(0));
     EXPECT_TRUE(m.endStops);
+}
+
+// The kernel keeps 63 bytes of a physical path: a longer one would be cut short, and two
+// launchers meant for different ports could end up on the same one. Any shorter text is kept
+// as it is, none and bytes a terminal would act on included.
+TEST(VirtualLauncherOptions, PhysIsKeptUpToWhatTheKernelKeeps)
+{
+    const std::string longest(63, 'p');
+    const std::string hostile = "usb-\x1b]0;x\a\n/input0";
+    for (const std::string &phys : {longest, std::string(), hostile}) {
+        ParsedOptions parsed = parse({"--phys", phys, "--input-only"});
+        EXPECT_EQ(parsed.error, "") << phys;
+        EXPECT_EQ(parsed.options.phys, phys);
+        EXPECT_TRUE(parsed.options.inputOnly);
+    }
+    EXPECT_EQ(parse({"--phys", longest + "p"}).error, "--phys: longer than 63 bytes");
+    EXPECT_EQ(parse({"--phys"}).error, "--phys needs a value");
 }
 
 TEST(VirtualLauncherOptions, HelpWinsOverWhatFollows)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace korvanel::vlauncher {
@@ -16,6 +17,12 @@ its limits; the input report, sent every 10 ms, shows an end stop exactly while 
 at that limit. Positions are logged in steps and as a percentage of each span.
   --vendor ID            USB vendor ID (default 0x1941)
   --product ID           USB product ID (default 0x8021)
+  --phys TEXT            the physical path the kernel reports (HID_PHYS), up to 63 bytes,
+                         e.g. usb-0000:00:14.0-2/input0 for a launcher on port
+                         usb-0000:00:14.0-2; empty for none (default korvanel-virtual-launcher)
+  --input-only           another kind of device with the same IDs: its report descriptor has
+                         the input report alone, no output report (every output or feature
+                         report the kernel still hands over is logged)
   --pan-limits MIN:MAX   pan range in steps, left to right (default 0:1000)
   --tilt-limits MIN:MAX  tilt range in steps, down to up (default 0:300)
   --start PAN:TILT       start position, each in steps or, ending in %, in percent of its
@@ -233,6 +240,8 @@ std::string checkConsistency(const Options &o)
         return "--tilt-limits: MIN must be below MAX";
     if (!m.endStops && (!m.falseStops.empty() || !m.stuckStops.empty() || !m.dropoutStops.empty()))
         return "--no-end-stops leaves no switch to misbehave";
+    if (o.phys.size() > PhysMaxLength)
+        return "--phys: longer than " + std::to_string(PhysMaxLength) + " bytes";
     if (o.replugAt && !o.unplugAt)
         return "--replug-at needs --unplug-at";
     if (o.unplugAt && *o.unplugAt <= o.plugAt)
@@ -257,6 +266,12 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     const std::map<std::string_view, Setter> withValue = {
         {"--vendor", [&](auto v) { return parseId(v, o.vendor); }},
         {"--product", [&](auto v) { return parseId(v, o.product); }},
+        // Any text: its length is checked once all options are read.
+        {"--phys",
+         [&](auto v) {
+             o.phys = std::string(v);
+             return true;
+         }},
         {"--pan-limits", [&](auto v) { return parsePair(v, o.model.pan.min, o.model.pan.max); }},
         {"--tilt-limits", [&](auto v) { return parsePair(v, o.model.tilt.min, o.model.tilt.max); }},
         {"--start", [&](auto v) { return parseStart(v, startPan, startTilt); }},
@@ -283,6 +298,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         }
         if (arg == "--no-end-stops") {
             o.model.endStops = false;
+            continue;
+        }
+        if (arg == "--input-only") {
+            o.inputOnly = true;
             continue;
         }
         auto it = withValue.find(arg);

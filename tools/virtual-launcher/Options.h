@@ -3,6 +3,7 @@
 #include "LauncherModel.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,11 +14,20 @@ namespace korvanel::vlauncher {
 
 using Millis = std::chrono::milliseconds;
 
+inline constexpr std::string_view DefaultPhys = "korvanel-virtual-launcher";
+// The kernel keeps a HID device's physical path in 64 bytes, the last one a NUL.
+inline constexpr std::size_t PhysMaxLength = 63;
+
 // Times count from the program's start.
 struct Options {
     ModelConfig model;
     std::uint16_t vendor = 0x1941;
     std::uint16_t product = 0x8021;
+    // The physical path the kernel reports (HID_PHYS, HIDIOCGRAWPHYS); launchers that differ in
+    // it alone hang on different ports. Empty: the device reports none.
+    std::string phys{DefaultPhys};
+    // A device of another kind with the same IDs: an input report and no output report.
+    bool inputOnly = false;
     Millis plugAt{0};
     std::optional<Millis> unplugAt;
     std::optional<Millis> replugAt;

@@ -56,7 +56,7 @@ void UhidDevice::create(const DeviceIdentity &identity, std::span<const std::uin
     ev.type = UHID_CREATE2;
     auto &req = ev.u.create2;
     copyText(req.name, identity.name);
-    copyText(req.phys, "korvanel-virtual-launcher");
+    copyText(req.phys, identity.phys);
     req.bus = BUS_USB;
     req.vendor = identity.vendor;
     req.product = identity.product;

@@ -11,6 +11,7 @@ namespace korvanel::vlauncher {
 
 struct DeviceIdentity {
     std::string name;
+    std::string phys; // at most 63 bytes are kept
     std::uint16_t vendor = 0;
     std::uint16_t product = 0;
 };

@@ -59,12 +59,19 @@ VirtualLauncher::VirtualLauncher(const Options &options, EventLog &log, int sign
 
 void VirtualLauncher::plug()
 {
-    DeviceIdentity identity{"korvanel virtual launcher", options_.vendor, options_.product};
-    uhid_.create(identity, reportDescriptor);
+    DeviceIdentity identity{options_.inputOnly ? "korvanel virtual input-only device"
+                                               : "korvanel virtual launcher",
+                            options_.phys, options_.vendor, options_.product};
+    if (options_.inputOnly)
+        uhid_.create(identity, inputOnlyDescriptor);
+    else
+        uhid_.create(identity, reportDescriptor);
     plugged_ = true;
     inputLogged_ = false;
-    log_.write("plug",
-               {{"vendor", idJson(options_.vendor)}, {"product", idJson(options_.product)}});
+    log_.write("plug", {{"vendor", idJson(options_.vendor)},
+                        {"product", idJson(options_.product)},
+                        {"phys", json(options_.phys)},
+                        {"descriptor", json(options_.inputOnly ? "input-only" : "launcher")}});
 }
 
 void VirtualLauncher::unplug()
@@ -178,9 +185,14 @@ void VirtualLauncher::handle(const uhid_event &event)
         else
             err = EIO;
         uhid_.replySetReport(req.id, err);
+        // A feature report is refused, and still logged with its bytes: a test that nothing
+        // was sent looks for these lines too.
         if (err)
-            log_.write("set_report",
-                       {{"rtype", json(reportTypeName(req.rtype))}, {"err", json(err)}});
+            log_.write(
+                "set_report",
+                {{"rtype", json(reportTypeName(req.rtype))},
+                 {"raw", hexJson({req.data, std::min<std::size_t>(req.size, sizeof req.data)})},
+                 {"err", json(err)}});
         break;
     }
     default:
