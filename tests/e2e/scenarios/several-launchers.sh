@@ -1,0 +1,436 @@
+#!/bin/bash
+# Two launchers of one model, told apart by nothing but the USB port they hang on, and moving
+# at different speeds. korvanel names each by its port, drives only the one chosen (--device,
+# or [launcher] device= in the settings) and keeps each one's calibration under its port;
+# without a choice it drives neither, and a choice it cannot follow to one launcher sends
+# nothing anywhere. Cases (arguments: some of them, default all):
+# - list_ports: --list shows each launcher's port and whether it is calibrated, also once both
+#   are plugged in again in the other order (the nodes swap, the ports stay);
+# - bad_device: --device values that name no launcher, or not one alone: 10, nothing sent;
+# - not_plugged_in: a port with no launcher on it: 16 and the line that says so;
+# - no_choice: two launchers that can be driven and no choice: 10, nothing sent, and the line
+#   names both and --device;
+# - chosen_only: --aim with a port, a node or the settings' device: the chosen launcher ends on
+#   target, the other is not even opened;
+# - unplugged_mid_aim: the chosen launcher unplugged in the middle of an aim: 16, nothing to
+#   the other;
+# - odd_device: a device with the launcher's USB IDs and no output report, plugged in during an
+#   aim, gets nothing; with the other launcher gone it does not stand in the way of a run
+#   without a choice;
+# - calibrate_each: each launcher calibrated with --device, then aimed with its own times.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/positions.sh"
+
+# The ports, and a physical path on each as a launcher's first interface reports it.
+port_a=usb-0000:00:14.0-2
+port_b=usb-0000:00:14.0-3
+declare -A phys=([a]=$port_a/input0 [b]=$port_b/input0)
+# Travel times far enough apart that an aim with the other launcher's times misses by far more
+# than aim_tolerance; tilts slow enough that 1.5% is more than a late command (see aiming.sh).
+declare -A travel=([a]="6300,6100,3000,2500" [b]="4200,4000,3600,3200")
+
+# nodes_at PHYS: the hidraw nodes whose HID device reports the physical path PHYS, as the
+# kernel says (sysfs), one a line.
+nodes_at() {
+    local uevent dir
+    for uevent in /sys/class/hidraw/hidraw*/device/uevent; do
+        grep -qxF "HID_PHYS=$1" "$uevent" 2>/dev/null || continue
+        dir=${uevent%/device/uevent}
+        [ -c "/dev/${dir##*/}" ] && echo "/dev/${dir##*/}"
+    done
+}
+has_node_at() { [ -n "$(nodes_at "$1")" ]; }
+has_no_node_at() { [ -z "$(nodes_at "$1")" ]; }
+
+# node_of NAME: the node of launcher NAME, found by its physical path; fails unless there is
+# exactly one.
+node_of() {
+    local nodes
+    nodes=$(nodes_at "${phys[$1]}")
+    [ -n "$nodes" ] && [ "$(wc -l <<<"$nodes")" = 1 ] ||
+        fail "launcher $1 (${phys[$1]}) has nodes '$nodes', expected one"
+    echo "$nodes"
+}
+
+# wait_for_phys NAME: until the node of launcher NAME is there and udev has handled it.
+wait_for_phys() {
+    wait_until 10 "a node for ${phys[$1]}" has_node_at "${phys[$1]}"
+    udevadm settle --timeout=10 || fail "udev did not settle"
+}
+
+# plug_device NAME PHYS [OPTION...]: start_launcher NAME on PHYS, with the OPTIONs; returns
+# once its node is there and udev has handled it.
+plug_device() {
+    local name=$1
+    phys[$name]=$2
+    shift 2
+    start_launcher "$name" --phys "${phys[$name]}" "$@"
+    wait_for_phys "$name"
+}
+
+# unplug NAME, replug NAME: SIGUSR1 to a running launcher; each returns once its node has gone
+# or is back, and udev has handled it.
+unplug() {
+    local plugs
+    plugs=$(grep -c '"event":"unplug"' "$work/$1.log")
+    kill -USR1 "${launcher_pid[$1]}" || fail "cannot unplug launcher $1"
+    wait_until 10 "launcher $1 to unplug" logged $((plugs + 1)) "$1" unplug
+    wait_until 10 "the node of launcher $1 to go" has_no_node_at "${phys[$1]}"
+}
+replug() {
+    local plugs
+    plugs=$(grep -c '"event":"plug"' "$work/$1.log")
+    kill -USR1 "${launcher_pid[$1]}" || fail "cannot plug launcher $1 in again"
+    wait_until 10 "launcher $1 to plug in again" logged $((plugs + 1)) "$1" plug
+    wait_for_phys "$1"
+}
+
+# What each device has been sent (output and feature reports) and how often it was opened, so
+# far: note_touches before a run, then expect_untouched NAME... after it.
+declare -A sent_before=() opened_before=()
+sent_count() { grep -c '"event":"\(output\|set_report\)"' "$work/$1.log"; }
+open_count() { grep -c '"event":"open"' "$work/$1.log"; }
+note_touches() {
+    local name
+    for name in "${!launcher_pid[@]}"; do
+        sent_before[$name]=$(sent_count "$name")
+        opened_before[$name]=$(open_count "$name")
+    done
+}
+# expect_unsent NAME...: none of them has been sent anything since note_touches.
+expect_unsent() {
+    local name
+    for name in "$@"; do
+        [ "$(sent_count "$name")" = "${sent_before[$name]}" ] ||
+            fail "$name was sent something: $(sed -n 's/.*"event":"\(output\|set_report\)".*"raw":"\([0-9a-f]*\)".*/\1:\2/p' \
+                "$work/$name.log" | tail -n +"$((sent_before[$name] + 1))" | xargs)"
+    done
+}
+# expect_untouched NAME...: none of them has been sent anything or opened since note_touches.
+expect_untouched() {
+    local name
+    expect_unsent "$@"
+    for name in "$@"; do
+        [ "$(open_count "$name")" = "${opened_before[$name]}" ] ||
+            fail "$name was opened, though another launcher was chosen"
+    done
+}
+
+# expect_no_control_characters: korvanel's standard error has no raw control character on
+# any line (what came from outside is escaped).
+expect_no_control_characters() {
+    ! tr -d '\n' <"$work/korvanel.stderr" | LC_ALL=C grep -q '[[:cntrl:]]' ||
+        fail "korvanel wrote raw control characters: $(od -c "$work/korvanel.stderr" | head -n 20)"
+}
+
+# port_travel PORT TRAVEL: the [travel PORT] lines for TRAVEL as --travel takes it, as though
+# korvanel had calibrated the launcher at PORT exactly.
+port_travel() {
+    local r l u d
+    IFS=, read -r r l u d <<<"$2"
+    printf '%s\n' "[travel $1]" "right_ms=$r" "left_ms=$l" "up_ms=$u" "down_ms=$d"
+}
+
+# both_calibrated [LINE...]: new_settings with both launchers' travel times under their ports,
+# then the LINEs.
+both_calibrated() {
+    local -a lines
+    mapfile -t lines < <(port_travel "$port_a" "${travel[a]}"; port_travel "$port_b" "${travel[b]}")
+    new_settings "${lines[@]}" "$@"
+}
+
+# expect_listed LINE...: korvanel --list ends with 0, says nothing on standard error and prints
+# the LINEs, in any order, and nothing else.
+expect_listed() {
+    run_korvanel 60 --list >"$work/list.out"
+    step "korvanel --list: $(cat "$work/list.out")"
+    expect_status 0
+    [ -s "$work/korvanel.stderr" ] && fail "korvanel --list said something on standard error"
+    expect_lines "the list (sorted)" "$(printf '%s\n' "$@" | sort)" "$(sort "$work/list.out")"
+}
+
+case_list_ports() {
+    local node_a node_b
+    node_a=$(node_of a) || exit 1
+    node_b=$(node_of b) || exit 1
+    # What korvanel reads: udev's HID_PHYS of each launcher's HID device.
+    local name
+    for name in a b; do
+        udevadm info --query=property --path="/sys/class/hidraw/$(basename "$(node_of $name)")/device" |
+            grep -qxF "HID_PHYS=${phys[$name]}" || fail "udev does not have HID_PHYS=${phys[$name]}"
+    done
+    step "only the launcher at $port_a calibrated: a on $node_a, b on $node_b"
+    local -a calibration
+    mapfile -t calibration < <(port_travel "$port_a" "${travel[a]}")
+    new_settings "${calibration[@]}"
+    expect_listed "$node_a  $port_a  1941:8021  calibrated  can be driven" \
+        "$node_b  $port_b  1941:8021  not calibrated  can be driven"
+
+    step "both unplugged, then plugged in again, b first"
+    unplug a
+    unplug b
+    replug b
+    replug a
+    local swapped_a swapped_b
+    swapped_a=$(node_of a) || exit 1
+    swapped_b=$(node_of b) || exit 1
+    [ "$swapped_a" = "$node_b" ] && [ "$swapped_b" = "$node_a" ] ||
+        fail "the nodes did not swap (a on $swapped_a, b on $swapped_b): nothing to tell apart"
+    step "a on $swapped_a, b on $swapped_b"
+    expect_listed "$swapped_a  $port_a  1941:8021  calibrated  can be driven" \
+        "$swapped_b  $port_b  1941:8021  not calibrated  can be driven"
+
+    step "korvanel --device $port_a --fire"
+    note_touches
+    run_korvanel 60 --device "$port_a" --fire
+    expect_status 0
+    expect_untouched b
+    [ "$(shots_fired a)" = 1 ] || fail "launcher a fired $(shots_fired a) shots, expected 1"
+    expect_stopped_last a
+}
+
+# Each row: what is wrong | where the value goes: "arg" (--device VALUE), "last" (--device
+# with no value after it) or "file" ([launcher] device=VALUE) | the value, where {NAME} stands
+# for one made in the case. Each ends with 10 and sends nothing to any device.
+bad_devices=(
+    "nothing|arg|"
+    "no value|last|"
+    "/dev/null|arg|/dev/null"
+    "a node that does not exist|arg|{missing}"
+    "the node of a device of another product|arg|{other}"
+    "the node of a device with the launcher's IDs and no output report|arg|{odd}"
+    "4 KiB of ../ and control characters|arg|{hostile}"
+    "a physical path, not a port|arg|${phys[a]}"
+    "the port of two launchers|arg|{twins}"
+    "/dev/null in the settings|file|/dev/null"
+    "the port of two launchers in the settings|file|{twins}"
+)
+
+case_bad_device() {
+    local twins=usb-0000:00:14.0-6
+    plug_device other usb-0000:00:14.0-4/input0 --product 0x8022 "${roomy[@]}"
+    plug_device odd usb-0000:00:14.0-5/input0 --input-only "${roomy[@]}"
+    plug_device twin1 "$twins/input0" "${roomy[@]}"
+    plug_device twin2 "$twins/input0" "${roomy[@]}"
+    [ "$(nodes_at "$twins/input0" | wc -l)" = 2 ] || fail "the twins do not share their port"
+    local missing=/dev/hidraw0 n=0
+    while [ -e "$missing" ]; do
+        n=$((n + 1))
+        missing=/dev/hidraw$n
+    done
+    local hostile
+    hostile=$(printf '../%.0s' $(seq 1360))$'\e]0;PWN\a\n\r\t\x01\x7f'
+    local row what where value
+    for row in "${bad_devices[@]}"; do
+        IFS='|' read -r what where value <<<"$row"
+        case $value in
+        "{missing}") value=$missing ;;
+        "{other}") value=$(node_of other) || exit 1 ;;
+        "{odd}") value=$(node_of odd) || exit 1 ;;
+        "{hostile}") value=$hostile ;;
+        "{twins}") value=$twins ;;
+        esac
+        note_touches
+        local -a args=(--aim "100,20")
+        case $where in
+        arg)
+            both_calibrated
+            args=(--device "$value" "${args[@]}")
+            ;;
+        last)
+            both_calibrated
+            args+=(--device)
+            ;;
+        file) both_calibrated "[launcher]" "device=$value" ;;
+        esac
+        step "$what: korvanel $(printf '%q ' "${args[@]}" | cut -c1-120)" \
+            "$([ "$where" != file ] || printf 'with device=%q in the settings' "$value")"
+        run_korvanel 30 "${args[@]}"
+        [ "$korvanel_status" = 10 ] ||
+            fail "$what: status $korvanel_status, expected 10; said: $(cat "$work/korvanel.stderr")"
+        [ -s "$work/korvanel.stderr" ] || fail "$what: korvanel said nothing"
+        expect_no_control_characters
+        step "said: $(cut -c1-300 "$work/korvanel.stderr")"
+        expect_unsent "${!launcher_pid[@]}"
+    done
+    local name
+    for name in other odd twin1 twin2; do
+        stop_launcher "$name"
+    done
+}
+
+case_not_plugged_in() {
+    local port=usb-0000:00:14.0-9 where
+    for where in arg file; do
+        note_touches
+        if [ $where = arg ]; then
+            both_calibrated
+            step "korvanel --device $port --aim 100,20"
+            run_korvanel 30 --device "$port" --aim 100,20
+        else
+            both_calibrated "[launcher]" "device=$port"
+            step "korvanel --aim 100,20 with device=$port in the settings"
+            run_korvanel 30 --aim 100,20
+        fi
+        expect_status 16
+        grep -qxF "korvanel: the launcher at $port is not plugged in" "$work/korvanel.stderr" ||
+            fail "korvanel did not say that the launcher at $port is not plugged in: $(cat "$work/korvanel.stderr")"
+        expect_unsent a b
+    done
+}
+
+case_no_choice() {
+    both_calibrated
+    local args
+    for args in "--aim 100,20" "--home" "--fire" "300 left"; do
+        step "korvanel $args, two launchers, no choice"
+        note_touches
+        # shellcheck disable=SC2086
+        run_korvanel 30 $args
+        expect_status 10
+        expect_said "$port_a" "$port_b" "--device"
+        step "said: $(cat "$work/korvanel.stderr")"
+        expect_unsent a b
+    done
+}
+
+# Each row: how the launcher is chosen | where: "arg" (--device) or "file" ([launcher]
+# device=) | which: a port or a node, as {port_a}, {node_b}... | the launcher chosen | the aim.
+chosen_rows=(
+    "--device with a port|arg|{port_b}|b|200,30"
+    "device= with a port in the settings|file|{port_a}|a|60,40"
+    "--device with a node|arg|{node_b}|b|100,10"
+    "device= with a node in the settings|file|{node_a}|a|250,5"
+)
+
+case_chosen_only() {
+    local row how where which chosen aim other
+    for row in "${chosen_rows[@]}"; do
+        IFS='|' read -r how where which chosen aim <<<"$row"
+        case $which in
+        "{port_a}") which=$port_a ;;
+        "{port_b}") which=$port_b ;;
+        "{node_a}") which=$(node_of a) || exit 1 ;;
+        "{node_b}") which=$(node_of b) || exit 1 ;;
+        esac
+        other=a
+        [ "$chosen" = a ] && other=b
+        note_touches
+        if [ "$where" = arg ]; then
+            both_calibrated
+            step "$how: korvanel --device $which --aim $aim"
+            run_korvanel 90 --device "$which" --aim "$aim"
+        else
+            both_calibrated "[launcher]" "device=$which"
+            step "$how: korvanel --aim $aim with device=$which in the settings"
+            run_korvanel 90 --aim "$aim"
+        fi
+        expect_status 0
+        step "sent to $chosen: $(commands "$chosen" | tail -n +"$((sent_before[$chosen] + 1))" | xargs)"
+        expect_untouched "$other"
+        expect_stopped_last "$chosen"
+        expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
+    done
+}
+
+case_unplugged_mid_aim() {
+    both_calibrated
+    note_touches
+    step "korvanel --device $port_b --aim 250,40; b unplugged once it moves"
+    start_korvanel --device "$port_b" --aim 250,40
+    wait_until 60 "launcher b to move" logged $((sent_before[b] + 1)) b output
+    unplug b
+    wait_korvanel 30
+    step "said: $(cat "$work/korvanel.stderr")"
+    expect_status 16
+    expect_unsent a
+    replug b
+}
+
+case_odd_device() {
+    local odd_port=usb-0000:00:14.0-4
+    both_calibrated
+    note_touches
+    step "korvanel --device $port_a --aim 200,30; a device with the launcher's IDs and no output report plugged in once a moves"
+    start_korvanel --device "$port_a" --aim 200,30
+    wait_until 60 "launcher a to move" logged $((sent_before[a] + 1)) a output
+    plug_device odd "$odd_port/input0" --input-only "${roomy[@]}"
+    sent_before[odd]=0 opened_before[odd]=0
+    wait_korvanel 90
+    expect_status 0
+    expect_untouched b odd
+    expect_aimed a 200 30
+
+    step "korvanel --list with it plugged in"
+    run_korvanel 60 --list >"$work/list.out"
+    expect_status 0
+    step "listed: $(cat "$work/list.out")"
+    grep -q "^$(node_of odd)  $odd_port  1941:8021  not calibrated  cannot be driven" "$work/list.out" ||
+        fail "the list does not show $(node_of odd) at $odd_port as a device that cannot be driven"
+
+    step "b unplugged: korvanel --fire without a choice drives a alone"
+    unplug b
+    note_touches
+    run_korvanel 60 --fire
+    expect_status 0
+    expect_unsent odd
+    [ "$(shots_fired a)" -gt 0 ] || fail "launcher a was not fired"
+    expect_stopped_last a
+    stop_launcher odd
+    replug b
+}
+
+case_calibrate_each() {
+    new_settings
+    local name other
+    for name in a b; do
+        other=a
+        [ $name = a ] && other=b
+        local port=$port_a
+        [ $name = b ] && port=$port_b
+        note_touches
+        step "korvanel --device $port --calibrate (launcher $name, travel ${travel[$name]})"
+        run_korvanel 150 --device "$port" --calibrate
+        expect_status 0
+        expect_untouched "$other"
+        expect_stopped_last "$name"
+        step "settings after: $(tr '\n' ' ' <"$settings")"
+    done
+    # Each launcher's times under its own port, the first one's kept while the second was
+    # calibrated.
+    for name in a b; do
+        local port=$port_a key expected index=0 measured
+        [ $name = b ] && port=$port_b
+        local -a launcher_ms
+        IFS=, read -r -a launcher_ms <<<"${travel[$name]}"
+        for key in right_ms left_ms up_ms down_ms; do
+            expected=${launcher_ms[index]}
+            index=$((index + 1))
+            measured=$(settings_value "travel $port/$key") || exit 1
+            expect_near "travel $port/$key (launcher $name: $expected ms)" "$measured" "$expected" \
+                "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')"
+        done
+    done
+    for name in a b; do
+        other=a
+        [ $name = a ] && other=b
+        local port=$port_a
+        [ $name = b ] && port=$port_b
+        note_touches
+        step "korvanel --device $port --aim 200,30 (launcher $name)"
+        run_korvanel 90 --device "$port" --aim 200,30
+        expect_status 0
+        expect_untouched "$other"
+        expect_stopped_last "$name"
+        expect_aimed "$name" 200 30
+    done
+}
+
+cases=(list_ports bad_device not_plugged_in no_choice chosen_only unplugged_mid_aim odd_device
+    calibrate_each)
+
+start_moving_launcher a 50 50 "${travel[a]}" --phys "${phys[a]}"
+wait_for_phys a
+start_moving_launcher b 30 70 "${travel[b]}" --phys "${phys[b]}"
+wait_for_phys b
+run_cases "$@"
