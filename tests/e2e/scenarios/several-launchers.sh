@@ -85,6 +85,18 @@ replug() {
     wait_for_phys "$1"
 }
 
+# wait_to_move NAME: until launcher NAME has been sent a report since note_touches; fails at
+# once when the background korvanel has ended meanwhile.
+wait_to_move() {
+    wait_until 60 "launcher $1 to be sent a report" sent_or_ended "$1"
+    [ "$(sent_count "$1")" -gt "${sent_before[$1]}" ] || {
+        wait_korvanel 1
+        fail "korvanel ended with status $korvanel_status before launcher $1 was sent anything;" \
+            "it said: $(cat "$work/korvanel.stderr")"
+    }
+}
+sent_or_ended() { [ "$(sent_count "$1")" -gt "${sent_before[$1]}" ] || process_ended "$korvanel_pid"; }
+
 # What each device has been sent (output and feature reports) and how often it was opened, so
 # far: note_touches before a run, then expect_untouched NAME... after it.
 declare -A sent_before=() opened_before=()
@@ -338,7 +350,7 @@ case_unplugged_mid_aim() {
     note_touches
     step "korvanel --device $port_b --aim 250,40; b unplugged once it moves"
     start_korvanel --device "$port_b" --aim 250,40
-    wait_until 60 "launcher b to move" logged $((sent_before[b] + 1)) b output
+    wait_to_move b
     unplug b
     wait_korvanel 30
     step "said: $(cat "$work/korvanel.stderr")"
@@ -353,7 +365,7 @@ case_odd_device() {
     note_touches
     step "korvanel --device $port_a --aim 200,30; a device with the launcher's IDs and no output report plugged in once a moves"
     start_korvanel --device "$port_a" --aim 200,30
-    wait_until 60 "launcher a to move" logged $((sent_before[a] + 1)) a output
+    wait_to_move a
     plug_device odd "$odd_port/input0" --input-only "${roomy[@]}"
     sent_before[odd]=0 opened_before[odd]=0
     wait_korvanel 90
