@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "HandOff.h"
 #include "HidOs.h"
+#include "LauncherChoice.h"
 #include "Messages.h"
 #include "Options.h"
 #include "QtMessages.h"
@@ -17,9 +18,35 @@
 
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 namespace korvanel {
 
 namespace {
+
+bool needsNoLauncher(const ActionChain &chain)
+{
+    return std::all_of(chain.actions.begin(), chain.actions.end(), [](const Action &action) {
+        return std::holds_alternative<ShowTargets>(action);
+    });
+}
+
+// The launcher a chain drives: the one chosen by --device or the settings file, or for lack
+// of a choice the only one there is. A chain that only shows the table needs none.
+std::variant<LauncherChoice, ActionSetupFailure>
+chainLauncher(const ActionChain &chain, const QProcessEnvironment &environment,
+              const MakeHidOs &makeHidOs)
+{
+    if (needsNoLauncher(chain))
+        return LauncherChoice{};
+    const auto read = readKnownPositionsFile(environment);
+    // prepareActions says what is wrong with the file.
+    if (std::holds_alternative<SettingsError>(read))
+        return LauncherChoice{};
+    const std::unique_ptr<hid::HidOs> os = makeHidOs();
+    return chooseLauncher(choiceOf(chain.device, std::get<KnownPositionsFile>(read)),
+                          listLaunchers(*os, hid::probeNode), lookAtNode);
+}
 
 struct Dispatch {
     const std::vector<std::string> &args;
@@ -43,14 +70,23 @@ struct Dispatch {
 
     int operator()(const ActionChain &chain) const
     {
-        // Made ready from the settings before anything starts, so a bad file or an unknown
-        // target sends nothing and needs no display.
-        auto setup = prepareActions(chain, QProcessEnvironment::systemEnvironment());
+        // The launcher is chosen, then the chain made ready from the settings, before anything
+        // starts, so a bad file, a choice that is none or an unknown target sends nothing and
+        // needs no display.
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const auto choice = chainLauncher(chain, environment, makeHidOs);
+        if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
+            sayOnStderr(failure->line);
+            return failure->status;
+        }
+        const LauncherChoice &launcher = std::get<LauncherChoice>(choice);
+        auto setup = prepareActions(chain, environment, launcher.pick);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&setup)) {
             sayOnStderr(failure->line);
             return failure->status;
         }
-        const ActionSetup &actions = std::get<ActionSetup>(setup);
+        ActionSetup &actions = std::get<ActionSetup>(setup);
+        actions.only = launcher.only;
         if (onlyShowsTargets(actions.actions)) {
             if (const std::optional<int> writeError =
                     writeAndClose(stdout, targetTable(actions.positions,

@@ -26,6 +26,19 @@ std::string indented(const std::string &lines)
     return text;
 }
 
+std::string calibrationText(Calibration calibration)
+{
+    switch (calibration) {
+    case Calibration::Calibrated:
+        return "calibrated";
+    case Calibration::NotCalibrated:
+        return "not calibrated";
+    case Calibration::Unknown:
+        break;
+    }
+    return "calibration unknown";
+}
+
 } // namespace
 
 std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe)
@@ -34,22 +47,32 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
     for (const hid::HidDeviceInfo &info : os.enumerate()) {
         if (info.vendorId != LauncherVendorId || info.productId != LauncherProductId)
             continue;
-        launchers.push_back({info.vendorId, info.productId,
+        launchers.push_back({info.vendorId, info.productId, info.port,
                              launcherStateOf(info, hid::expectedOpen(probe(info.node)))});
     }
     return launchers;
 }
 
-std::string launcherListText(const std::vector<ListedLauncher> &launchers)
+std::string launcherListText(const std::vector<ListedLauncher> &launchers,
+                             const std::function<Calibration(const ListedLauncher &)> &calibration)
 {
     if (launchers.empty())
         return noLauncherListedText();
     std::string text;
     for (const ListedLauncher &launcher : launchers)
-        text += printable(launcher.state.node) + "  " +
+        text += printable(launcher.state.node) + "  " + portText(launcher.port) + "  " +
                 usbIdText(launcher.vendorId, launcher.productId) + "  " +
-                verdictText(launcher.state) + "\n" + indented(whatToDoAbout(launcher.state));
+                calibrationText(calibration(launcher)) + "  " + verdictText(launcher.state) + "\n" +
+                indented(whatToDoAbout(launcher.state));
     return text;
+}
+
+Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher &launcher,
+                          std::size_t launchers)
+{
+    const std::optional<TravelTimes> travel = travelFor(positions, launcher.port, launchers == 1);
+    return travel && plausibleTravel(*travel) ? Calibration::Calibrated
+                                              : Calibration::NotCalibrated;
 }
 
 int launcherListStatus(const std::vector<ListedLauncher> &launchers)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnownPositions.h"
 #include "LauncherState.h"
 #include "LinuxNodeProbe.h"
 
@@ -18,8 +19,12 @@ class HidOs;
 struct ListedLauncher {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
+    std::string port; // empty when it reports none
     LauncherState state;
 };
+
+// Whether korvanel keeps travel times for a launcher, as far as the settings file tells.
+enum class Calibration { Calibrated, NotCalibrated, Unknown };
 
 // Looks at a node without opening it (hid::probeNode on Linux).
 using NodeProber = std::function<hid::NodeProbe(const std::string &node)>;
@@ -28,9 +33,15 @@ using NodeProber = std::function<hid::NodeProbe(const std::string &node)>;
 // `probe` finds on its node. Opens nothing and sends nothing.
 std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe);
 
-// The list as printed on standard output: a line a launcher, each one that cannot be driven
-// followed by what to do about it.
-std::string launcherListText(const std::vector<ListedLauncher> &launchers);
+// The list as printed on standard output: a line a launcher (its node, its port, its IDs,
+// `calibration` of it and whether it can be driven), each one that cannot be driven followed
+// by what to do about it.
+std::string launcherListText(const std::vector<ListedLauncher> &launchers,
+                             const std::function<Calibration(const ListedLauncher &)> &calibration);
+
+// Whether `launcher`, one of `launchers`, has travel times in `positions` (travelFor).
+Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher &launcher,
+                          std::size_t launchers);
 
 // ExitDone when at least one launcher can be driven, else ExitNoDrivableLauncher, so a script
 // can ask before it runs. A launcher whose holder cannot be told counts as one that can: the

@@ -1,10 +1,12 @@
 #include "Options.h"
 
+#include "ActionSetup.h"
 #include "ExitStatus.h"
 #include "HelpWords.h"
 #include "HidOs.h"
 #include "LauncherList.h"
 #include "Messages.h"
+#include "SettingsWords.h"
 #include "StderrLines.h"
 
 #include <cerrno>
@@ -35,6 +37,26 @@ std::optional<int> writeAndClose(std::FILE *out, const std::string &text)
     return std::nullopt;
 }
 
+namespace {
+
+// Whether each listed launcher is calibrated, from the settings file; unknown when it cannot
+// be read, which standard error says.
+std::function<Calibration(const ListedLauncher &)> calibrations(std::size_t launchers)
+{
+    auto read = readKnownPositionsFile(QProcessEnvironment::systemEnvironment());
+    if (const auto *error = std::get_if<SettingsError>(&read)) {
+        if (launchers > 0)
+            sayOnStderr(programLine(calibrationUnknownText(settingsErrorText(*error))));
+        return [](const ListedLauncher &) { return Calibration::Unknown; };
+    }
+    return [known = std::get<KnownPositionsFile>(std::move(read)).positions,
+            launchers](const ListedLauncher &launcher) {
+        return calibrationOf(known, launcher, launchers);
+    };
+}
+
+} // namespace
+
 std::optional<int> answerRequest(const Invocation &invocation,
                                  const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs)
 {
@@ -50,7 +72,7 @@ std::optional<int> answerRequest(const Invocation &invocation,
         // An empty list that is no answer: the devices could not be listed.
         if (const std::optional<hid::HidProblem> problem = os->listingProblem())
             sayOnStderr(problemText(*problem));
-        text = launcherListText(launchers);
+        text = launcherListText(launchers, calibrations(launchers.size()));
         status = launcherListStatus(launchers);
     } else {
         return std::nullopt;

@@ -178,7 +178,9 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             return RunEnd{ExitWriteFailed, writeErrorText(*outputError)};
         return end;
     };
-    return runPlanned(std::nullopt, std::move(hidOs), plan, endingSignalOut);
+    // A launcher chosen is the only one the chain sees: no other is opened or written to.
+    return runPlanned(std::nullopt, hid::keptTo(std::move(hidOs), setup.only), plan,
+                      endingSignalOut);
 }
 
 } // namespace korvanel

@@ -23,13 +23,15 @@ readKnownPositionsFile(const QProcessEnvironment &environment)
 }
 
 std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
-                                                             const QProcessEnvironment &environment)
+                                                             const QProcessEnvironment &environment,
+                                                             const LauncherPick &pick)
 {
     const auto read = readKnownPositionsFile(environment);
     if (const auto *error = std::get_if<SettingsError>(&read))
         return ActionSetupFailure{programLine(settingsErrorText(*error)), ExitArgumentError};
     const QString &path = std::get<KnownPositionsFile>(read).file;
     const KnownPositions &positions = std::get<KnownPositionsFile>(read).positions;
+    const std::optional<TravelTimes> travel = travelFor(positions, pick.port, pick.onlyLauncher);
 
     const auto planned =
         planActions(chain, [&positions](const std::string &name) -> std::optional<Position> {
@@ -50,10 +52,12 @@ std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &
             return ActionSetupFailure{outsideSpanText(*aim, spanRangeText(positions.span)),
                                       ExitArgumentError};
     }
-    if (aimsBeforeCalibrating(actions) && !(positions.travel && plausibleTravel(*positions.travel)))
+    if (aimsBeforeCalibrating(actions) && !(travel && plausibleTravel(*travel)))
         return ActionSetupFailure{aimNotCalibratedText(), ExitActionUnfinished};
+    KnownPositions shown = positions;
+    shown.travel = travel;
     return ActionSetup{
-        actions, {positions.span, positions.travel, positions.shot}, positions, path};
+        actions, {positions.span, travel, positions.shot}, shown, path, pick.port, std::nullopt};
 }
 
 bool onlyShowsTargets(const std::vector<PlannedAction> &actions)

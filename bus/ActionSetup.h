@@ -2,12 +2,14 @@
 
 #include "ActionRun.h"
 #include "Actions.h"
+#include "FilteredHidOs.h"
 #include "KnownPositions.h"
 #include "SettingsError.h"
 
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,13 +26,22 @@ struct KnownPositionsFile {
 std::variant<KnownPositionsFile, SettingsError>
 readKnownPositionsFile(const QProcessEnvironment &environment);
 
+// The launcher a chain is to drive, as far as travel times go: its port (empty when it
+// reports none, or none is known yet), and whether it is the only launcher plugged in.
+struct LauncherPick {
+    std::string port;
+    bool onlyLauncher = true;
+};
+
 // A chain of actions made ready from the settings file: each target's name looked up, every
 // aim within the span, travel times there for an aim that needs them.
 struct ActionSetup {
     std::vector<PlannedAction> actions;
     RunSettings settings;
-    KnownPositions positions; // as the file has them, for --targets
-    QString file;             // the settings file
+    KnownPositions positions;             // as the file has them, for --targets
+    QString file;                         // the settings file
+    std::string port;                     // the launcher's port, where --calibrate keeps its times
+    std::optional<hid::DeviceMatch> only; // the launcher chosen, if one was
 };
 
 // Why the chain cannot start: nothing has been sent. The line to say, and the exit status.
@@ -39,8 +50,10 @@ struct ActionSetupFailure {
     int status = 0;
 };
 
-std::variant<ActionSetup, ActionSetupFailure>
-prepareActions(const ActionChain &chain, const QProcessEnvironment &environment);
+// The travel times are those of the launcher `pick` says (travelFor).
+std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
+                                                             const QProcessEnvironment &environment,
+                                                             const LauncherPick &pick = {});
 
 // Whether the chain only shows the table: it needs neither a launcher nor a window.
 bool onlyShowsTargets(const std::vector<PlannedAction> &actions);

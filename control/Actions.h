@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -54,6 +55,9 @@ using Action = std::variant<Home, Calibrate, AimAt, AimAtTarget, Fire, ShowTarge
 
 struct ActionChain {
     std::vector<Action> actions;
+    // --device WHICH before the actions: the launcher they drive, as typed (DeviceChoice.h
+    // reads it). None when no choice was given.
+    std::optional<std::string> device{};
 
     bool operator==(const ActionChain &) const = default;
 };

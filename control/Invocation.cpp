@@ -39,13 +39,32 @@ Invocation scriptedInvocation(const std::vector<std::string> &args)
     return run;
 }
 
+// `--device WHICH` and what it stands before: the actions or --service.
+Invocation deviceInvocation(const std::vector<std::string> &args)
+{
+    // A launcher is never named like an option: `--device --home` forgot it.
+    if (args.size() < 2 || args[1].starts_with("--"))
+        return ArgumentError{ArgumentError::Kind::DeviceMissing};
+    const std::vector<std::string> rest(args.begin() + 2, args.end());
+    if (!rest.empty() && rest.front() == "--service")
+        return ServeOnBus{args[1]};
+    if (rest.empty() || !isActionOption(rest.front()))
+        return ArgumentError{ArgumentError::Kind::DeviceMisplaced,
+                             rest.empty() ? std::string() : rest.front()};
+    Invocation chain = parseActionChain(rest);
+    if (auto *actions = std::get_if<ActionChain>(&chain))
+        actions->device = args[1];
+    return chain;
+}
+
 } // namespace
 
 std::vector<std::string> programArguments(int argc, const char *const *argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] && argv[i][0] != '\0')
+        const bool afterDevice = args.size() == 1 && args.front() == DeviceOption;
+        if (argv[i] && (argv[i][0] != '\0' || afterDevice))
             args.emplace_back(argv[i]);
     }
     return args;
@@ -55,6 +74,8 @@ Invocation parseInvocation(const std::vector<std::string> &args)
 {
     if (args.empty())
         return InteractiveRun{};
+    if (args.front() == DeviceOption)
+        return deviceInvocation(args);
     if (std::optional<Invocation> option = optionInvocation(args.front()))
         return *std::move(option);
     if (isActionOption(args.front()))

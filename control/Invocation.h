@@ -33,6 +33,8 @@ struct ListLaunchers {
 
 // --service: korvanel on the session bus, with no window, until it is told to end.
 struct ServeOnBus {
+    std::optional<std::string> device{}; // --device WHICH before it, as typed
+
     bool operator==(const ServeOnBus &) const = default;
 };
 
@@ -50,14 +52,16 @@ struct ScriptedRun {
 // shows the argument as it was typed.
 struct ArgumentError {
     enum class Kind {
-        NotNumeric,     // a scripted run's first argument is no duration
-        BadCommand,     // a scripted run's word is none of the commands
-        NotAnAction,    // `given` stands in a chain where an action belongs
-        AimMissing,     // --aim with nothing it takes after it
-        AimNotPanTilt,  // --aim `given` has a comma, and PAN or TILT is no number of degrees
-        AimOneNumber,   // --aim `given` is one number: PAN or TILT is missing
-        AimNotAName,    // --aim `given` is neither PAN,TILT nor a name a target can have
-        ShotsOutOfRange // --fire `given` is no whole number from 1 to MaxShots
+        NotNumeric,      // a scripted run's first argument is no duration
+        BadCommand,      // a scripted run's word is none of the commands
+        NotAnAction,     // `given` stands in a chain where an action belongs
+        AimMissing,      // --aim with nothing it takes after it
+        AimNotPanTilt,   // --aim `given` has a comma, and PAN or TILT is no number of degrees
+        AimOneNumber,    // --aim `given` is one number: PAN or TILT is missing
+        AimNotAName,     // --aim `given` is neither PAN,TILT nor a name a target can have
+        ShotsOutOfRange, // --fire `given` is no whole number from 1 to MaxShots
+        DeviceMissing,   // --device with no launcher after it
+        DeviceMisplaced  // --device WHICH followed by `given`: neither actions nor --service
     };
     Kind kind = Kind::NotNumeric;
     std::string given; // the argument as typed, not yet printable; empty where none is at fault
@@ -74,16 +78,21 @@ struct ArgumentError {
     bool operator==(const ArgumentError &) const = default;
 };
 
+// Names the launcher the actions or --service drive.
+inline constexpr std::string_view DeviceOption = "--device";
+
 // What one start of the program is asked to do, read once from the command line.
 using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ServeOnBus,
                                 ScriptedRun, ActionChain, ArgumentError>;
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
-// `korvanel ''` (an unset variable in a script) is an interactive run.
+// `korvanel ''` (an unset variable in a script) is an interactive run; only the one after a
+// leading --device is kept, so that `--device ''` is refused rather than taking what follows.
 std::vector<std::string> programArguments(int argc, const char *const *argv);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
-// follows it. A first argument that is an action (--home, --calibrate, --aim, --fire,
+// follows it; `--device WHICH` may stand before the actions or --service, which then count
+// from the third argument. A first argument that is an action (--home, --calibrate, --aim, --fire,
 // --targets, spelled exactly so) starts a chain of actions that takes every argument.
 // Otherwise the first argument is the duration, looked at before any word, and the words
 // follow in order.

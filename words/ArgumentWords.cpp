@@ -51,6 +51,11 @@ std::string argumentErrorText(const ArgumentError &error)
     case Kind::ShotsOutOfRange:
         return "--fire " + given + ": the number of shots is a whole number from 1 to " +
                std::to_string(MaxShots);
+    case Kind::DeviceMissing:
+        return "--device needs a launcher's port or node, as korvanel --list shows them";
+    case Kind::DeviceMisplaced:
+        return "--device WHICH goes before the actions or --service" +
+               (error.given.empty() ? std::string() : ", not before " + given);
     }
     return NotNumericText;
 }

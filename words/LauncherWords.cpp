@@ -109,6 +109,11 @@ std::string commandNotTakenText(const std::string &node, int error)
            "; it may still be moving";
 }
 
+std::string portText(const std::string &port)
+{
+    return port.empty() ? "-" : printable(port);
+}
+
 std::string usbIdText(std::uint16_t vendor, std::uint16_t product)
 {
     char text[10];
@@ -160,6 +165,12 @@ std::string aimNeedsCalibrationText()
 std::string targetsUnusableText(const std::string &problem)
 {
     return "the targets cannot be used, as the settings cannot be read: " + problem;
+}
+
+std::string calibrationUnknownText(const std::string &problem)
+{
+    return "whether the launchers are calibrated is not known, as the settings cannot be read: " +
+           problem;
 }
 
 std::string saveNeedsPositionText()

@@ -34,6 +34,8 @@ std::string commandNotTakenText(const std::string &node, int error);
 
 // A USB ID as lsusb shows it, e.g. "1941:8021".
 std::string usbIdText(std::uint16_t vendor, std::uint16_t product);
+// A launcher's port as the user types it back, escaped; "-" for one that reports none.
+std::string portText(const std::string &port);
 
 // What the status light says: its accessible name, short and with the state, and its text,
 // which is the tooltip and the accessible description: the node, why, what to do.
@@ -62,6 +64,8 @@ std::string positionText(const std::optional<Position> &position);
 std::string aimNeedsCalibrationText();
 // 1 to 9 and S with a settings file korvanel cannot read; `problem` says why.
 std::string targetsUnusableText(const std::string &problem);
+// --list, when the settings cannot be read.
+std::string calibrationUnknownText(const std::string &problem);
 // S before the position is known.
 std::string saveNeedsPositionText();
 // S kept `target` in the settings file.

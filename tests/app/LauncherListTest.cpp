@@ -23,6 +23,12 @@ namespace {
 
 using hid::NodeProbe;
 
+std::string textOf(const std::vector<ListedLauncher> &launchers)
+{
+    return launcherListText(launchers,
+                            [](const ListedLauncher &) { return Calibration::NotCalibrated; });
+}
+
 NodeProbe refused(int error)
 {
     NodeProbe probe;
@@ -73,8 +79,10 @@ TEST_P(LauncherListTable, SaysWhetherItCanBeDrivenAndWhatToDo)
     probes["/dev/hidraw0"] = c.probe;
     const auto launchers = list();
     ASSERT_EQ(launchers.size(), 1u);
-    const std::string text = launcherListText(launchers);
-    EXPECT_EQ(text.rfind(std::string("/dev/hidraw0  1941:8021  ") + c.verdict, 0), 0u) << text;
+    const std::string text = textOf(launchers);
+    EXPECT_EQ(
+        text.rfind(std::string("/dev/hidraw0  -  1941:8021  not calibrated  ") + c.verdict, 0), 0u)
+        << text;
     EXPECT_NE(text.find(c.advice), std::string::npos) << text;
     EXPECT_EQ(launcherListStatus(launchers), c.drivable ? ExitDone : ExitNoDrivableLauncher);
 }
@@ -127,12 +135,14 @@ TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
     hid.plug("usable", LauncherVendorId, LauncherProductId, 8, 8);
     probes["/dev/hidraw0"] = refused(EACCES);
     const auto launchers = list();
-    const std::string text = launcherListText(launchers);
+    const std::string text = textOf(launchers);
     ASSERT_EQ(launchers.size(), 2u) << "only launchers are listed:\n" << text;
     EXPECT_EQ(launchers[0].state.node, "/dev/hidraw0");
     EXPECT_EQ(launchers[1].state.node, "/dev/hidraw2");
     EXPECT_EQ(text.find("hidraw1"), std::string::npos) << text;
-    EXPECT_NE(text.find("/dev/hidraw2  1941:8021  can be driven\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("/dev/hidraw2  -  1941:8021  not calibrated  can be driven\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(launcherListStatus(launchers), ExitDone);
 }
 
@@ -141,7 +151,7 @@ TEST_F(LauncherListTest, NoLauncherIsSaidAndIsAFailure)
     hid.plug("keyboard", 0x046d, 0xc31c, 8, 1);
     const auto launchers = list();
     EXPECT_TRUE(launchers.empty());
-    EXPECT_EQ(launcherListText(launchers),
+    EXPECT_EQ(textOf(launchers),
               "No launcher found (USB ID 1941:8021). Plug one in, then ask again.\n");
     EXPECT_EQ(launcherListStatus(launchers), ExitNoDrivableLauncher);
 }
@@ -152,8 +162,9 @@ TEST_F(LauncherListTest, AnUnreadableDescriptorIsSaidWithItsErrno)
     hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
     hid.failDescriptorRead("L", EIO);
     const auto launchers = list();
-    EXPECT_EQ(launcherListText(launchers), "/dev/hidraw0  1941:8021  cannot be driven: its report "
-                                           "descriptor cannot be read (Input/output error)\n");
+    EXPECT_EQ(textOf(launchers),
+              "/dev/hidraw0  -  1941:8021  not calibrated  cannot be driven: its report "
+              "descriptor cannot be read (Input/output error)\n");
     EXPECT_EQ(launcherListStatus(launchers), ExitNoDrivableLauncher);
 }
 

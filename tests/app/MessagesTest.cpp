@@ -83,7 +83,8 @@ TEST(Messages, NamesFromTheSystemCannotDriveTheTerminalOrForgeALine)
     hostileNode.drivability = Drivability::NoAccess;
     hostileNode.error = EACCES;
     const auto listOf = [](const LauncherState &state) {
-        return launcherListText({{LauncherVendorId, LauncherProductId, state}});
+        return launcherListText({{LauncherVendorId, LauncherProductId, {}, state}},
+                                [](const ListedLauncher &) { return Calibration::Unknown; });
     };
     struct Row {
         const char *what;

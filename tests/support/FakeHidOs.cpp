@@ -257,6 +257,12 @@ void FakeHidOs::failHold(const std::string &instance, int error)
     existing(instance)->holdError = error;
 }
 
+void FakeHidOs::setPort(const std::string &instance, const std::string &port)
+{
+    std::lock_guard lock(mutex_);
+    existing(instance)->info.port = port;
+}
+
 void FakeHidOs::failDescriptorRead(const std::string &instance, int error)
 {
     std::lock_guard lock(mutex_);

@@ -45,6 +45,8 @@ class FakeHidOs : public hid::HidOs {
               std::vector<std::uint8_t> descriptor);
     void plug(const std::string &instance, std::uint16_t vendor, std::uint16_t product,
               std::uint8_t inputBytes, std::uint8_t outputBytes);
+    // The port it reports from now on (none until this is called).
+    void setPort(const std::string &instance, const std::string &port);
     // Off the list; its handles fail from now on (reads EIO, writes ENODEV).
     void unplug(const std::string &instance);
     // Opening fails with EACCES (listed, but no access).

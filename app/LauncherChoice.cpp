@@ -1,0 +1,114 @@
+#include "LauncherChoice.h"
+
+#include "ChoiceWords.h"
+#include "ExitStatus.h"
+#include "Invocation.h"
+#include "LauncherPort.h"
+#include "SettingsPath.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace korvanel {
+
+namespace {
+
+bool canBeDriven(const ListedLauncher &launcher)
+{
+    return launcher.state.drivability == Drivability::Drivable ||
+           launcher.state.drivability == Drivability::HolderUnknown;
+}
+
+ActionSetupFailure refused(std::string line, int status = ExitArgumentError)
+{
+    return {std::move(line), status};
+}
+
+std::variant<LauncherChoice, ActionSetupFailure>
+chooseByNode(const ChoiceGiven &given, const std::vector<ListedLauncher> &listed,
+             const NodeLook &look)
+{
+    const NodeFacts chosen = look(given.which);
+    if (chosen.error != 0)
+        return refused(choiceNoNodeText(given.from, given.which, chosen.error));
+    if (chosen.characterDevice) {
+        for (const ListedLauncher &launcher : listed) {
+            const NodeFacts facts = look(launcher.state.node);
+            if (facts.error == 0 && facts.characterDevice && facts.device == chosen.device)
+                return LauncherChoice{hid::DeviceMatch{launcher.port, launcher.state.node},
+                                      {launcher.port, listed.size() == 1}};
+        }
+    }
+    return refused(choiceNotALauncherText(given.from, given.which));
+}
+
+std::variant<LauncherChoice, ActionSetupFailure>
+chooseByPort(const ChoiceGiven &given, const std::vector<ListedLauncher> &listed)
+{
+    std::vector<std::string> nodes;
+    for (const ListedLauncher &launcher : listed) {
+        if (launcher.port == given.which)
+            nodes.push_back(launcher.state.node);
+    }
+    if (nodes.empty())
+        return refused(choiceNotPluggedInText(given.which), ExitNoLauncher);
+    if (nodes.size() > 1)
+        return refused(choiceSharedPortText(given.from, given.which, nodes));
+    return LauncherChoice{hid::DeviceMatch{given.which, std::nullopt},
+                          {given.which, listed.size() == 1}};
+}
+
+} // namespace
+
+NodeFacts lookAtNode(const std::string &path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return {errno, false, 0};
+    return {0, S_ISCHR(file.st_mode), static_cast<std::uint64_t>(file.st_rdev)};
+}
+
+std::variant<LauncherChoice, ActionSetupFailure>
+chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<ListedLauncher> &listed,
+               const NodeLook &look)
+{
+    if (given) {
+        // A node is a path; anything else must be spelled as a port, which keeps what the
+        // user typed from reaching the file system.
+        if (given->which.starts_with('/'))
+            return chooseByNode(*given, listed, look);
+        if (!isPortName(given->which))
+            return refused(choiceNotAPortText(given->from, given->which));
+        return chooseByPort(*given, listed);
+    }
+    std::vector<std::pair<std::string, std::string>> drivable;
+    for (const ListedLauncher &launcher : listed) {
+        if (canBeDriven(launcher))
+            drivable.emplace_back(launcher.state.node, launcher.port);
+    }
+    if (drivable.size() > 1) {
+        const std::vector<std::string> lines = choiceNeededLines(drivable);
+        std::string text;
+        for (const std::string &line : lines)
+            text += (text.empty() ? "" : "\n") + line;
+        return refused(std::move(text));
+    }
+    // One launcher, or none yet: the one there is, or the first to come, as always.
+    const std::string port = listed.size() == 1 ? listed.front().port : std::string();
+    return LauncherChoice{std::nullopt, {port, listed.size() <= 1}};
+}
+
+std::optional<ChoiceGiven> choiceOf(const std::optional<std::string> &option,
+                                    const KnownPositionsFile &settings)
+{
+    if (option)
+        return ChoiceGiven{*option, std::string(DeviceOption)};
+    if (settings.positions.device)
+        return ChoiceGiven{*settings.positions.device,
+                           choiceInFileText(pathBytes(settings.file).toStdString())};
+    return std::nullopt;
+}
+
+} // namespace korvanel

@@ -1,0 +1,76 @@
+#include "ChoiceWords.h"
+
+#include "LauncherWords.h"
+#include "Messages.h"
+#include "PrintableText.h"
+
+#include <cstring>
+
+namespace korvanel {
+
+namespace {
+
+// What the user gave, escaped; a long one is cut short, as a line of 4 KiB helps nobody.
+std::string given(const std::string &text)
+{
+    constexpr std::size_t Shown = 80;
+    if (text.size() <= Shown)
+        return '\'' + printable(text) + '\'';
+    return '\'' + printable(text.substr(0, Shown)) + "'... (" + std::to_string(text.size()) +
+           " bytes)";
+}
+
+constexpr const char *SeeList = "korvanel --list shows the launchers' ports and nodes";
+
+} // namespace
+
+std::string choiceInFileText(const std::string &file)
+{
+    return "device= under [launcher] in " + printable(file);
+}
+
+std::string choiceNotAPortText(const std::string &from, const std::string &text)
+{
+    if (text.empty())
+        return programLine(from + " is empty: give a launcher's port or node; " + SeeList);
+    return programLine(from + " " + given(text) + ": neither a port nor a node; " + SeeList);
+}
+
+std::string choiceNoNodeText(const std::string &from, const std::string &text, int error)
+{
+    return programLine(from + " " + given(text) + ": " + std::strerror(error) + "; " + SeeList);
+}
+
+std::string choiceNotALauncherText(const std::string &from, const std::string &text)
+{
+    return programLine(from + " " + given(text) + ": not a launcher; " + SeeList);
+}
+
+std::string choiceSharedPortText(const std::string &from, const std::string &port,
+                                 const std::vector<std::string> &nodes)
+{
+    std::string listed;
+    for (const std::string &node : nodes)
+        listed += (listed.empty() ? "" : ", ") + printable(node);
+    return programLine(from + " " + given(port) + ": " + std::to_string(nodes.size()) +
+                       " launchers report this port (" + listed + "); name one by its node");
+}
+
+std::string choiceNotPluggedInText(const std::string &port)
+{
+    return programLine("the launcher at " + printable(port) + " is not plugged in");
+}
+
+std::vector<std::string>
+choiceNeededLines(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
+{
+    std::vector<std::string> lines{programLine(
+        std::to_string(nodesAndPorts.size()) +
+        " launchers can be driven: say which one with --device PORT or --device NODE, or with "
+        "device= under [launcher] in the settings file")};
+    for (const auto &[node, port] : nodesAndPorts)
+        lines.push_back("  " + printable(node) + "  " + portText(port));
+    return lines;
+}
+
+} // namespace korvanel

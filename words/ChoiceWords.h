@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvanel {
+
+// What korvanel says about the launcher the user chose, or did not choose. `from` names where
+// the choice was made: "--device", or "device= under [launcher] in FILE" (choiceInFileText).
+
+std::string choiceInFileText(const std::string &file);
+
+// The choice is empty, too long, or holds what no port or node holds (`given` is shown
+// escaped, and cut short when long).
+std::string choiceNotAPortText(const std::string &from, const std::string &given);
+// A node that cannot be looked at (errno `error`).
+std::string choiceNoNodeText(const std::string &from, const std::string &given, int error);
+// A node that is none of the launchers listed.
+std::string choiceNotALauncherText(const std::string &from, const std::string &given);
+// More than one launcher at the port chosen: their nodes.
+std::string choiceSharedPortText(const std::string &from, const std::string &port,
+                                 const std::vector<std::string> &nodes);
+// A port with no launcher on it now.
+std::string choiceNotPluggedInText(const std::string &port);
+
+// No choice, and more than one launcher that can be driven: the lines to say, the first one
+// asking for a choice, then one for each launcher (its node and its port).
+std::vector<std::string>
+choiceNeededLines(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts);
+
+} // namespace korvanel
