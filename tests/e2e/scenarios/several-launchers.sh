@@ -201,12 +201,13 @@ case_list_ports() {
     expect_stopped_last a
 }
 
-# Each row: what is wrong | where the value goes: "arg" (--device VALUE), "last" (--device
-# with no value after it) or "file" ([launcher] device=VALUE) | the value, where {NAME} stands
-# for one made in the case. Each ends with 10 and sends nothing to any device.
+# Each row: what is wrong | where the value goes: "arg" (--device VALUE), "none" (--device
+# right before the action, its value forgotten) or "file" ([launcher] device=VALUE) | the
+# value, where {NAME} stands for one made in the case. Each ends with 10 and sends nothing to
+# any device.
 bad_devices=(
     "nothing|arg|"
-    "no value|last|"
+    "no value|none|"
     "/dev/null|arg|/dev/null"
     "a node that does not exist|arg|{missing}"
     "the node of a device of another product|arg|{other}"
@@ -249,9 +250,9 @@ case_bad_device() {
             both_calibrated
             args=(--device "$value" "${args[@]}")
             ;;
-        last)
+        none)
             both_calibrated
-            args+=(--device)
+            args=(--device "${args[@]}")
             ;;
         file) both_calibrated "[launcher]" "device=$value" ;;
         esac
