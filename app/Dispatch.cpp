@@ -48,6 +48,28 @@ chainLauncher(const ActionChain &chain, const QProcessEnvironment &environment,
                           listLaunchers(*os, hid::probeNode), lookAtNode);
 }
 
+// The launcher the service keeps to, if it was given one. A port with no launcher on it is
+// served all the same: the launcher may come.
+std::variant<LauncherChoice, ActionSetupFailure> serviceLauncher(const ServeOnBus &serve,
+                                                                 const MakeHidOs &makeHidOs)
+{
+    const auto read = readKnownPositionsFile(QProcessEnvironment::systemEnvironment());
+    // A file that cannot be read is said by each call it fails; the service itself needs none.
+    const KnownPositionsFile none;
+    const std::optional<ChoiceGiven> given =
+        choiceOf(serve.device, std::holds_alternative<KnownPositionsFile>(read)
+                                   ? std::get<KnownPositionsFile>(read)
+                                   : none);
+    if (!given)
+        return LauncherChoice{};
+    const std::unique_ptr<hid::HidOs> os = makeHidOs();
+    auto choice = chooseLauncher(given, listLaunchers(*os, hid::probeNode), lookAtNode);
+    if (const auto *failure = std::get_if<ActionSetupFailure>(&choice);
+        failure && failure->status == ExitNoLauncher)
+        return LauncherChoice{hid::DeviceMatch{given->which, std::nullopt}, {given->which, false}};
+    return choice;
+}
+
 struct Dispatch {
     const std::vector<std::string> &args;
     const Invocation &invocation;
@@ -61,7 +83,15 @@ struct Dispatch {
     int operator()(const ShowVersion &) const { return *answerRequest(invocation, makeHidOs); }
     int operator()(const ListLaunchers &) const { return *answerRequest(invocation, makeHidOs); }
 
-    int operator()(const ServeOnBus &) const { return runService(programPath, makeHidOs()); }
+    int operator()(const ServeOnBus &serve) const
+    {
+        const auto choice = serviceLauncher(serve, makeHidOs);
+        if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
+            sayOnStderr(failure->line);
+            return failure->status;
+        }
+        return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only);
+    }
 
     int operator()(const ArgumentError &) const
     {

@@ -2,6 +2,7 @@
 
 #include "ActionService.h"
 #include "ChainHost.h"
+#include "ChoiceWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "LauncherWords.h"
@@ -18,14 +19,16 @@
 
 namespace korvanel {
 
-int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
+int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
+               const std::optional<hid::DeviceMatch> &only)
 {
     std::string path = programPath;
     char *argv[] = {path.data(), nullptr};
     int argc = 1;
     QCoreApplication app(argc, argv);
 
-    ChainHost host(std::move(hidOs));
+    // A launcher chosen is the only one served: no other is opened or written to.
+    ChainHost host(hid::keptTo(std::move(hidOs), only));
     host.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
     ActionService::Front front;
     front.start = [&host](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
@@ -34,8 +37,14 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs)
     front.stop = [&host](StoppedBy by) { host.stop(by); };
     front.hold = [&host](bool held) { host.hold(held); };
     front.busy = [&host] { return host.running(); };
-    front.launcher = [&host] { return shownLightWords(host.shown()).name; };
+    front.launcher = [&host, &only] {
+        const std::string port = drivenPort(host.launchers());
+        return launcherAtPortText(shownLightWords(host.shown()).name,
+                                  !port.empty() || !only ? port : only->port);
+    };
     front.position = [&host] { return host.position(); };
+    front.launchers = [&host] { return host.launchers(); };
+    front.only = only;
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());
     host.changed = [&service] { service.frontChanged(); };
 

@@ -54,6 +54,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
     front.busy = [&wPindle] { return wPindle.actionRunning(); };
     front.launcher = [&wPindle] { return wPindle.launcherWords(); };
     front.position = [&wPindle] { return wPindle.position(); };
+    front.launchers = [&wPindle] { return wPindle.launchers(); };
     auto service = std::make_unique<ActionService>(std::move(front), environment);
     if (service->serve(QDBusConnection::sessionBus()))
         return nullptr; // another korvanel serves: the window goes on by itself

@@ -1,4 +1,5 @@
 #include "ActionService.h"
+#include "ServedChoice.h"
 
 #include "BusNames.h"
 #include "BusWords.h"
@@ -95,7 +96,19 @@ bool ActionService::calibrated() const
 {
     const auto read = readKnownPositionsFile(environment_);
     const auto *file = std::get_if<KnownPositionsFile>(&read);
-    return file && believableTravel(file->positions.travel).has_value();
+    if (!file)
+        return false;
+    // The launcher a call would drive now; for lack of a choice among several, none is.
+    const auto pick = servedPick(heldNow(), front_.only, std::nullopt);
+    const auto *picked = std::get_if<LauncherPick>(&pick);
+    return picked &&
+           believableTravel(travelFor(file->positions, picked->port, picked->onlyLauncher))
+               .has_value();
+}
+
+std::vector<HeldLauncher> ActionService::heldNow() const
+{
+    return front_.launchers ? front_.launchers() : std::vector<HeldLauncher>();
 }
 
 void ActionService::Home()
@@ -155,7 +168,10 @@ void ActionService::take(const ActionCall &call)
     if (!calledFromDBus())
         return;
     // The arguments first: a bad call is told so whatever else runs.
-    auto prepared = prepareCall(call, environment_);
+    auto prepared =
+        prepareCall(call, environment_, [this](const std::optional<std::string> &asked) {
+            return servedPick(heldNow(), front_.only, asked);
+        });
     if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
         replyError(message(), refusal->error, refusal->line);
         return;

@@ -3,6 +3,7 @@
 #include "ActionSetup.h"
 #include "CallCheck.h"
 #include "ChainEnd.h"
+#include "HeldLaunchers.h"
 #include "ServedPosition.h"
 
 #include <QDBusConnection>
@@ -49,6 +50,9 @@ class ActionService : public QObject, protected QDBusContext {
         // The status light's words for the launcher, and where it points.
         std::function<std::string()> launcher;
         std::function<std::optional<Position>()> position;
+        // The launchers there are, and the one kept to when the program was given a choice.
+        std::function<std::vector<HeldLauncher>()> launchers;
+        std::optional<hid::DeviceMatch> only;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -79,6 +83,7 @@ class ActionService : public QObject, protected QDBusContext {
     void Stop();
 
   private:
+    std::vector<HeldLauncher> heldNow() const;
     void take(const ActionCall &call);
     void ended(const ActionSetup &setup, const ChainEnd &end);
     void callerGone(const QString &caller);

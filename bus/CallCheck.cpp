@@ -98,13 +98,17 @@ std::variant<ActionChain, CallRefusal> chainOfCall(const ActionCall &call)
     return std::visit(ChainOf{}, call);
 }
 
-std::variant<ActionSetup, CallRefusal> prepareCall(const ActionCall &call,
-                                                   const QProcessEnvironment &environment)
+std::variant<ActionSetup, CallRefusal>
+prepareCall(const ActionCall &call, const QProcessEnvironment &environment, const CallPick &pick)
 {
     auto chain = chainOfCall(call);
     if (auto *refusal = std::get_if<CallRefusal>(&chain))
         return std::move(*refusal);
-    auto setup = prepareActions(std::get<ActionChain>(chain), environment);
+    const ActionChain &actions = std::get<ActionChain>(chain);
+    auto picked = pick(actions.device);
+    if (auto *refusal = std::get_if<CallRefusal>(&picked))
+        return std::move(*refusal);
+    auto setup = prepareActions(actions, environment, std::get<LauncherPick>(picked));
     if (auto *failure = std::get_if<ActionSetupFailure>(&setup))
         return CallRefusal{busErrorOfStatus(failure->status), std::move(failure->line)};
     return std::move(std::get<ActionSetup>(setup));

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,7 +48,11 @@ std::variant<ActionChain, CallRefusal> chainOfCall(const ActionCall &call);
 
 // The chain made ready from the settings of `environment`, as the command line makes it
 // ready: unknown targets, aims outside the span and aims with no calibration are refused.
-std::variant<ActionSetup, CallRefusal> prepareCall(const ActionCall &call,
-                                                   const QProcessEnvironment &environment);
+// `pick` says which launcher the chain drives, from the --device it names (if it does), or
+// refuses it.
+using CallPick =
+    std::function<std::variant<LauncherPick, CallRefusal>(const std::optional<std::string> &)>;
+std::variant<ActionSetup, CallRefusal>
+prepareCall(const ActionCall &call, const QProcessEnvironment &environment, const CallPick &pick);
 
 } // namespace korvanel

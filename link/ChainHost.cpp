@@ -116,6 +116,11 @@ std::optional<Position> ChainHost::position() const
     return link_->facts().position(Clock::now());
 }
 
+std::vector<HeldLauncher> ChainHost::launchers() const
+{
+    return heldLaunchers(*link_);
+}
+
 bool ChainHost::release()
 {
     if (released_)

@@ -2,6 +2,7 @@
 
 #include "ActionRun.h"
 #include "ChainEnd.h"
+#include "HeldLaunchers.h"
 #include "HidOs.h"
 #include "RunRecord.h"
 #include "ShownLauncher.h"
@@ -44,6 +45,8 @@ class ChainHost : public QObject {
 
     const ShownLauncher &shown() const { return shown_; }
     std::optional<Position> position() const;
+    // The launchers the host has.
+    std::vector<HeldLauncher> launchers() const;
     // What shown() or position() says may have changed: called at most once a tick.
     std::function<void()> changed;
     hid::ProblemHandler onProblem;

@@ -8,7 +8,10 @@ IniKeys::IniKeys(const std::vector<IniLine> &lines)
     Section *section = &sections_[std::string_view()];
     for (const IniLine &line : lines) {
         if (line.kind == IniLine::Kind::Section) {
-            section = &sections_[line.name];
+            const auto [at, added] = sections_.try_emplace(line.name);
+            if (added)
+                sectionOrder_.push_back(line.name);
+            section = &at->second;
         } else if (line.kind == IniLine::Kind::Key) {
             const auto [at, added] = section->lines.insert_or_assign(line.name, &line);
             if (added)

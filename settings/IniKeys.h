@@ -23,6 +23,9 @@ class IniKeys {
     const IniLine *find(std::string_view section, std::string_view key) const;
     // Every key of `section` once, in the file's order.
     std::vector<Key> keysOf(std::string_view section) const;
+    // Every section once, in the order in which the file first names them; the section
+    // without a name (keys above the first section) is not among them.
+    const std::vector<std::string_view> &sections() const { return sectionOrder_; }
 
   private:
     struct Section {
@@ -30,6 +33,7 @@ class IniKeys {
         std::unordered_map<std::string_view, const IniLine *> lines;
     };
     std::unordered_map<std::string_view, Section> sections_;
+    std::vector<std::string_view> sectionOrder_;
 };
 
 } // namespace korvanel

@@ -20,6 +20,7 @@ struct SettingsError {
         NotPanTilt,         // a target that is not two numbers
         OutsideSpan,        // a target beyond the stops; `span` is the span it is not in
         BadTargetName,      // a name korvanel would not save (see isTargetName)
+        BadPortName,        // a port korvanel would not save travel times for (isPortName)
         CannotCreateFolder, // the file's folder is missing and cannot be made
         Unwritable,         // the file could not be replaced; `why` says why
     };

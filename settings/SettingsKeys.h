@@ -3,16 +3,38 @@
 #include "Aim.h"
 #include "Directions.h"
 #include "KnownPositions.h"
+#include "LauncherPort.h"
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <variant>
 
 namespace korvanel {
 
-// The sections korvanel writes; it reads the keys of SettingsKeys and every key of [targets].
+// The sections korvanel writes; it reads the keys of SettingsKeys (the travel keys in [travel]
+// and in each [travel PORT] alike), every key of [targets] and [launcher] device=.
 inline constexpr std::string_view TravelSection = "travel";
 inline constexpr std::string_view TargetsSection = "targets";
+inline constexpr std::string_view LauncherSection = "launcher";
+inline constexpr std::string_view DeviceKey = "device";
+
+// The section of a launcher's own travel times: "travel", one space, the port. Any other
+// space, case or port makes another section, which korvanel neither reads nor writes.
+inline std::string portTravelSection(std::string_view port)
+{
+    return std::string(TravelSection) + ' ' + std::string(port);
+}
+
+// The port a section of a launcher's own travel times names, or empty for any other section.
+inline std::string_view portOfTravelSection(std::string_view section)
+{
+    if (section.size() <= TravelSection.size() + 1 || !section.starts_with(TravelSection) ||
+        section[TravelSection.size()] != ' ')
+        return {};
+    const std::string_view port = section.substr(TravelSection.size() + 1);
+    return isPortName(port) ? port : std::string_view();
+}
 
 enum class Unit { Milliseconds, Degrees };
 

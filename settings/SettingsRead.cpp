@@ -49,8 +49,14 @@ class Reader {
 
     std::optional<SettingsError> read(KnownPositions &positions) const
     {
-        if (auto error = readTravel(positions.travel))
+        // [travel], then each launcher's own in the file's order: the first at fault is named.
+        if (auto error = readTravel(TravelSection, positions.travel))
             return error;
+        if (auto error = readPortTravel(positions.portTravel))
+            return error;
+        // Whatever it holds: the caller tells whether it names a launcher.
+        if (const IniLine *device = keys_.find(LauncherSection, DeviceKey))
+            positions.device = std::string(device->value);
         for (const SettingsKey &key : SettingsKeys) {
             std::optional<SettingsError> error;
             if (const auto *degrees = std::get_if<double Span::*>(&key.field))
@@ -121,27 +127,46 @@ class Reader {
         return std::nullopt;
     }
 
-    // The planner's bounds: a time it would not believe is refused here, where it is typed.
-    std::optional<SettingsError> readTravel(std::optional<TravelTimes> &out) const
+    // The four travel times of `section`, all or none. The planner's bounds: a time it would
+    // not believe is refused here, where it is typed.
+    std::optional<SettingsError> readTravel(std::string_view section,
+                                            std::optional<TravelTimes> &out) const
     {
         int present = 0;
         for (const SettingsKey &key : SettingsKeys)
-            present += travelField(key) && keys_.find(key.section, key.key) ? 1 : 0;
+            present += travelField(key) && keys_.find(section, key.key) ? 1 : 0;
         if (present == 0)
             return std::nullopt;
         for (const SettingsKey &key : SettingsKeys)
-            if (travelField(key) && !keys_.find(key.section, key.key))
-                return error(Kind::MissingKey, key.section, key.key);
+            if (travelField(key) && !keys_.find(section, key.key))
+                return error(Kind::MissingKey, section, key.key);
         TravelTimes travel;
         for (const SettingsKey &key : SettingsKeys) {
             const auto *field = travelField(key);
             if (!field)
                 continue;
             if (auto problem =
-                    readMs(key.section, key.key, msOf(key.least), msOf(key.most), travel.**field))
+                    readMs(section, key.key, msOf(key.least), msOf(key.most), travel.**field))
                 return problem;
         }
         out = travel;
+        return std::nullopt;
+    }
+
+    // Each [travel PORT] once, where the file first names it; one without travel times adds
+    // nothing.
+    std::optional<SettingsError> readPortTravel(std::vector<PortTravel> &out) const
+    {
+        for (const std::string_view section : keys_.sections()) {
+            const std::string_view port = portOfTravelSection(section);
+            if (port.empty())
+                continue;
+            std::optional<TravelTimes> travel;
+            if (auto problem = readTravel(section, travel))
+                return problem;
+            if (travel)
+                out.push_back({std::string(port), *travel});
+        }
         return std::nullopt;
     }
 

@@ -81,28 +81,33 @@ std::optional<SettingsError> writeValues(const QString &file, std::string_view s
 
 } // namespace
 
-std::optional<SettingsError> saveTravel(const QString &file, const TravelTimes &travel)
+std::optional<SettingsError> saveTravel(const QString &file, const TravelTimes &travel,
+                                        std::string_view port)
 {
+    const std::string path = pathBytes(file).toStdString();
+    const std::string section = port.empty() ? std::string(TravelSection) : portTravelSection(port);
+    // Only a section the reader takes for this port's.
+    if (!port.empty() && portOfTravelSection(section) != port)
+        return SettingsError{Kind::BadPortName, path, section, std::string(port), {}};
     std::vector<IniValue> values;
     for (const SettingsKey &key : SettingsKeys) {
         const auto *field = travelField(key);
         if (!field)
             continue;
         const std::chrono::milliseconds ms = travel.**field;
-        const std::string name = std::string(key.section) + '/' + std::string(key.key);
         // What could not be read back is not written.
         if (ms < MinTravel || ms > MaxTravel)
             return SettingsError{
                 Kind::OutOfRange,
-                pathBytes(file).toStdString(),
-                name,
+                path,
+                section + '/' + std::string(key.key),
                 std::to_string(ms.count()),
                 ms < MinTravel ? SettingsError::Why::AtLeast : SettingsError::Why::AtMost,
                 0,
                 static_cast<double>((ms < MinTravel ? MinTravel : MaxTravel).count())};
         values.push_back({std::string(key.key), std::to_string(ms.count())});
     }
-    return writeValues(file, TravelSection, values,
+    return writeValues(file, section, values,
                        [](const KnownPositions &) { return std::optional<SettingsError>(); });
 }
 

@@ -5,6 +5,7 @@
 #include "ChainEnd.h"
 #include "Command.h"
 #include "ControlState.h"
+#include "HeldLaunchers.h"
 #include "HidOs.h"
 #include "Invocation.h"
 #include "KnownPositions.h"
@@ -105,8 +106,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void holdRemote(bool held);
     // H, 1 to 9 or another program's chain runs.
     bool actionRunning() const;
-    // The light's short words for the launcher.
+    // The light's short words for the launcher, with its port.
     std::string launcherWords() const;
+    // The launchers the window has, for another program's chain.
+    std::vector<HeldLauncher> launchers() const;
     // Each tick: what the light and the position show may have changed.
     std::function<void()> onShownChanged;
 

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ChoiceWords.h"
 #include "PositionKeys.h"
 
 // The window as a front for other programs: their chains run as H does, and the person at the
@@ -52,7 +53,12 @@ bool TwPindle::actionRunning() const
 
 std::string TwPindle::launcherWords() const
 {
-    return light_->name().toStdString();
+    return launcherAtPortText(light_->name().toStdString(), drivenPort(heldLaunchers(*link_)));
+}
+
+std::vector<HeldLauncher> TwPindle::launchers() const
+{
+    return heldLaunchers(*link_);
 }
 
 } // namespace korvanel

@@ -56,6 +56,19 @@ std::string choiceSharedPortText(const std::string &from, const std::string &por
                        " launchers report this port (" + listed + "); name one by its node");
 }
 
+std::string otherLauncherText(const std::string &port, const std::string &asked)
+{
+    return programLine(
+        "this korvanel drives " +
+        (port.empty() ? std::string("another launcher") : "the launcher at " + printable(port)) +
+        ", not " + given(asked));
+}
+
+std::string launcherAtPortText(const std::string &name, const std::string &port)
+{
+    return port.empty() ? name : name + ", port " + printable(port);
+}
+
 std::string choiceNotPluggedInText(const std::string &port)
 {
     return programLine("the launcher at " + printable(port) + " is not plugged in");

@@ -21,6 +21,11 @@ std::string choiceNotALauncherText(const std::string &from, const std::string &g
 // More than one launcher at the port chosen: their nodes.
 std::string choiceSharedPortText(const std::string &from, const std::string &port,
                                  const std::vector<std::string> &nodes);
+// A call for the launcher `asked` while the launcher at `port` (empty: none) is the one served.
+std::string otherLauncherText(const std::string &port, const std::string &asked);
+// The light's short words `name` for a launcher, and its `port` when it has one, as the bus's
+// Launcher property says them.
+std::string launcherAtPortText(const std::string &name, const std::string &port);
 // A port with no launcher on it now.
 std::string choiceNotPluggedInText(const std::string &port);
 

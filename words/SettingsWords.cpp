@@ -1,6 +1,7 @@
 #include "SettingsWords.h"
 
 #include "DecimalText.h"
+#include "LauncherPort.h"
 #include "PrintableText.h"
 #include "SettingsDisk.h"
 #include "TargetWords.h"
@@ -41,6 +42,9 @@ std::string problem(const SettingsError &error)
         return quoted(error.found) + " is outside the span: " + spanRangeText(error.span);
     case Kind::BadTargetName:
         return quoted(error.found) + " is not a target name (" + TargetNameRuleText + ")";
+    case Kind::BadPortName:
+        return quoted(error.found) + " is not a port name (1 to " + std::to_string(MaxPortLength) +
+               " letters, digits and . _ : + -)";
     case Kind::CannotCreateFolder:
         return "cannot create its folder: " + why;
     case Kind::Unwritable:

@@ -226,7 +226,10 @@ class CallCheckTest : public testing::TestWithParam<Row> {
 
     Outcome ofCall(const ActionCall &call) const
     {
-        auto prepared = prepareCall(call, environment_);
+        // One launcher, or none yet: the command line's own case.
+        auto prepared = prepareCall(call, environment_, [](const std::optional<std::string> &) {
+            return std::variant<LauncherPick, CallRefusal>(LauncherPick{});
+        });
         if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
             // The line is the command line's own, "korvanel: " first.
             EXPECT_EQ(refusal->line.rfind("korvanel: ", 0), 0U) << refusal->line.substr(0, 300);

@@ -1,0 +1,64 @@
+#include "ServedChoice.h"
+
+#include "ChoiceWords.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace korvanel {
+
+namespace {
+
+// Whether `asked` names `launcher`: its port, or its node under any path to it.
+bool names(const std::string &asked, const HeldLauncher &launcher)
+{
+    if (asked == launcher.port || asked == launcher.node)
+        return !asked.empty();
+    struct stat given {};
+    struct stat node {};
+    return asked.starts_with('/') && ::stat(asked.c_str(), &given) == 0 &&
+           ::stat(launcher.node.c_str(), &node) == 0 && S_ISCHR(given.st_mode) &&
+           S_ISCHR(node.st_mode) && given.st_rdev == node.st_rdev;
+}
+
+} // namespace
+
+std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLauncher> &held,
+                                                   const std::optional<hid::DeviceMatch> &only,
+                                                   const std::optional<std::string> &asked)
+{
+    const auto driven =
+        std::find_if(held.begin(), held.end(), [](const HeldLauncher &l) { return l.driven; });
+    const bool onlyLauncher = held.size() <= 1;
+    if (asked) {
+        const bool here = driven != held.end()
+                              ? names(*asked, *driven)
+                              : only && !only->port.empty() && *asked == only->port;
+        if (!here)
+            return CallRefusal{"OtherLauncher",
+                               otherLauncherText(driven != held.end() ? driven->port
+                                                 : only               ? only->port
+                                                                      : std::string(),
+                                                 *asked)};
+    } else if (!only) {
+        std::vector<std::pair<std::string, std::string>> drivable;
+        for (const HeldLauncher &launcher : held) {
+            if (launcher.drivable)
+                drivable.emplace_back(launcher.node, launcher.port);
+        }
+        if (drivable.size() > 1) {
+            std::string text;
+            for (const std::string &line : choiceNeededLines(drivable))
+                text += (text.empty() ? "" : "\n") + line;
+            return CallRefusal{"BadArgument", text};
+        }
+    }
+    if (driven != held.end())
+        return LauncherPick{driven->port, onlyLauncher};
+    if (only)
+        return LauncherPick{only->port, onlyLauncher};
+    return LauncherPick{held.size() == 1 ? held.front().port : std::string(), onlyLauncher};
+}
+
+} // namespace korvanel
