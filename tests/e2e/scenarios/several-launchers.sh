@@ -128,12 +128,9 @@ expect_untouched() {
     done
 }
 
-# expect_no_control_characters: korvanel's standard error has no raw control character on
-# any line (what came from outside is escaped).
-expect_no_control_characters() {
-    ! tr -d '\n' <"$work/korvanel.stderr" | LC_ALL=C grep -q '[[:cntrl:]]' ||
-        fail "korvanel wrote raw control characters: $(od -c "$work/korvanel.stderr" | head -n 20)"
-}
+# said_control_characters: korvanel's standard error has a raw control character on some
+# line (what came from outside must be escaped).
+said_control_characters() { tr -d '\n' <"$work/korvanel.stderr" | LC_ALL=C grep -q '[[:cntrl:]]'; }
 
 # port_travel PORT TRAVEL: the [travel PORT] lines for TRAVEL as --travel takes it, as though
 # korvanel had calibrated the launcher at PORT exactly.
@@ -233,7 +230,7 @@ case_bad_device() {
     done
     local hostile
     hostile=$(printf '../%.0s' $(seq 1360))$'\e]0;PWN\a\n\r\t\x01\x7f'
-    local row what where value
+    local row what where value action
     for row in "${bad_devices[@]}"; do
         IFS='|' read -r what where value <<<"$row"
         case $value in
@@ -243,28 +240,39 @@ case_bad_device() {
         "{hostile}") value=$hostile ;;
         "{twins}") value=$twins ;;
         esac
-        note_touches
-        local -a args=(--aim "100,20")
-        case $where in
-        arg)
-            both_calibrated
-            args=(--device "$value" "${args[@]}")
-            ;;
-        none)
-            both_calibrated
-            args=(--device "${args[@]}")
-            ;;
-        file) both_calibrated "[launcher]" "device=$value" ;;
-        esac
-        step "$what: korvanel $(printf '%q ' "${args[@]}" | cut -c1-120)" \
-            "$([ "$where" != file ] || printf 'with device=%q in the settings' "$value")"
-        run_korvanel 30 "${args[@]}"
-        [ "$korvanel_status" = 10 ] ||
-            fail "$what: status $korvanel_status, expected 10; said: $(cat "$work/korvanel.stderr")"
-        [ -s "$work/korvanel.stderr" ] || fail "$what: korvanel said nothing"
-        expect_no_control_characters
-        step "said: $(cut -c1-300 "$work/korvanel.stderr")"
-        expect_unsent "${!launcher_pid[@]}"
+        # The same choice before an action and before --service, which judges it before it
+        # looks for a bus.
+        for action in --aim --service; do
+            local -a args=("$action")
+            [ "$action" = --aim ] && args+=("100,20")
+            case $where in
+            arg)
+                both_calibrated
+                args=(--device "$value" "${args[@]}")
+                ;;
+            none)
+                both_calibrated
+                args=(--device "${args[@]}")
+                ;;
+            file) both_calibrated "[launcher]" "device=$value" ;;
+            esac
+            note_touches
+            step "$what: korvanel $(printf '%q ' "${args[@]}" | cut -c1-120)" \
+                "$([ "$where" != file ] || printf 'with device=%q in the settings' "$value")"
+            run_korvanel 30 "${args[@]}"
+            step "said: $(cut -c1-300 "$work/korvanel.stderr")"
+            # Each fault is noted, so that one run shows every row that goes wrong.
+            [ "$korvanel_status" = 10 ] ||
+                problem "$what, $action: status $korvanel_status, expected 10"
+            [ -s "$work/korvanel.stderr" ] || problem "$what, $action: korvanel said nothing"
+            ! said_control_characters ||
+                problem "$what, $action: raw control characters on standard error"
+            local name
+            for name in "${!launcher_pid[@]}"; do
+                [ "$(sent_count "$name")" = "${sent_before[$name]}" ] ||
+                    problem "$what, $action: $name was sent something"
+            done
+        done
     done
     local name
     for name in other odd twin1 twin2; do
@@ -292,18 +300,24 @@ case_not_plugged_in() {
     done
 }
 
+# Chains of actions and a scripted run alike; each fault is noted, so that one run shows all.
 case_no_choice() {
     both_calibrated
-    local args
+    local args name
     for args in "--aim 100,20" "--home" "--fire" "300 left"; do
         step "korvanel $args, two launchers, no choice"
         note_touches
         # shellcheck disable=SC2086
         run_korvanel 30 $args
-        expect_status 10
-        expect_said "$port_a" "$port_b" "--device"
         step "said: $(cat "$work/korvanel.stderr")"
-        expect_unsent a b
+        [ "$korvanel_status" = 10 ] || problem "korvanel $args: status $korvanel_status, expected 10"
+        grep -q -- "--device" "$work/korvanel.stderr" &&
+            grep -qF "$port_a" "$work/korvanel.stderr" && grep -qF "$port_b" "$work/korvanel.stderr" ||
+            problem "korvanel $args did not name both ports and --device"
+        for name in a b; do
+            [ "$(sent_count "$name")" = "${sent_before[$name]}" ] ||
+                problem "korvanel $args: launcher $name was sent something"
+        done
     done
 }
 
