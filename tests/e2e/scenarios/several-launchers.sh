@@ -6,6 +6,7 @@
 # nothing anywhere. Cases (arguments: some of them, default all):
 # - list_ports: --list shows each launcher's port and whether it is calibrated, also once both
 #   are plugged in again in the other order (the nodes swap, the ports stay);
+# - port_texts: ports that would act on a terminal are shown escaped, none as "-";
 # - bad_device: --device values that name no launcher, or not one alone: 10, nothing sent;
 # - not_plugged_in: a port with no launcher on it: 16 and the line that says so;
 # - no_choice: two launchers that can be driven and no choice: 10, nothing sent, and the line
@@ -32,9 +33,10 @@ declare -A travel=([a]="6300,6100,3000,2500" [b]="4200,4000,3600,3200")
 # nodes_at PHYS: the hidraw nodes whose HID device reports the physical path PHYS, as the
 # kernel says (sysfs), one a line.
 nodes_at() {
-    local uevent dir
+    local uevent dir text
     for uevent in /sys/class/hidraw/hidraw*/device/uevent; do
-        grep -qxF "HID_PHYS=$1" "$uevent" 2>/dev/null || continue
+        text=$(cat "$uevent" 2>/dev/null) || continue
+        [[ $'\n'$text$'\n' == *$'\nHID_PHYS='"$1"$'\n'* ]] || continue
         dir=${uevent%/device/uevent}
         [ -c "/dev/${dir##*/}" ] && echo "/dev/${dir##*/}"
     done
@@ -196,6 +198,36 @@ case_list_ports() {
     expect_untouched b
     [ "$(shots_fired a)" = 1 ] || fail "launcher a fired $(shots_fired a) shots, expected 1"
     expect_stopped_last a
+}
+
+# Ports as the kernel has them are text from outside: one that would set a terminal's title
+# is shown escaped (a newline cannot reach it: the kernel's uevent lines would split it), one the device does not report as "-"; they
+# are escaped too in the line that asks for a choice.
+case_port_texts() {
+    plug_device hostile $'usb-\e]0;PWN\a\tok/input0' "${roomy[@]}"
+    plug_device portless "" "${roomy[@]}"
+    local node_a node_b node_hostile node_portless
+    node_a=$(node_of a) || exit 1
+    node_b=$(node_of b) || exit 1
+    node_hostile=$(node_of hostile) || exit 1
+    node_portless=$(node_of portless) || exit 1
+    new_settings
+    expect_listed "$node_a  $port_a  1941:8021  not calibrated  can be driven" \
+        "$node_b  $port_b  1941:8021  not calibrated  can be driven" \
+        "$node_hostile  usb-\\x1b]0;PWN\\x07\\x09ok  1941:8021  not calibrated  can be driven" \
+        "$node_portless  -  1941:8021  not calibrated  can be driven"
+    ! LC_ALL=C grep -q '[[:cntrl:]]' "$work/list.out" || fail "raw control characters in the list"
+    step "korvanel --home, four launchers, no choice"
+    note_touches
+    run_korvanel 30 --home
+    step "said: $(cat "$work/korvanel.stderr")"
+    expect_status 10
+    ! said_control_characters || fail "raw control characters on standard error"
+    grep -qF 'usb-\x1b]0;PWN\x07\x09ok' "$work/korvanel.stderr" ||
+        fail "the line that asks for a choice does not show the hostile port escaped"
+    expect_unsent a b hostile portless
+    stop_launcher hostile
+    stop_launcher portless
 }
 
 # Each row: what is wrong | where the value goes: "arg" (--device VALUE), "none" (--device
@@ -433,9 +465,13 @@ case_calibrate_each() {
         for key in right_ms left_ms up_ms down_ms; do
             expected=${launcher_ms[index]}
             index=$((index + 1))
-            measured=$(settings_value "travel $port/$key") || exit 1
-            expect_near "travel $port/$key (launcher $name: $expected ms)" "$measured" "$expected" \
-                "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')"
+            # Noted, so that the aims below still show what their times do.
+            if ! measured=$(settings_value "travel $port/$key" 2>/dev/null); then
+                problem "the settings have no $key under [travel $port]"
+                continue
+            fi
+            near "$measured" "$expected" "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')" ||
+                problem "travel $port/$key is $measured, launcher $name's is $expected"
         done
     done
     for name in a b; do
@@ -453,7 +489,7 @@ case_calibrate_each() {
     done
 }
 
-cases=(list_ports bad_device not_plugged_in no_choice chosen_only unplugged_mid_aim odd_device
+cases=(list_ports port_texts bad_device not_plugged_in no_choice chosen_only unplugged_mid_aim odd_device
     calibrate_each)
 
 start_moving_launcher a 50 50 "${travel[a]}" --phys "${phys[a]}"
