@@ -25,6 +25,7 @@ source "$(dirname "$0")/positions.sh"
 # The ports, and a physical path on each as a launcher's first interface reports it.
 port_a=usb-0000:00:14.0-2
 port_b=usb-0000:00:14.0-3
+declare -A port_of=([a]=$port_a [b]=$port_b) other_of=([a]=b [b]=a)
 declare -A phys=([a]=$port_a/input0 [b]=$port_b/input0)
 # Travel times far enough apart that an aim with the other launcher's times misses by far more
 # than aim_tolerance; tilts slow enough that 1.5% is more than a late command (see aiming.sh).
@@ -372,8 +373,7 @@ case_chosen_only() {
         "{node_a}") which=$(node_of a) || exit 1 ;;
         "{node_b}") which=$(node_of b) || exit 1 ;;
         esac
-        other=a
-        [ "$chosen" = a ] && other=b
+        other=${other_of[$chosen]}
         note_touches
         if [ "$where" = arg ]; then
             both_calibrated
@@ -441,49 +441,46 @@ case_odd_device() {
 
 case_calibrate_each() {
     new_settings
-    local name other
+    local name
     for name in a b; do
-        other=a
-        [ $name = a ] && other=b
-        local port=$port_a
-        [ $name = b ] && port=$port_b
         note_touches
-        step "korvanel --device $port --calibrate (launcher $name, travel ${travel[$name]})"
-        run_korvanel 150 --device "$port" --calibrate
+        step "korvanel --device ${port_of[$name]} --calibrate (launcher $name, travel ${travel[$name]})"
+        run_korvanel 150 --device "${port_of[$name]}" --calibrate
         expect_status 0
-        expect_untouched "$other"
+        expect_untouched "${other_of[$name]}"
         expect_stopped_last "$name"
         step "settings after: $(tr '\n' ' ' <"$settings")"
     done
     # Each launcher's times under its own port, the first one's kept while the second was
-    # calibrated.
+    # calibrated. Faults are noted, so that the aims below still show what the file's times do.
+    local section key expected index measured
     for name in a b; do
-        local port=$port_a key expected index=0 measured
-        [ $name = b ] && port=$port_b
+        section="travel ${port_of[$name]}"
+        if ! grep -qxF "[$section]" "$settings"; then
+            problem "the settings have no [$section]"
+            continue
+        fi
         local -a launcher_ms
         IFS=, read -r -a launcher_ms <<<"${travel[$name]}"
+        index=0
         for key in right_ms left_ms up_ms down_ms; do
             expected=${launcher_ms[index]}
             index=$((index + 1))
-            # Noted, so that the aims below still show what their times do.
-            if ! measured=$(settings_value "travel $port/$key" 2>/dev/null); then
-                problem "the settings have no $key under [travel $port]"
-                continue
-            fi
+            measured=$(settings_value "$section/$key") || exit 1
             near "$measured" "$expected" "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')" ||
-                problem "travel $port/$key is $measured, launcher $name's is $expected"
+                problem "$section/$key is $measured, launcher $name's is $expected"
         done
     done
     for name in a b; do
-        other=a
-        [ $name = a ] && other=b
-        local port=$port_a
-        [ $name = b ] && port=$port_b
         note_touches
-        step "korvanel --device $port --aim 200,30 (launcher $name)"
-        run_korvanel 90 --device "$port" --aim 200,30
-        expect_status 0
-        expect_untouched "$other"
+        step "korvanel --device ${port_of[$name]} --aim 200,30 (launcher $name)"
+        run_korvanel 90 --device "${port_of[$name]}" --aim 200,30
+        if [ "$korvanel_status" != 0 ]; then
+            problem "korvanel --device ${port_of[$name]} --aim 200,30: status $korvanel_status," \
+                "expected 0; said: $(cat "$work/korvanel.stderr")"
+            continue
+        fi
+        expect_untouched "${other_of[$name]}"
         expect_stopped_last "$name"
         expect_aimed "$name" 200 30
     done
