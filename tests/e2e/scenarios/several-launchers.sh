@@ -18,7 +18,9 @@
 # - odd_device: a device with the launcher's USB IDs and no output report, plugged in during an
 #   aim, gets nothing; with the other launcher gone it does not stand in the way of a run
 #   without a choice;
-# - calibrate_each: each launcher calibrated with --device, then aimed with its own times.
+# - calibrate_each: each launcher calibrated with --device, then aimed with its own times;
+# - service_choice: korvanel --device PORT --service drives that launcher alone; without a
+#   choice, a call among two launchers is refused and sends nothing.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 
@@ -486,8 +488,73 @@ case_calibrate_each() {
     done
 }
 
+# korvanel --service on a private session bus (dbus-daemon, gdbus: see session-bus.sh).
+bus_name=io.github.korvanel.Korvanel1
+bus_path=/io/github/korvanel/Korvanel1
+name_owned() {
+    [ "$(timeout 20 gdbus call --session --dest org.freedesktop.DBus \
+        --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
+        "$bus_name")" = "(true,)" ]
+}
+# serve [ARG...]: korvanel ARG... --service on the bus, its stderr in $work/service.stderr;
+# returns once it owns the name. unserve: SIGTERM to it, which must end it with 143.
+service_pid=""
+serve() {
+    step "korvanel $* --service"
+    env --default-signal=INT,TERM "$KORVANEL" "$@" --service 2>"$work/service.stderr" &
+    service_pid=$!
+    helper_pids+=("$service_pid")
+    wait_until 30 "korvanel --service to own $bus_name" name_owned
+}
+unserve() {
+    kill -TERM "$service_pid"
+    wait_until 30 "korvanel --service to end" process_ended "$service_pid"
+    wait "$service_pid"
+    local status=$?
+    service_pid=""
+    [ "$status" = 143 ] || fail "korvanel --service ended with status $status after SIGTERM"
+}
+# aim_call PAN TILT: AimAt through gdbus; sets call_said and call_status.
+aim_call() {
+    call_said=$(timeout 90 gdbus call --session --dest "$bus_name" --object-path "$bus_path" \
+        --method "$bus_name.AimAt" "$1" "$2" 2>&1)
+    call_status=$?
+    step "AimAt($1, $2): $call_said"
+}
+
+# The service kept to the launcher of its --device drives that one alone and never opens the
+# other; without a choice a call among two launchers is refused and sends nothing.
+case_service_choice() {
+    both_calibrated
+    dbus-daemon --session --nofork --print-address >"$work/bus.address" 2>"$work/bus.stderr" &
+    helper_pids+=($!)
+    wait_until 20 "the session bus to give its address" grep -q '^unix:' "$work/bus.address"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+
+    note_touches
+    serve --device "$port_b"
+    aim_call 200.0 30.0
+    [ "$call_status" = 0 ] || fail "AimAt was not served: $call_said"
+    unserve
+    expect_untouched a
+    expect_stopped_last b
+    expect_aimed b 200 30
+
+    note_touches
+    serve
+    aim_call 100.0 20.0
+    [ "$call_status" != 0 ] || fail "AimAt among two launchers with no choice was served"
+    [[ $call_said == *"$bus_name.Error."* && $call_said == *"--device"* ]] ||
+        fail "AimAt among two launchers with no choice: '$call_said', expected an error naming --device"
+    unserve
+    # Not even the stop a claim sends: with two launchers and no choice the service does not
+    # know which one it may drive.
+    expect_unsent a b
+}
+
 cases=(list_ports port_texts bad_device not_plugged_in no_choice chosen_only unplugged_mid_aim odd_device
-    calibrate_each)
+    calibrate_each service_choice)
 
 start_moving_launcher a 50 50 "${travel[a]}" --phys "${phys[a]}"
 wait_for_phys a
