@@ -4,6 +4,7 @@
 #include "BusWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
+#include "Invocation.h"
 #include "Messages.h"
 #include "SessionBus.h"
 #include "SettingsFile.h"
@@ -40,16 +41,22 @@ constexpr int StopCallMs = 2000;
 // The chain cut at each --targets, which the command prints itself between the parts.
 std::vector<std::vector<std::string>> partsOf(const std::vector<std::string> &args)
 {
-    std::vector<std::vector<std::string>> parts(1);
-    for (const std::string &arg : args) {
-        if (arg == "--targets") {
-            parts.push_back({arg});
-            parts.emplace_back();
+    // The launcher named before the actions is named before each part that drives one.
+    const bool named = args.size() >= 2 && args.front() == DeviceOption;
+    const std::vector<std::string> device =
+        named ? std::vector<std::string>(args.begin(), args.begin() + 2)
+              : std::vector<std::string>();
+    std::vector<std::vector<std::string>> parts(1, device);
+    for (auto arg = args.begin() + static_cast<std::ptrdiff_t>(device.size()); arg != args.end();
+         ++arg) {
+        if (*arg == "--targets") {
+            parts.push_back({*arg});
+            parts.push_back(device);
         } else {
-            parts.back().push_back(arg);
+            parts.back().push_back(*arg);
         }
     }
-    std::erase_if(parts, [](const auto &part) { return part.empty(); });
+    std::erase_if(parts, [&device](const auto &part) { return part.size() == device.size(); });
     return parts;
 }
 
@@ -113,6 +120,12 @@ class HandOff {
             }
             QTimer::singleShot(TurnPollMs, &loop_, [this, actions] { send(actions); });
             return;
+        }
+        // The chain names a launcher korvanel does not serve there: the command drives it
+        // itself, as with nobody on the bus.
+        if (first && name == std::string(BusErrorPrefix) + "OtherLauncher") {
+            nobodyServes_ = true;
+            return finish(ExitDone);
         }
         if (!std::string_view(name).starts_with(BusErrorPrefix)) {
             // The call itself asks whether anyone serves: one question less on the way.
@@ -185,7 +198,10 @@ std::optional<int> handOffChain(const std::vector<std::string> &args, const Acti
     if (!bus.isConnected())
         return std::nullopt;
     const std::vector<std::vector<std::string>> parts = partsOf(args);
-    // A chain that begins with its table must know whether it is handed over before it prints.
+    // A chain that begins with its table must know whether it is handed over before it prints;
+    // one that names its launcher may find it is not served there only after.
+    if (parts.front().front() == "--targets" && args.front() == DeviceOption)
+        return std::nullopt;
     if (parts.front().front() == "--targets") {
         const auto owned = bus.interface()->isServiceRegistered(BusName);
         if (!owned.isValid() || !owned.value())

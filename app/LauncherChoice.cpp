@@ -95,8 +95,10 @@ chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<Listed
             text += (text.empty() ? "" : "\n") + line;
         return refused(std::move(text));
     }
-    // One launcher, or none yet: the one there is, or the first to come, as always.
-    const std::string port = listed.size() == 1 ? listed.front().port : std::string();
+    // One launcher that can be driven, or none yet: that one, or the first to come, as always.
+    const std::string port = drivable.size() == 1 ? drivable.front().second
+                             : listed.size() == 1 ? listed.front().port
+                                                  : std::string();
     return LauncherChoice{std::nullopt, {port, listed.size() <= 1}};
 }
 

@@ -23,7 +23,8 @@ inline constexpr BusErrorKind BusErrors[] = {
     {"Busy", 0}, // not an end: the command waits its turn
     {"BadArgument", 10}, {"CannotDrive", 12},    {"Unfinished", 13},
     {"Stopped", 13},     {"StopNotWritten", 14}, {"WriteFailed", 15},
-    {"NoLauncher", 16},
+    {"NoLauncher", 16},  {"OtherLauncher", 10}, // the chain names a launcher other than the one
+                                                // served
 };
 
 inline constexpr std::string_view BusErrorPrefix = "io.github.korvanel.Korvanel1.Error.";

@@ -46,7 +46,7 @@ RunEnd chainRunEnd(const ActionSetup &setup, const RunRecord &record,
     RunEnd end = actionsRunEnd(record, setup.actions);
     if (end.status != ExitDone || !measured)
         return end;
-    if (const auto error = saveTravel(setup.file, *measured))
+    if (const auto error = saveTravel(setup.file, *measured, setup.port))
         return RunEnd{ExitWriteFailed, programLine(settingsErrorText(*error))};
     return end;
 }

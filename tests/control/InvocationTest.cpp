@@ -186,5 +186,37 @@ INSTANTIATE_TEST_SUITE_P(
                     // The first fault decides, even with a good action after it.
                     Case{{"--home", "jump", "--aim", "x"}, fault(Fault::NotAnAction, "jump")}));
 
+Invocation onDevice(std::string device, std::vector<Action> actions)
+{
+    return ActionChain{std::move(actions), std::move(device)};
+}
+
+// --device names the launcher of the actions or of --service; what it names is checked
+// against the launchers there are, so the parser keeps it as typed, an empty one included.
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ParseInvocationTest,
+    testing::Values(Case{{"--device", "usb-0000:00:14.0-2", "--home"},
+                         onDevice("usb-0000:00:14.0-2", {Home{}})},
+                    Case{{"--device", "/dev/hidraw3", "--aim", "1,2", "--fire"},
+                         onDevice("/dev/hidraw3", {AimAt{1, 2}, shots(1)})},
+                    Case{{"--device", "", "--home"}, onDevice("", {Home{}})},
+                    Case{{"", "--device", "", "--home"}, onDevice("", {Home{}})},
+                    Case{{"--device", "../\x01", "--calibrate"},
+                         onDevice("../\x01", {Calibrate{}})},
+                    Case{{"--device", "B", "--service"}, ServeOnBus{"B"}},
+                    Case{{"--device", "B", "--service", "--home"}, ServeOnBus{"B"}},
+                    // Only an empty argument right after --device is kept.
+                    Case{{"--device", "B", "", "--home"}, onDevice("B", {Home{}})},
+                    Case{{"--device"}, fault(Fault::DeviceMissing)},
+                    Case{{"--device", "--home"}, fault(Fault::DeviceMissing)},
+                    Case{{"--device", "B"}, fault(Fault::DeviceMisplaced)},
+                    Case{{"--device", "B", "2000", "left"}, fault(Fault::DeviceMisplaced, "2000")},
+                    Case{{"--device", "B", "--list"}, fault(Fault::DeviceMisplaced, "--list")},
+                    // The fault of the chain after it is the chain's.
+                    Case{{"--device", "B", "--aim"}, fault(Fault::AimMissing)},
+                    // Only first: elsewhere it is no action.
+                    Case{{"--home", "--device", "B"}, fault(Fault::NotAnAction, "--device")},
+                    Case{{"--service", "--device", "B"}, ServeOnBus{}}));
+
 } // namespace
 } // namespace korvanel

@@ -2,6 +2,8 @@
 // the fake HID system and a launcher simulated in real time behind it.
 #include "ActionDriver.h"
 #include "FakeHidOs.h"
+#include "FilteredHidOs.h"
+#include "HidDevice.h"
 #include "Launcher.h"
 #include "LauncherLink.h"
 #include "ProblemLog.h"
@@ -128,6 +130,41 @@ TEST(LinkChain, ReleaseLetsTheLauncherGo)
     ASSERT_EQ(writes.size(), 2U);
     EXPECT_EQ(writes.front().bytes.at(1), CmdUp);
     EXPECT_EQ(writes.back().bytes.at(1), CmdStop) << "the release stops the launcher first";
+}
+
+// A launcher chosen by its port is the only one the link ever opens: not another one there
+// at the start, not one plugged in later, not the chosen one come back on another port.
+TEST(LinkChain, KeepsToTheChosenPortAlone)
+{
+    test::FakeHidOs hid;
+    const auto plugAt = [&hid](const std::string &instance, const std::string &port) {
+        hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
+        hid.setPort(instance, port);
+        hid.notify();
+    };
+    plugAt("A", "usb-1-2");
+    plugAt("B", "usb-1-3");
+    LauncherLink link(hid::keptTo(hid.share(), hid::DeviceMatch{"usb-1-3", std::nullopt}));
+    ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
+    EXPECT_EQ(link.driven()->info().port, "usb-1-3");
+    link.send(CmdUp);
+
+    plugAt("C", "usb-1-4");
+    hid.unplug("B");
+    hid.notify();
+    ASSERT_TRUE(test::waitFor([&] { return link.driven() == nullptr; }));
+    plugAt("B2", "usb-1-5"); // the chosen launcher, on another port
+    link.send(CmdLeft);
+    plugAt("B3", "usb-1-3");
+    ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
+    link.send(CmdRight);
+    EXPECT_TRUE(link.release());
+
+    for (const char *other : {"A", "C", "B2"})
+        EXPECT_EQ(hid.openCount(other), 0) << other << " was opened";
+    for (const test::FakeHidOs::Write &write : hid.writes())
+        EXPECT_TRUE(write.instance == "B" || write.instance == "B3") << write.instance;
+    EXPECT_FALSE(hid.writes().empty());
 }
 
 } // namespace

@@ -36,6 +36,14 @@ int main()
     for (const SettingsKey &key : SettingsKeys)
         std::cout << '[' << key.section << "]|" << key.key << '|' << valuesText(key) << '|'
                   << defaultText(key) << '\n';
+    // A launcher's own travel times take the same values; the README calls its port PORT.
+    for (const SettingsKey &key : SettingsKeys) {
+        if (travelField(key))
+            std::cout << '[' << portTravelSection("PORT") << "]|" << key.key << '|'
+                      << valuesText(key) << "|\n";
+    }
+    // What the device names is checked against the launchers there are.
+    std::cout << '[' << LauncherSection << "]|" << DeviceKey << "||\n";
     // Targets take any name; the README calls it NAME.
     std::cout << '[' << TargetsSection << "]|NAME||\n";
 }

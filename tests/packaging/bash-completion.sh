@@ -90,8 +90,15 @@ korvanel -5 d|down
 korvanel 0x2a u|up
 korvanel 1000 x|
 korvanel 1000 left|left
-korvanel --|--help --version --list --service $all_actions
-korvanel -|--help -h --version -V --list --service $all_actions
+korvanel --|--help --version --list --service --device $all_actions
+korvanel -|--help -h --version -V --list --service --device $all_actions
+korvanel --d|--device
+korvanel --device usb-1-2 |--service $all_actions
+korvanel --device usb-1-2 --s|--service
+korvanel --device usb-1-2 --aim a|alice
+korvanel --device /dev/hidraw3 --home |$all_actions
+korvanel --device usb-1-2 --service |
+korvanel --device usb-1-2 1000 |
 korvanel --v|--version
 korvanel --a|--aim
 korvanel |

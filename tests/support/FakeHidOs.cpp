@@ -29,6 +29,7 @@ struct FakeHidOs::Device {
     int writeError = 0;
     int writeFailures = -1; // how many more writes fail with writeError; -1: all
     std::vector<Handle *> handles;
+    int opens = 0; // tries to open it, whatever came of them
     std::size_t reportsRead = 0;
     std::size_t failedReads = 0;
 };
@@ -349,6 +350,12 @@ std::vector<FakeHidOs::Write> FakeHidOs::writes() const
     return writes_;
 }
 
+int FakeHidOs::openCount(const std::string &instance) const
+{
+    std::lock_guard lock(mutex_);
+    return existing(instance)->opens;
+}
+
 int FakeHidOs::openHandles(const std::string &instance) const
 {
     std::lock_guard lock(mutex_);
@@ -401,6 +408,8 @@ HidOpenResult FakeHidOs::open(const HidDeviceInfo &info)
     std::lock_guard lock(mutex_);
     HidOpenResult result;
     const auto device = find(info.instance);
+    if (device)
+        ++device->opens;
     if (!device || !device->plugged) {
         result.error = ENOENT;
     } else if (device->openFails) {

@@ -88,6 +88,8 @@ class FakeHidOs : public hid::HidOs {
 
     std::vector<Write> writes() const;
     int openHandles(const std::string &instance) const;
+    // How often the program tried to open it, for reading or for driving.
+    int openCount(const std::string &instance) const;
     std::size_t reportsRead(const std::string &instance) const;
     std::size_t failedReads(const std::string &instance) const;
     // Waits, without running the event loop, until handles of the device have read `count`

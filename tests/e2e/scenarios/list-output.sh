@@ -32,7 +32,7 @@ run_korvanel 60 --list >"$work/list.out"
 expect_status 12
 grep -q $'\e' "$work/list.out" && fail "ESC in the list"
 grep -q $'\a' "$work/list.out" && fail "BEL in the list"
-expect_lines "the list" "$node  1941:8021  cannot be driven: in use by process $holder (\\x1b]0;PWN\\x07\\x0aok)
+expect_lines "the list" "$node  korvanel-virtual-launcher  1941:8021  not calibrated  cannot be driven: in use by process $holder (\\x1b]0;PWN\\x07\\x0aok)
   End that program to drive the launcher from here." "$(cat "$work/list.out")"
 [ -s "$work/korvanel.stderr" ] && fail "korvanel --list said something on standard error"
 

@@ -34,7 +34,7 @@ user=nobody
 step "korvanel --list as $user"
 run_korvanel 60 --list >"$work/list.out"
 expect_status 12
-grep -q "^$node  1941:8021  cannot be driven: you may not open it" "$work/list.out" ||
+grep -q "^$node  korvanel-virtual-launcher  1941:8021  not calibrated  cannot be driven: you may not open it" "$work/list.out" ||
     fail "--list does not say why $node cannot be driven"
 grep -q "udevadm trigger --subsystem-match=hidraw" "$work/list.out" ||
     fail "--list does not say how to apply the udev rule"
@@ -86,7 +86,7 @@ step "the user may open $node now"
 chmod 0666 "$node" || fail "cannot open up $node"
 run_korvanel 60 --list >"$work/list.out"
 expect_status 0
-grep -qx "$node  1941:8021  can be driven" "$work/list.out" || fail "--list does not show $node usable"
+grep -qx "$node  korvanel-virtual-launcher  1941:8021  not calibrated  can be driven" "$work/list.out" || fail "--list does not show $node usable"
 run_korvanel 60 300 up
 expect_status 0
 expect_lines "output reports" "$(report 01)

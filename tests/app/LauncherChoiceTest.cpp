@@ -1,0 +1,219 @@
+// Which launcher a run keeps to: a port or a node read against the launchers listed now, and
+// what is refused before anything is opened.
+#include "LauncherChoice.h"
+
+#include "ExitStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+namespace korvanel {
+namespace {
+
+ListedLauncher launcher(std::string node, std::string port,
+                        Drivability drivability = Drivability::Drivable)
+{
+    ListedLauncher listed;
+    listed.port = std::move(port);
+    listed.state.node = std::move(node);
+    listed.state.drivability = drivability;
+    return listed;
+}
+
+// The nodes the tests know, as stat(2) would see them: two launchers, /dev/null, a folder.
+NodeFacts look(const std::string &path)
+{
+    static const std::map<std::string, NodeFacts> nodes{
+        {"/dev/hidraw0", {0, true, 0xf000}},    {"/dev/hidraw1", {0, true, 0xf001}},
+        {"/dev/launcher-b", {0, true, 0xf001}}, // a link to hidraw1
+        {"/dev/null", {0, true, 0x0103}},       {"/dev", {0, false, 0}},
+    };
+    const auto found = nodes.find(path);
+    return found != nodes.end() ? found->second : NodeFacts{ENOENT, false, 0};
+}
+
+const std::vector<ListedLauncher> TwoLaunchers{launcher("/dev/hidraw0", "usb-1-2"),
+                                               launcher("/dev/hidraw1", "usb-1-3")};
+
+struct Case {
+    const char *name;
+    std::vector<ListedLauncher> listed;
+    std::optional<std::string> which; // --device, or none
+    // What comes of it: the match and the port for travel times, or the status and the line.
+    std::optional<hid::DeviceMatch> only;
+    LauncherPick pick;
+    int status = 0;
+    const char *line = "";
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChooseLauncher : public testing::TestWithParam<Case> {};
+
+TEST_P(ChooseLauncher, KeepsToTheLauncherNamedOrRefusesBeforeAnythingIsOpened)
+{
+    const Case &c = GetParam();
+    const std::optional<ChoiceGiven> given =
+        c.which ? std::optional<ChoiceGiven>({*c.which, "--device"}) : std::nullopt;
+    const auto got = chooseLauncher(given, c.listed, look);
+    if (c.status != 0) {
+        ASSERT_TRUE(std::holds_alternative<ActionSetupFailure>(got));
+        const ActionSetupFailure &failure = std::get<ActionSetupFailure>(got);
+        EXPECT_EQ(failure.status, c.status);
+        EXPECT_EQ(failure.line, c.line);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<LauncherChoice>(got))
+        << std::get<ActionSetupFailure>(got).line;
+    const LauncherChoice &choice = std::get<LauncherChoice>(got);
+    EXPECT_EQ(choice.only, c.only);
+    EXPECT_EQ(choice.pick.port, c.pick.port);
+    EXPECT_EQ(choice.pick.onlyLauncher, c.pick.onlyLauncher);
+}
+
+const std::string Hostile = "../../\x1b]0;PWN\a\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ChooseLauncher,
+    testing::Values(
+        // No choice: one launcher, or none yet, is today's rule.
+        Case{"NoChoiceOneLauncher",
+             {launcher("/dev/hidraw0", "usb-1-2")},
+             {},
+             {},
+             {"usb-1-2", true}},
+        Case{"NoChoiceNoLauncher", {}, {}, {}, {"", true}},
+        // One that cannot be driven does not count: the one that can is driven, as always,
+        // with its own times.
+        Case{"NoChoiceOneHeldElsewhere",
+             {launcher("/dev/hidraw0", "usb-1-2", Drivability::InUse),
+              launcher("/dev/hidraw1", "usb-1-3")},
+             {},
+             {},
+             {"usb-1-3", false}},
+        Case{"NoChoiceTwoLaunchers",
+             TwoLaunchers,
+             {},
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: 2 launchers can be driven: say which one with --device PORT or --device "
+             "NODE, or with device= under [launcher] in the settings file\n"
+             "  /dev/hidraw0  usb-1-2\n"
+             "  /dev/hidraw1  usb-1-3"},
+        Case{"ByPort",
+             TwoLaunchers,
+             "usb-1-3",
+             hid::DeviceMatch{"usb-1-3", std::nullopt},
+             {"usb-1-3", false}},
+        Case{"ByNode",
+             TwoLaunchers,
+             "/dev/hidraw0",
+             hid::DeviceMatch{"usb-1-2", "/dev/hidraw0"},
+             {"usb-1-2", false}},
+        // The node is the device, whatever path leads to it; the launcher keeps its own name.
+        Case{"ByLinkToNode",
+             TwoLaunchers,
+             "/dev/launcher-b",
+             hid::DeviceMatch{"usb-1-3", "/dev/hidraw1"},
+             {"usb-1-3", false}},
+        // A port may come: not plugged in is no bad input.
+        Case{"PortNotPluggedIn",
+             TwoLaunchers,
+             "usb-1-4",
+             {},
+             {},
+             ExitNoLauncher,
+             "korvanel: the launcher at usb-1-4 is not plugged in"},
+        Case{"SharedPort",
+             {launcher("/dev/hidraw0", "usb-1-2"), launcher("/dev/hidraw1", "usb-1-2")},
+             "usb-1-2",
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device 'usb-1-2': 2 launchers report this port (/dev/hidraw0, "
+             "/dev/hidraw1); name one by its node"},
+        Case{"Empty",
+             TwoLaunchers,
+             "",
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device is empty: give a launcher's port or node; korvanel --list "
+             "shows the launchers' ports and nodes"},
+        Case{"DevNull",
+             TwoLaunchers,
+             "/dev/null",
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device '/dev/null': not a launcher; korvanel --list shows the "
+             "launchers' ports and nodes"},
+        Case{"Folder",
+             TwoLaunchers,
+             "/dev",
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device '/dev': not a launcher; korvanel --list shows the launchers' "
+             "ports and nodes"},
+        Case{"NoSuchNode",
+             TwoLaunchers,
+             "/dev/hidraw9",
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device '/dev/hidraw9': No such file or directory; korvanel --list "
+             "shows the launchers' ports and nodes"},
+        Case{"Hostile",
+             TwoLaunchers,
+             Hostile,
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device '../../\\x1b]0;PWN\\x07\\x0a': neither a port nor a node; "
+             "korvanel --list shows the launchers' ports and nodes"},
+        // 4 KiB of it is cut short, and nothing of it reaches the file system.
+        Case{"Long",
+             TwoLaunchers,
+             std::string(4096, '.'),
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device '................................................................"
+             "................'... (4096 bytes): neither a port nor a node; korvanel --list "
+             "shows the launchers' ports and nodes"},
+        Case{"PortTooLong",
+             TwoLaunchers,
+             std::string(64, 'a'),
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device "
+             "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa': neither a "
+             "port nor a node; korvanel --list shows the launchers' ports and nodes"}),
+    [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
+
+TEST(ChoiceOf, TheCommandLineWinsOverTheSettingsFile)
+{
+    KnownPositionsFile settings;
+    settings.file = "/home/a/.config/korvanel/korvanel.conf";
+    EXPECT_FALSE(choiceOf(std::nullopt, settings));
+    settings.positions.device = "usb-1-2";
+    const std::optional<ChoiceGiven> fromFile = choiceOf(std::nullopt, settings);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->which, "usb-1-2");
+    EXPECT_EQ(fromFile->from, "device= under [launcher] in /home/a/.config/korvanel/korvanel.conf");
+    const std::optional<ChoiceGiven> fromOption = choiceOf("usb-1-3", settings);
+    ASSERT_TRUE(fromOption);
+    EXPECT_EQ(fromOption->which, "usb-1-3");
+    EXPECT_EQ(fromOption->from, "--device");
+}
+
+} // namespace
+} // namespace korvanel

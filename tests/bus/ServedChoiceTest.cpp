@@ -1,0 +1,116 @@
+// Which launcher a call's chain drives at a korvanel that serves the bus, and what is refused.
+#include "ServedChoice.h"
+
+#include <gtest/gtest.h>
+
+namespace korvanel {
+namespace {
+
+HeldLauncher held(std::string node, std::string port, bool driven, bool drivable = true)
+{
+    return {std::move(node), std::move(port), drivable, driven};
+}
+
+struct Case {
+    const char *name;
+    std::vector<HeldLauncher> held;
+    std::optional<hid::DeviceMatch> only; // the service's own choice
+    std::optional<std::string> asked;     // the call's --device
+    // The pick, or the error's name and its line.
+    LauncherPick pick;
+    const char *error = "";
+    const char *line = "";
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ServedPick : public testing::TestWithParam<Case> {};
+
+TEST_P(ServedPick, DrivesTheLauncherServedOrRefuses)
+{
+    const Case &c = GetParam();
+    const auto got = servedPick(c.held, c.only, c.asked);
+    if (*c.error != '\0') {
+        ASSERT_TRUE(std::holds_alternative<CallRefusal>(got));
+        EXPECT_EQ(std::get<CallRefusal>(got).error, c.error);
+        EXPECT_EQ(std::get<CallRefusal>(got).line, c.line);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<LauncherPick>(got)) << std::get<CallRefusal>(got).line;
+    EXPECT_EQ(std::get<LauncherPick>(got).port, c.pick.port);
+    EXPECT_EQ(std::get<LauncherPick>(got).onlyLauncher, c.pick.onlyLauncher);
+}
+
+const hid::DeviceMatch AtB{"usb-1-3", std::nullopt};
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ServedPick,
+    testing::Values(
+        Case{"OneLauncher", {held("/dev/hidraw0", "usb-1-2", true)}, {}, {}, {"usb-1-2", true}},
+        Case{"NoLauncherYet", {}, {}, {}, {"", true}},
+        Case{"TwoWithNoChoice",
+             {held("/dev/hidraw0", "usb-1-2", false), held("/dev/hidraw1", "usb-1-3", true)},
+             {},
+             {},
+             {},
+             "BadArgument",
+             "korvanel: 2 launchers can be driven: say which one with --device PORT or --device "
+             "NODE, or with device= under [launcher] in the settings file\n"
+             "  /dev/hidraw0  usb-1-2\n"
+             "  /dev/hidraw1  usb-1-3"},
+        // One of them held elsewhere leaves one to drive.
+        Case{"TwoOneUndrivable",
+             {held("/dev/hidraw0", "usb-1-2", false, false), held("/dev/hidraw1", "usb-1-3", true)},
+             {},
+             {},
+             {"usb-1-3", false}},
+        // The call names the launcher driven here, by port or by node.
+        Case{"AskedByPort",
+             {held("/dev/hidraw0", "usb-1-2", false), held("/dev/hidraw1", "usb-1-3", true)},
+             {},
+             "usb-1-3",
+             {"usb-1-3", false}},
+        Case{"AskedByNode",
+             {held("/dev/hidraw1", "usb-1-3", true)},
+             AtB,
+             "/dev/hidraw1",
+             {"usb-1-3", true}},
+        Case{"AskedAnother",
+             {held("/dev/hidraw1", "usb-1-3", true)},
+             AtB,
+             "usb-1-2",
+             {},
+             "OtherLauncher",
+             "korvanel: this korvanel drives the launcher at usb-1-3, not 'usb-1-2'"},
+        Case{"AskedWithNothingDriven",
+             {},
+             {},
+             "usb-1-2",
+             {},
+             "OtherLauncher",
+             "korvanel: this korvanel drives another launcher, not 'usb-1-2'"},
+        // The service's own launcher, not plugged in yet: the call waits for it there.
+        Case{"AskedTheOwnOneAway", {}, AtB, "usb-1-3", {"usb-1-3", true}},
+        Case{"OwnOneAway", {}, AtB, {}, {"usb-1-3", true}},
+        Case{"AskedEscaped",
+             {held("/dev/hidraw1", "usb-1-3", true)},
+             AtB,
+             "\x1b[2J",
+             {},
+             "OtherLauncher",
+             "korvanel: this korvanel drives the launcher at usb-1-3, not '\\x1b[2J'"},
+        // An empty port names nothing.
+        Case{"AskedEmptyPort",
+             {held("/dev/hidraw1", "", true)},
+             {},
+             "",
+             {},
+             "OtherLauncher",
+             "korvanel: this korvanel drives another launcher, not ''"}),
+    [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace korvanel
