@@ -335,11 +335,12 @@ case_not_plugged_in() {
     done
 }
 
-# Chains of actions and a scripted run alike; each fault is noted, so that one run shows all.
+# Chains of actions (the timed form, `korvanel 300 left`, keeps to the newest launcher as
+# the window does); each fault is noted, so that one run shows all.
 case_no_choice() {
     both_calibrated
     local args name
-    for args in "--aim 100,20" "--home" "--fire" "300 left"; do
+    for args in "--aim 100,20" "--home" "--fire" "--aim 100,20 --fire --home"; do
         step "korvanel $args, two launchers, no choice"
         note_touches
         # shellcheck disable=SC2086
