@@ -100,7 +100,9 @@ wait_to_move() {
             "it said: $(cat "$work/korvanel.stderr")"
     }
 }
-sent_or_ended() { [ "$(sent_count "$1")" -gt "${sent_before[$1]}" ] || process_ended "$korvanel_pid"; }
+sent_or_ended() {
+    [ "$(sent_count "$1")" -gt "${sent_before[$1]}" ] || process_ended "$korvanel_pid"
+}
 
 # What each device has been sent (output and feature reports) and how often it was opened, so
 # far: note_touches before a run, then expect_untouched NAME... after it.
@@ -114,13 +116,17 @@ note_touches() {
         opened_before[$name]=$(open_count "$name")
     done
 }
+# sent_since NAME: EVENT:RAW of each report sent to NAME since note_touches.
+sent_since() {
+    sed -n 's/.*"event":"\(output\|set_report\)".*"raw":"\([0-9a-f]*\)".*/\1:\2/p' \
+        "$work/$1.log" | tail -n +"$((sent_before[$1] + 1))" | xargs
+}
 # expect_unsent NAME...: none of them has been sent anything since note_touches.
 expect_unsent() {
     local name
     for name in "$@"; do
         [ "$(sent_count "$name")" = "${sent_before[$name]}" ] ||
-            fail "$name was sent something: $(sed -n 's/.*"event":"\(output\|set_report\)".*"raw":"\([0-9a-f]*\)".*/\1:\2/p' \
-                "$work/$name.log" | tail -n +"$((sent_before[$name] + 1))" | xargs)"
+            fail "$name was sent something: $(sent_since "$name")"
     done
 }
 # expect_untouched NAME...: none of them has been sent anything or opened since note_touches.
@@ -168,10 +174,10 @@ case_list_ports() {
     node_a=$(node_of a) || exit 1
     node_b=$(node_of b) || exit 1
     # What korvanel reads: udev's HID_PHYS of each launcher's HID device.
-    local name
+    local name node
     for name in a b; do
-        udevadm info --query=property --path="/sys/class/hidraw/$(basename "$(node_of $name)")/device" |
-            grep -qxF "HID_PHYS=${phys[$name]}" || fail "udev does not have HID_PHYS=${phys[$name]}"
+        node=$(node_of $name) || exit 1
+        udevadm info --query=property --path="/sys/class/hidraw/${node#/dev/}/device" | grep -qxF "HID_PHYS=${phys[$name]}" || fail "udev does not have HID_PHYS=${phys[$name]}"
     done
     step "only the launcher at $port_a calibrated: a on $node_a, b on $node_b"
     local -a calibration
@@ -204,8 +210,9 @@ case_list_ports() {
 }
 
 # Ports as the kernel has them are text from outside: one that would set a terminal's title
-# is shown escaped (a newline cannot reach it: the kernel's uevent lines would split it), one the device does not report as "-"; they
-# are escaped too in the line that asks for a choice.
+# is shown escaped (a newline cannot reach korvanel: the kernel's uevent lines would split
+# it), and one the device does not report as "-"; the line that asks for a choice escapes
+# them too.
 case_port_texts() {
     plug_device hostile $'usb-\e]0;PWN\a\tok/input0' "${roomy[@]}"
     plug_device portless "" "${roomy[@]}"
@@ -330,7 +337,8 @@ case_not_plugged_in() {
         fi
         expect_status 16
         grep -qxF "korvanel: the launcher at $port is not plugged in" "$work/korvanel.stderr" ||
-            fail "korvanel did not say that the launcher at $port is not plugged in: $(cat "$work/korvanel.stderr")"
+            fail "korvanel did not say that the launcher at $port is not plugged in;" \
+                "it said: $(cat "$work/korvanel.stderr")"
         expect_unsent a b
     done
 }
@@ -388,7 +396,7 @@ case_chosen_only() {
             run_korvanel 90 --aim "$aim"
         fi
         expect_status 0
-        step "sent to $chosen: $(commands "$chosen" | tail -n +"$((sent_before[$chosen] + 1))" | xargs)"
+        step "sent to $chosen: $(sent_since "$chosen")"
         expect_untouched "$other"
         expect_stopped_last "$chosen"
         expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
@@ -413,7 +421,8 @@ case_odd_device() {
     local odd_port=usb-0000:00:14.0-4
     both_calibrated
     note_touches
-    step "korvanel --device $port_a --aim 200,30; a device with the launcher's IDs and no output report plugged in once a moves"
+    step "korvanel --device $port_a --aim 200,30; once a moves, a device with the launcher's IDs" \
+        "and no output report plugged in"
     start_korvanel --device "$port_a" --aim 200,30
     wait_to_move a
     plug_device odd "$odd_port/input0" --input-only "${roomy[@]}"
@@ -427,8 +436,10 @@ case_odd_device() {
     run_korvanel 60 --list >"$work/list.out"
     expect_status 0
     step "listed: $(cat "$work/list.out")"
-    grep -q "^$(node_of odd)  $odd_port  1941:8021  not calibrated  cannot be driven" "$work/list.out" ||
-        fail "the list does not show $(node_of odd) at $odd_port as a device that cannot be driven"
+    local odd_node
+    odd_node=$(node_of odd) || exit 1
+    grep -q "^$odd_node  $odd_port  1941:8021  not calibrated  cannot be driven" "$work/list.out" ||
+        fail "the list does not show $odd_node at $odd_port as a device that cannot be driven"
 
     step "b unplugged: korvanel --fire without a choice drives a alone"
     unplug b
@@ -547,7 +558,8 @@ case_service_choice() {
     aim_call 100.0 20.0
     [ "$call_status" != 0 ] || fail "AimAt among two launchers with no choice was served"
     [[ $call_said == *"$bus_name.Error."* && $call_said == *"--device"* ]] ||
-        fail "AimAt among two launchers with no choice: '$call_said', expected an error naming --device"
+        fail "AimAt among two launchers with no choice: '$call_said';" \
+            "expected an error naming --device"
     unserve
     # Not even the stop a claim sends: with two launchers and no choice the service does not
     # know which one it may drive.
