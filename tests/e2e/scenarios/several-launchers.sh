@@ -272,6 +272,11 @@ case_bad_device() {
     done
     local hostile
     hostile=$(printf '../%.0s' $(seq 1360))$'\e]0;PWN\a\n\r\t\x01\x7f'
+    # Travel times for every port there, so that no run stops short at a missing calibration
+    # and shows only that.
+    local -a calibrated
+    mapfile -t calibrated < <(port_travel usb-0000:00:14.0-5 "$default_travel"
+        port_travel "$twins" "$default_travel")
     local row what where value action
     for row in "${bad_devices[@]}"; do
         IFS='|' read -r what where value <<<"$row"
@@ -289,14 +294,14 @@ case_bad_device() {
             [ "$action" = --aim ] && args+=("100,20")
             case $where in
             arg)
-                both_calibrated
+                both_calibrated "${calibrated[@]}"
                 args=(--device "$value" "${args[@]}")
                 ;;
             none)
-                both_calibrated
+                both_calibrated "${calibrated[@]}"
                 args=(--device "${args[@]}")
                 ;;
-            file) both_calibrated "[launcher]" "device=$value" ;;
+            file) both_calibrated "${calibrated[@]}" "[launcher]" "device=$value" ;;
             esac
             note_touches
             step "$what: korvanel $(printf '%q ' "${args[@]}" | cut -c1-120)" \
@@ -512,7 +517,7 @@ name_owned() {
 # returns once it owns the name. unserve: SIGTERM to it, which must end it with 143.
 service_pid=""
 serve() {
-    step "korvanel $* --service"
+    step "korvanel ${*:+$* }--service"
     env --default-signal=INT,TERM "$KORVANEL" "$@" --service 2>"$work/service.stderr" &
     service_pid=$!
     helper_pids+=("$service_pid")
