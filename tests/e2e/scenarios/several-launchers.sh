@@ -19,7 +19,8 @@
 #   aim, gets nothing; with the other launcher gone it does not stand in the way of a run
 #   without a choice;
 # - calibrate_each: each launcher calibrated with --device, then aimed with its own times;
-# - service_choice: korvanel --device PORT --service drives that launcher alone; without a
+# - service_choice: korvanel --device PORT --service drives that launcher alone, a chain for
+#   it is handed over and one for the other launcher drives that one itself; without a
 #   choice, a call among two launchers is refused and sends nothing.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
@@ -553,10 +554,42 @@ case_service_choice() {
     serve --device "$port_b"
     aim_call 200.0 30.0
     [ "$call_status" = 0 ] || fail "AimAt was not served: $call_said"
-    unserve
     expect_untouched a
     expect_stopped_last b
     expect_aimed b 200 30
+
+    # Chains from the command line meanwhile: one for the served launcher is handed over (the
+    # service holds it: a run of its own would find it in use), one for the other launcher
+    # drives that one itself, one with no choice is refused before anything is handed over.
+    local row args chosen aim
+    for row in "b|--device $port_b --aim 100,10" "a|--device $port_a --aim 60,40" \
+        "-|--aim 100,10"; do
+        IFS='|' read -r chosen args <<<"$row"
+        note_touches
+        step "korvanel $args while the service keeps to $port_b"
+        # shellcheck disable=SC2086
+        run_korvanel 90 $args
+        step "said: $(cat "$work/korvanel.stderr")"
+        if [ "$chosen" = - ]; then
+            # Noted, so that the service's own refusal below is still tried.
+            [ "$korvanel_status" = 10 ] ||
+                problem "korvanel $args, two launchers, no choice, a service kept to $port_b:" \
+                    "status $korvanel_status, expected 10"
+            local name
+            for name in a b; do
+                [ "$(sent_count "$name")" = "${sent_before[$name]}" ] ||
+                    problem "korvanel $args, no choice: $name was sent $(sent_since "$name")"
+            done
+            continue
+        fi
+        expect_status 0
+        expect_untouched "${other_of[$chosen]}"
+        expect_stopped_last "$chosen"
+        aim=${args##* }
+        expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
+    done
+    unserve
+    expect_unsent a
 
     note_touches
     serve
@@ -566,6 +599,7 @@ case_service_choice() {
         fail "AimAt among two launchers with no choice: '$call_said';" \
             "expected an error naming --device"
     unserve
+    unset DBUS_SESSION_BUS_ADDRESS
     # Not even the stop a claim sends: with two launchers and no choice the service does not
     # know which one it may drive.
     expect_unsent a b
