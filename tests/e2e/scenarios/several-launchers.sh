@@ -371,13 +371,15 @@ case_no_choice() {
     done
 }
 
-# Each row: how the launcher is chosen | where: "arg" (--device) or "file" ([launcher]
-# device=) | which: a port or a node, as {port_a}, {node_b}... | the launcher chosen | the aim.
+# Each row: how the launcher is chosen | where: "arg" (--device), "file" ([launcher] device=)
+# or "over" (--device, and device= in the settings naming the other launcher) | which: a port
+# or a node, as {port_a}, {node_b}... | the launcher chosen | the aim.
 chosen_rows=(
     "--device with a port|arg|{port_b}|b|200,30"
     "device= with a port in the settings|file|{port_a}|a|60,40"
     "--device with a node|arg|{node_b}|b|100,10"
     "device= with a node in the settings|file|{node_a}|a|250,5"
+    "--device over device= in the settings|over|{port_a}|a|150,20"
 )
 
 case_chosen_only() {
@@ -392,8 +394,12 @@ case_chosen_only() {
         esac
         other=${other_of[$chosen]}
         note_touches
-        if [ "$where" = arg ]; then
-            both_calibrated
+        if [ "$where" != file ]; then
+            if [ "$where" = over ]; then
+                both_calibrated "[launcher]" "device=${port_of[$other]}"
+            else
+                both_calibrated
+            fi
             step "$how: korvanel --device $which --aim $aim"
             run_korvanel 90 --device "$which" --aim "$aim"
         else
