@@ -2,6 +2,7 @@
 // of the test's own, with a launcher on the fake HID system behind it.
 #include "BusNames.h"
 #include "BusWords.h"
+#include "Launcher.h"
 #include "LauncherWords.h"
 #include "Messages.h"
 #include "ServiceFixture.h"
@@ -153,6 +154,47 @@ TEST_F(ActionServiceTest, ALauncherUnpluggedMidCallEndsItAndIsWrittenNoMore)
     EXPECT_EQ(hid_.writes().size(), writesBefore);
     expectRefused(call(other_, "Home"), "NoLauncher", noLauncherForActionsText(), Promptly);
     EXPECT_EQ(hid_.writes().size(), writesBefore);
+}
+
+// Two launchers at the service: a call must name the one driven there, and nothing but the stop
+// owed to a launcher left behind goes to the other whatever is asked.
+TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
+{
+    hid_.plug("A", LauncherVendorId, LauncherProductId, 8, 8);
+    hid_.setPort("A", "usb-1-2");
+    hid_.plug(test::LauncherInstance, LauncherVendorId, LauncherProductId, 8, 8);
+    hid_.setPort(test::LauncherInstance, "usb-1-3");
+    ASSERT_NO_FATAL_FAILURE(serve(false));
+    ASSERT_TRUE(
+        test::waitFor([this] { return host_->shown().kind == ShownLauncher::Kind::Launcher; }));
+    report(0, 0);
+    const auto sentToA = [this] {
+        std::vector<Command> sent;
+        for (const test::FakeHidOs::Write &write : hid_.writes()) {
+            if (write.instance == "A")
+                sent.push_back(write.bytes.at(1));
+        }
+        return sent;
+    };
+    const std::size_t writesBefore = hid_.writes().size();
+
+    expectRefused(call(caller_, "Home"), "BadArgument",
+                  "korvanel: 2 launchers can be driven: say which one with --device PORT or "
+                  "--device NODE, or with device= under [launcher] in the settings file\n"
+                  "  /dev/hidraw0  usb-1-2\n"
+                  "  /dev/hidraw1  usb-1-3",
+                  Promptly);
+    expectRefused(
+        call(caller_, "Run", {QStringList{"--device", "usb-1-2", "--home"}}), "OtherLauncher",
+        "korvanel: this korvanel drives the launcher at usb-1-3, not 'usb-1-2'", Promptly);
+    EXPECT_EQ(hid_.writes().size(), writesBefore) << "a refused call sent something";
+
+    const QDBusPendingCall homing =
+        call(caller_, "Run", {QStringList{"--device", "/dev/hidraw1", "--home"}});
+    ASSERT_TRUE(test::waitFor([this] { return lastCommand() == test::Homing; }));
+    expectDone(call(other_, "Stop"));
+    ASSERT_TRUE(answered(homing, Promptly));
+    EXPECT_EQ(sentToA(), std::vector<Command>{CmdStop});
 }
 
 TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)

@@ -67,6 +67,7 @@ void ServiceFixture::serve(bool plugged)
     front.busy = [this] { return host_->running(); };
     front.launcher = [this] { return shownLightWords(host_->shown()).name; };
     front.position = [this] { return host_->position(); };
+    front.launchers = [this] { return host_->launchers(); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->changed = [this] {
         ++hostChanges_;

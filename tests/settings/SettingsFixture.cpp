@@ -1,5 +1,8 @@
 #include "SettingsFixture.h"
 
+#include "SettingsFile.h"
+#include "SettingsWords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
@@ -47,6 +50,22 @@ QByteArray SettingsFixture::fileContent() const
 {
     QFile in(file());
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+std::variant<KnownPositions, SettingsError> SettingsFixture::readContent(const QByteArray &content)
+{
+    renew();
+    writeFile(content);
+    return readKnownPositions(file());
+}
+
+KnownPositions SettingsFixture::readBack() const
+{
+    const auto result = readKnownPositions(file());
+    if (const auto *error = std::get_if<SettingsError>(&result))
+        ADD_FAILURE() << settingsErrorText(*error);
+    return std::holds_alternative<KnownPositions>(result) ? std::get<KnownPositions>(result)
+                                                          : KnownPositions{};
 }
 
 FilesAsNobody::FilesAsNobody()

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "KnownPositions.h"
+#include "SettingsError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace korvanel::test {
 
@@ -31,6 +36,11 @@ class SettingsFixture : public testing::Test {
     void writeFile(const QByteArray &content) const;
     // The file's bytes; empty when it cannot be read.
     QByteArray fileContent() const;
+
+    // `content` read as the settings file, in a folder of its own (renew()).
+    std::variant<KnownPositions, SettingsError> readContent(const QByteArray &content);
+    // The file as it reads back after a write; a failure when it does not read.
+    KnownPositions readBack() const;
 
   private:
     QTemporaryDir temp_;

@@ -13,16 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = SettingsError::Kind;
 
-class ReadPortSettings : public test::SettingsFixture {
-  protected:
-    // In a file of its own: see renew().
-    std::variant<KnownPositions, SettingsError> readContent(const QByteArray &content)
-    {
-        renew();
-        writeFile(content);
-        return readKnownPositions(file());
-    }
-};
+class ReadPortSettings : public test::SettingsFixture {};
 
 const TravelTimes Plain{6300ms, 6100ms, 1200ms, 1000ms};
 const TravelTimes Left{5000ms, 5100ms, 900ms, 800ms};

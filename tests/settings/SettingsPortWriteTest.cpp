@@ -20,17 +20,7 @@ const TravelTimes Other{5000ms, 5100ms, 900ms, 800ms};
 
 constexpr const char *Port = "usb-0000:00:14.0-2";
 
-class WritePortSettings : public test::SettingsFixture {
-  protected:
-    KnownPositions readBack() const
-    {
-        const auto result = readKnownPositions(file());
-        if (const auto *error = std::get_if<SettingsError>(&result))
-            ADD_FAILURE() << settingsErrorText(*error);
-        return std::holds_alternative<KnownPositions>(result) ? std::get<KnownPositions>(result)
-                                                              : KnownPositions{};
-    }
-};
+class WritePortSettings : public test::SettingsFixture {};
 
 TEST_F(WritePortSettings, APortIntoANewFile)
 {

@@ -20,16 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = SettingsError::Kind;
 
-class ReadSettings : public test::SettingsFixture {
-  protected:
-    // In a file of its own: see renew().
-    std::variant<KnownPositions, SettingsError> readContent(const QByteArray &content)
-    {
-        renew();
-        writeFile(content);
-        return readKnownPositions(file());
-    }
-};
+class ReadSettings : public test::SettingsFixture {};
 
 KnownPositions defaults()
 {

@@ -23,17 +23,7 @@ using Kind = SettingsError::Kind;
 
 const TravelTimes Measured{6300ms, 6100ms, 1200ms, 1000ms};
 
-class WriteSettings : public test::SettingsFixture {
-  protected:
-    KnownPositions readBack() const
-    {
-        const auto result = readKnownPositions(file());
-        if (const auto *error = std::get_if<SettingsError>(&result))
-            ADD_FAILURE() << settingsErrorText(*error);
-        return std::holds_alternative<KnownPositions>(result) ? std::get<KnownPositions>(result)
-                                                              : KnownPositions{};
-    }
-};
+class WriteSettings : public test::SettingsFixture {};
 
 TEST_F(WriteSettings, TravelIntoANewFileMakesTheFolder)
 {
