@@ -10,15 +10,32 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace korvanel {
 
 namespace {
 
+// A device with the launcher's IDs that takes no command is another kind of device.
+bool isLauncher(const ListedLauncher &listed)
+{
+    return listed.state.drivability != Drivability::NoOutputReport;
+}
+
+std::vector<ListedLauncher> launchersOf(const std::vector<ListedLauncher> &listed)
+{
+    std::vector<ListedLauncher> launchers;
+    std::copy_if(listed.begin(), listed.end(), std::back_inserter(launchers), isLauncher);
+    return launchers;
+}
+
+// Driven by this run, or by the korvanel that holds it, which a chain is handed to: either
+// way a chain with no choice could end up on it.
 bool canBeDriven(const ListedLauncher &launcher)
 {
     return launcher.state.drivability == Drivability::Drivable ||
-           launcher.state.drivability == Drivability::HolderUnknown;
+           launcher.state.drivability == Drivability::HolderUnknown ||
+           launcher.state.drivability == Drivability::InUse;
 }
 
 ActionSetupFailure refused(std::string line, int status = ExitArgumentError)
@@ -71,9 +88,10 @@ NodeFacts lookAtNode(const std::string &path)
 }
 
 std::variant<LauncherChoice, ActionSetupFailure>
-chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<ListedLauncher> &listed,
+chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<ListedLauncher> &all,
                const NodeLook &look)
 {
+    const std::vector<ListedLauncher> listed = launchersOf(all);
     if (given) {
         // A node is a path; anything else must be spelled as a port, which keeps what the
         // user typed from reaching the file system.

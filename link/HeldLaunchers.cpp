@@ -25,6 +25,9 @@ std::vector<HeldLauncher> heldLaunchers(const LauncherLink &link)
             device->productId() != LauncherProductId)
             continue;
         const Drivability drivability = launcherStateOf(*device).drivability;
+        // The launcher's IDs, but no command taken: another kind of device.
+        if (drivability == Drivability::NoOutputReport)
+            continue;
         held.push_back({device->node(), device->info().port,
                         device->hasAccess() && drivability == Drivability::Drivable,
                         device == link.driven()});

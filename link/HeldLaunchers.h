@@ -20,7 +20,8 @@ struct HeldLauncher {
 // The port of the driven one among `held`, empty for none.
 std::string drivenPort(const std::vector<HeldLauncher> &held);
 
-// Every launcher plugged in that the link's controller lists, in its order.
+// Every launcher plugged in that the link's controller lists, in its order; a device with the
+// launcher's IDs that takes no command is none.
 std::vector<HeldLauncher> heldLaunchers(const LauncherLink &link);
 
 } // namespace korvanel

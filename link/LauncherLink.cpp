@@ -82,9 +82,13 @@ void LauncherLink::arrival(hid::HidDevice *device)
     if (driven_ && driven_ != claimed && !drivable(*claimed) && drivable(*driven_))
         return;
     const bool changed = driven_ != claimed;
-    // The launcher left behind would keep its last command for ever: stop it first.
-    if (driven_ && changed && !stopFirmly(driven_))
+    // The launcher left behind would keep its last command for ever: stop it first. One this
+    // process never wrote to was never moved by it, and gets nothing: it may be no launcher
+    // at all, only a device with the launcher's IDs.
+    if (driven_ && changed && drivenWritten_ && !stopFirmly(driven_))
         owedStops_.push_back(driven_);
+    if (changed)
+        drivenWritten_ = false;
     driven_ = claimed;
     notTaken_ = false;
     inForce_ = CmdStop;
@@ -112,6 +116,7 @@ bool LauncherLink::removal(hid::HidDevice *device)
     }
     controller_->destroy(driven_);
     driven_ = nullptr;
+    drivenWritten_ = false;
     notTaken_ = false;
     inForce_ = CmdStop;
     facts_.forget();
@@ -123,6 +128,7 @@ bool LauncherLink::removal(hid::HidDevice *device)
 void LauncherLink::driveNext()
 {
     driven_ = drivableLauncher();
+    drivenWritten_ = false;
     if (driven_)
         showLauncher(launcherStateOf(*driven_));
     else
@@ -163,6 +169,7 @@ void LauncherLink::send(Command command)
     const std::vector<std::uint8_t> report =
         outputReport(command, driven_->caps().outputReportByteLength);
     sentThisTick_ = true;
+    drivenWritten_ = true;
     const TimePoint now = Clock::now();
     const hid::HidWriteResult result = driven_->write(report.data(), report.size());
     qCDebug(linkLog, "%.6f sent %s: %02x%s", secondsOf(now), driven_->node().c_str(),

@@ -119,8 +119,9 @@ class LauncherLink : public QObject {
     // Launchers left behind for another whose stop has not gone out yet.
     std::vector<hid::HidDevice *> owedStops_;
     Command inForce_ = CmdStop;
-    bool notTaken_ = false;     // the driven launcher did not take inForce_
-    bool sentThisTick_ = false; // a write went to the driven launcher during this tick
+    bool notTaken_ = false;      // the driven launcher did not take inForce_
+    bool sentThisTick_ = false;  // a write went to the driven launcher during this tick
+    bool drivenWritten_ = false; // a write went to the driven launcher since it was driven
     bool keepToDriven_ = false;
 };
 

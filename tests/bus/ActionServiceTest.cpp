@@ -156,8 +156,8 @@ TEST_F(ActionServiceTest, ALauncherUnpluggedMidCallEndsItAndIsWrittenNoMore)
     EXPECT_EQ(hid_.writes().size(), writesBefore);
 }
 
-// Two launchers at the service: a call must name the one driven there, and nothing but the stop
-// owed to a launcher left behind goes to the other whatever is asked.
+// Two launchers at the service: a call must name the one driven there, and nothing goes to the
+// other whatever is asked, not even a stop at the start.
 TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
 {
     hid_.plug("A", LauncherVendorId, LauncherProductId, 8, 8);
@@ -194,7 +194,7 @@ TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
     ASSERT_TRUE(test::waitFor([this] { return lastCommand() == test::Homing; }));
     expectDone(call(other_, "Stop"));
     ASSERT_TRUE(answered(homing, Promptly));
-    EXPECT_EQ(sentToA(), std::vector<Command>{CmdStop});
+    EXPECT_EQ(sentToA(), std::vector<Command>{});
 }
 
 TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)

@@ -186,10 +186,11 @@ TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
     plugLauncher("L1");
     make();
     ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    tickWith(0x04);
     plugLauncher("L2");
     hotplug();
     tickWith(0x01);
-    EXPECT_EQ(writes(), (Writes{"L1:00", "L2:01"}))
+    EXPECT_EQ(writes(), (Writes{"L1:04", "L1:00", "L2:01"}))
         << "the launcher that arrived last is driven, the one it replaced stopped";
 
     // A reader takes its next report only after the last one was handled: once L1's second
@@ -204,7 +205,20 @@ TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
     hotplug();
     EXPECT_EQ(light(), lime) << "an undriven launcher going away leaves the light";
     tickWith(0x02);
-    EXPECT_EQ(writes(), (Writes{"L1:00", "L2:01", "L2:02"}));
+    EXPECT_EQ(writes(), (Writes{"L1:04", "L1:00", "L2:01", "L2:02"}));
+}
+
+// A launcher this process never wrote to was never moved by it: one left behind for a newer
+// one gets nothing, not even a stop (it may be a device that merely has the launcher's IDs).
+TEST_F(LauncherLinkTest, ALauncherNeverWrittenToIsLeftBehindUntouched)
+{
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    plugLauncher("L2");
+    hotplug();
+    tickWith(0x01);
+    EXPECT_EQ(writes(), (Writes{"L2:01"}));
 }
 
 TEST_F(LauncherLinkTest, ClosingStopsTheLauncherThenReleasesIt)
