@@ -253,7 +253,7 @@ case_aim_at() {
     step "GetAll: $props"
     [ "$prop_busy $prop_calibrated $prop_known" = "false true true" ] ||
         fail "after the aim GetAll says Busy $prop_busy, Calibrated $prop_calibrated, position known $prop_known"
-    [ "$prop_launcher" = "Launcher: ready" ] || fail "Launcher is '$prop_launcher'"
+    [ "$prop_launcher" = "Launcher: ready, port korvanel-virtual-launcher" ] || fail "Launcher is '$prop_launcher'"
     expect_near "Position's pan (degrees)" "$prop_pan" 200 "$(awk 'BEGIN { print 270 * 0.015 }')"
     expect_near "Position's tilt (degrees)" "$prop_tilt" 30 "$(awk 'BEGIN { print 45 * 0.015 }')"
     # Busy false goes out after the reply.
@@ -434,7 +434,7 @@ case_unplugged() {
     wait_until 10 "the launcher to come back" logged 2 unplugged plug
     wait_until 30 "the service to open it again" logged 2 unplugged open
     read_properties
-    [ "$prop_launcher $prop_known" = "Launcher: ready false" ] ||
+    [ "$prop_launcher $prop_known" = "Launcher: ready, port korvanel-virtual-launcher false" ] ||
         fail "with the launcher back GetAll says: $props"
     # Nothing but a stop from the unplug to the next call.
     local after
