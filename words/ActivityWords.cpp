@@ -1,0 +1,91 @@
+#include "ActivityWords.h"
+
+#include "DecimalText.h"
+#include "DirectionWords.h"
+#include "PrintableText.h"
+
+#include <chrono>
+#include <variant>
+
+namespace korvanel {
+
+namespace {
+
+// "right and up", pan before tilt.
+std::string directionsText(Command direction)
+{
+    std::string text;
+    for (const DirectionWord &word : DirectionWords) {
+        if (direction & word.direction)
+            text += (text.empty() ? "" : " and ") + std::string(word.travel);
+    }
+    return text;
+}
+
+std::string turningText(Command direction)
+{
+    const std::string directions = directionsText(direction);
+    return directions.empty() ? "turning" : "turning " + directions;
+}
+
+// " (2.1 s)", in tenths cut short, never rounded up to a time not yet reached.
+std::string elapsedText(Clock::duration elapsed)
+{
+    const auto tenths =
+        std::chrono::duration_cast<std::chrono::duration<long long, std::deci>>(elapsed).count();
+    if (tenths < 1)
+        return {};
+    return " (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s)";
+}
+
+std::string stageText(const RunStage &stage)
+{
+    using Kind = RunStage::Kind;
+    switch (stage.kind) {
+    case Kind::Homing:
+        return "finding the corner" + elapsedText(stage.elapsed);
+    case Kind::Timing:
+        return "timing the travel to the " + std::string(directionWord(stage.direction).stop) +
+               " end stop" + elapsedText(stage.elapsed);
+    case Kind::Turning:
+        return turningText(stage.direction);
+    case Kind::Correcting:
+        return "correcting the aim, " + turningText(stage.direction);
+    case Kind::Firing:
+        return "shot " + std::to_string(stage.shot) + " of " + std::to_string(stage.shots);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string givenActionText(const Action &action)
+{
+    struct Text {
+        std::string operator()(const Home &) const { return "--home"; }
+        std::string operator()(const Calibrate &) const { return "--calibrate"; }
+        std::string operator()(const AimAt &aim) const
+        {
+            return "--aim " + decimalText(aim.pan) + "," + decimalText(aim.tilt);
+        }
+        std::string operator()(const AimAtTarget &aim) const
+        {
+            return "--aim " + printable(aim.name);
+        }
+        std::string operator()(const Fire &fire) const
+        {
+            return "--fire " + std::to_string(fire.shots);
+        }
+        std::string operator()(const ShowTargets &) const { return "--targets"; }
+    };
+    return std::visit(Text{}, action);
+}
+
+std::string activityText(const std::vector<Action> &chain, const RunStage &stage)
+{
+    if (stage.action >= chain.size())
+        return {};
+    return givenActionText(chain[stage.action]) + ": " + stageText(stage);
+}
+
+} // namespace korvanel
