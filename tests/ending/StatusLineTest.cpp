@@ -198,10 +198,11 @@ TEST(StatusLine, AHeldTerminalHoldsUpNobodyAndKeepsOnlyTheNewest)
     mode.c_iflag |= IXON;
     ::tcsetattr(terminal.slave, TCSANOW, &mode);
     ASSERT_EQ(::tcflow(terminal.slave, TCOOFF), 0);
+    // Held, the terminal takes nothing at all: the writer's first write waits.
     DetachedWriter writer(terminal.slave, 0, StatusStyle::Rewrite);
 
     const auto start = std::chrono::steady_clock::now();
-    // Far more than the terminal's buffer takes, had each one been kept.
+    // Far more than the terminal takes, had each one been kept.
     for (int i = 0; i < 20000; ++i)
         writer.status("--calibrate: timing the travel (" + std::to_string(i) + ")", false);
     writer.write("korvanel: a line\n");
@@ -210,12 +211,20 @@ TEST(StatusLine, AHeldTerminalHoldsUpNobodyAndKeepsOnlyTheNewest)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
     ASSERT_EQ(::tcflow(terminal.slave, TCOON), 0);
-    ASSERT_TRUE(writer.flush(5s));
-    const std::string got = terminal.read();
-    EXPECT_LT(got.size(), 200u) << got;
-    const std::string tail = Erase + "korvanel: a line\n" + drawn("--calibrate: the newest");
+    std::string got;
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!writer.flush(10ms) && std::chrono::steady_clock::now() < limit)
+        got += terminal.read();
+    got += terminal.read();
+    const std::string tail = "korvanel: a line\n" + drawn("--calibrate: the newest");
     ASSERT_GE(got.size(), tail.size()) << got;
     EXPECT_EQ(got.substr(got.size() - tail.size()), tail) << got;
+    // Before the line, at most the one status the writer had begun on, erased by the line.
+    const std::string head = got.substr(0, got.size() - tail.size());
+    if (!head.empty()) {
+        EXPECT_EQ(head.rfind("\r--calibrate: timing the travel (", 0), 0u) << got;
+        EXPECT_EQ(head.find('\r', 1), head.size() - Erase.size()) << got;
+    }
 }
 
 // Standard error on a terminal: the lines come out whole, each on a line of its own, and the
