@@ -47,7 +47,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
         return nullptr;
     ActionService::Front front;
     front.start = [&wPindle](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
-        wPindle.runRemote(setup.actions, setup.settings, std::move(done));
+        wPindle.runRemote(setup.actions, setup.settings, std::move(done), setup.given);
     };
     front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };
     front.hold = [&wPindle](bool held) { wPindle.holdRemote(held); };
@@ -55,6 +55,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
     front.launcher = [&wPindle] { return wPindle.launcherWords(); };
     front.position = [&wPindle] { return wPindle.position(); };
     front.launchers = [&wPindle] { return wPindle.launchers(); };
+    front.activity = [&wPindle] { return wPindle.activity(); };
     auto service = std::make_unique<ActionService>(std::move(front), environment);
     if (service->serve(QDBusConnection::sessionBus()))
         return nullptr; // another korvanel serves: the window goes on by itself
@@ -162,7 +163,11 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
                 shown.travel = *measured;
             writeOnStdout(targetTable(shown, pathBytes(setup.file).toStdString()));
         };
-        wPindle.carryOut(setup.actions, setup.settings);
+        wPindle.carryOut(setup.actions, setup.settings, setup.given);
+        // What the chain is doing, on a terminal's status line; nothing in a file or a pipe.
+        wPindle.onActivity = [](const std::string &activity, bool newStage) {
+            StderrLines::status(activity, newStage);
+        };
         // The first scan has claimed whatever launcher is there: the chain starts on it.
         QMetaObject::invokeMethod(
             &wPindle, [&wPindle] { wPindle.startActions(); }, Qt::QueuedConnection);

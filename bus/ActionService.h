@@ -35,6 +35,7 @@ class ActionService : public QObject, protected QDBusContext {
     Q_PROPERTY(QString Launcher READ launcher)
     Q_PROPERTY(korvanel::ServedPosition Position READ position)
     Q_PROPERTY(bool Calibrated READ calibrated)
+    Q_PROPERTY(QString Activity READ activity)
 
   public:
     struct Front {
@@ -53,6 +54,8 @@ class ActionService : public QObject, protected QDBusContext {
         // The launchers there are, and the one kept to when the program was given a choice.
         std::function<std::vector<HeldLauncher>()> launchers;
         std::optional<hid::DeviceMatch> only;
+        // What the running action is doing (ActivityWords), empty when none runs.
+        std::function<std::string()> activity;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -71,6 +74,7 @@ class ActionService : public QObject, protected QDBusContext {
     QString launcher() const;
     ServedPosition position() const;
     bool calibrated() const;
+    QString activity() const;
 
   public slots:
     // The interface, as the generated adaptor passes it on.
@@ -106,6 +110,7 @@ class ActionService : public QObject, protected QDBusContext {
     QString launcher_;
     ServedPosition position_;
     bool calibrated_ = false;
+    QString activity_;
 };
 
 } // namespace korvanel

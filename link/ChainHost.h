@@ -34,8 +34,10 @@ class ChainHost : public QObject {
     ~ChainHost() override;
 
     // Carries out `actions` on the driven launcher, which `done` hears once, when the chain has
-    // ended and the launcher is stopped. With no launcher to drive it ends at once.
-    void start(std::vector<PlannedAction> actions, RunSettings settings, Done done);
+    // ended and the launcher is stopped. With no launcher to drive it ends at once. `given` is
+    // the chain as given, for given().
+    void start(std::vector<PlannedAction> actions, RunSettings settings, Done done,
+               std::vector<Action> given = {});
     // A stop goes out now; a running chain ends, stopped by `by`.
     void stop(StoppedBy by);
     bool running() const { return done_ != nullptr; }
@@ -47,7 +49,10 @@ class ChainHost : public QObject {
     std::optional<Position> position() const;
     // The launchers the host has.
     std::vector<HeldLauncher> launchers() const;
-    // What shown() or position() says may have changed: called at most once a tick.
+    // What the running chain is doing, as last told (see StageWatch); none between chains.
+    const std::optional<RunStage> &stage() const { return stage_; }
+    const std::vector<Action> &given() const { return given_; }
+    // What shown(), position() or stage() says may have changed: called at most once a tick.
     std::function<void()> changed;
     hid::ProblemHandler onProblem;
 
@@ -62,6 +67,8 @@ class ChainHost : public QObject {
     void notePause();
     void show(ShownLauncher shown);
     void finish(StoppedBy by);
+    // Whether the stage to tell has changed by `now`.
+    bool lookAtStage(TimePoint now);
 
     std::unique_ptr<LauncherLink> link_;
     QTimer tick_;
@@ -72,8 +79,11 @@ class ChainHost : public QObject {
     ShownLauncher shown_;
     bool shownChanged_ = false;
     std::optional<Position> lastPosition_;
-    bool awaitReport_ = false; // the chain waits for the driven launcher's first report
-    bool reported_ = false;    // the driven launcher has reported since it was driven
+    StageWatch stageWatch_;
+    std::optional<RunStage> stage_;
+    std::vector<Action> given_; // the running chain, as given
+    bool awaitReport_ = false;  // the chain waits for the driven launcher's first report
+    bool reported_ = false;     // the driven launcher has reported since it was driven
     bool released_ = false;
     std::optional<TimePoint> heldSince_;
     bool everyStopWritten_ = true; // over the whole run
