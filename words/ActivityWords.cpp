@@ -28,12 +28,13 @@ std::string turningText(Command direction)
     return directions.empty() ? "turning" : "turning " + directions;
 }
 
-// " (2.1 s)", in tenths cut short, never rounded up to a time not yet reached.
+// " (2.1 s)", in tenths cut short, never rounded up to a time not yet reached; nothing in the
+// first second, so a stage is first said the same however late a busy machine says it.
 std::string elapsedText(Clock::duration elapsed)
 {
     const auto tenths =
         std::chrono::duration_cast<std::chrono::duration<long long, std::deci>>(elapsed).count();
-    if (tenths < 1)
+    if (tenths < 10)
         return {};
     return " (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s)";
 }
