@@ -17,7 +17,8 @@ std::string givenActionText(const Action &action);
 
 // The action `chain[stage.action]` and its stage, e.g. "--calibrate: timing the travel to the
 // right end stop (2.1 s)", "--aim alice: turning right and up", "--fire 3: shot 2 of 3". The
-// long stages (homing, timing) say how long they have gone on, from their first second. Empty when the chain has no such action.
+// long stages (homing, timing) say how long they have gone on, from their first second. Empty
+// when the chain has no such action.
 std::string activityText(const std::vector<Action> &chain, const RunStage &stage);
 
 } // namespace korvanel
