@@ -38,6 +38,9 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.stop = [&host](StoppedBy by) { host.stop(by); };
     front.hold = [&host](bool held) { host.hold(held); };
     front.busy = [&host] { return host.running(); };
+    front.activity = [&host] {
+        return host.stage() ? activityText(host.given(), *host.stage()) : std::string();
+    };
     front.launcher = [&host, &only] {
         const std::string port = drivenPort(host.launchers());
         return launcherAtPortText(shownLightWords(host.shown()).name,
@@ -46,9 +49,6 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
-    front.activity = [&host] {
-        return host.stage() ? activityText(host.given(), *host.stage()) : std::string();
-    };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());
     host.changed = [&service] { service.frontChanged(); };
 

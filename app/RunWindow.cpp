@@ -52,10 +52,10 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
     front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };
     front.hold = [&wPindle](bool held) { wPindle.holdRemote(held); };
     front.busy = [&wPindle] { return wPindle.actionRunning(); };
+    front.activity = [&wPindle] { return wPindle.activity(); };
     front.launcher = [&wPindle] { return wPindle.launcherWords(); };
     front.position = [&wPindle] { return wPindle.position(); };
     front.launchers = [&wPindle] { return wPindle.launchers(); };
-    front.activity = [&wPindle] { return wPindle.activity(); };
     auto service = std::make_unique<ActionService>(std::move(front), environment);
     if (service->serve(QDBusConnection::sessionBus()))
         return nullptr; // another korvanel serves: the window goes on by itself

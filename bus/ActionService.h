@@ -48,14 +48,14 @@ class ActionService : public QObject, protected QDBusContext {
         std::function<void(bool)> hold;
         // An action runs, whoever asked for it: a key's at the window counts.
         std::function<bool()> busy;
+        // What the running action is doing (ActivityWords), empty when none runs.
+        std::function<std::string()> activity;
         // The status light's words for the launcher, and where it points.
         std::function<std::string()> launcher;
         std::function<std::optional<Position>()> position;
         // The launchers there are, and the one kept to when the program was given a choice.
         std::function<std::vector<HeldLauncher>()> launchers;
         std::optional<hid::DeviceMatch> only;
-        // What the running action is doing (ActivityWords), empty when none runs.
-        std::function<std::string()> activity;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);

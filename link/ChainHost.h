@@ -41,6 +41,10 @@ class ChainHost : public QObject {
     // A stop goes out now; a running chain ends, stopped by `by`.
     void stop(StoppedBy by);
     bool running() const { return done_ != nullptr; }
+    // What the running chain is doing, as last told (see StageWatch), and the chain as given,
+    // to word it; none between chains. changed() hears when it has changed.
+    const std::optional<RunStage> &stage() const { return stage_; }
+    const std::vector<Action> &given() const { return given_; }
     // Whoever asked for the running chain is paused: the launcher is stopped and the chain
     // waits, then carries on from where it stopped, as after Ctrl+Z.
     void hold(bool held);
@@ -49,10 +53,7 @@ class ChainHost : public QObject {
     std::optional<Position> position() const;
     // The launchers the host has.
     std::vector<HeldLauncher> launchers() const;
-    // What the running chain is doing, as last told (see StageWatch); none between chains.
-    const std::optional<RunStage> &stage() const { return stage_; }
-    const std::vector<Action> &given() const { return given_; }
-    // What shown(), position() or stage() says may have changed: called at most once a tick.
+    // What shown() or position() says may have changed: called at most once a tick.
     std::function<void()> changed;
     hid::ProblemHandler onProblem;
 
@@ -79,14 +80,16 @@ class ChainHost : public QObject {
     ShownLauncher shown_;
     bool shownChanged_ = false;
     std::optional<Position> lastPosition_;
-    StageWatch stageWatch_;
-    std::optional<RunStage> stage_;
-    std::vector<Action> given_; // the running chain, as given
-    bool awaitReport_ = false;  // the chain waits for the driven launcher's first report
-    bool reported_ = false;     // the driven launcher has reported since it was driven
+    bool awaitReport_ = false; // the chain waits for the driven launcher's first report
+    bool reported_ = false;    // the driven launcher has reported since it was driven
     bool released_ = false;
     std::optional<TimePoint> heldSince_;
     bool everyStopWritten_ = true; // over the whole run
+
+    // What the running chain is doing, as last told, and the chain as given.
+    StageWatch stageWatch_;
+    std::optional<RunStage> stage_;
+    std::vector<Action> given_;
 };
 
 } // namespace korvanel

@@ -66,11 +66,11 @@ void ServiceFixture::serve(bool plugged)
     };
     front.stop = [this](StoppedBy by) { host_->stop(by); };
     front.busy = [this] { return host_->running(); };
-    front.launcher = [this] { return shownLightWords(host_->shown()).name; };
-    front.position = [this] { return host_->position(); };
     front.activity = [this] {
         return host_->stage() ? activityText(host_->given(), *host_->stage()) : std::string();
     };
+    front.launcher = [this] { return shownLightWords(host_->shown()).name; };
+    front.position = [this] { return host_->position(); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->changed = [this] {
         ++hostChanges_;
