@@ -161,11 +161,16 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             KnownPositions shown = setup.positions;
             if (const std::optional<TravelTimes> measured = wPindle.measuredTravel())
                 shown.travel = *measured;
+            // The status line makes room for the table, which may go to the same terminal.
+            StderrLines::status({}, false);
             writeOnStdout(targetTable(shown, pathBytes(setup.file).toStdString()));
         };
         wPindle.carryOut(setup.actions, setup.settings, setup.given);
         // What the chain is doing, on a terminal's status line; nothing in a file or a pipe.
+        // Not while the table is still on its way, so it is not drawn into the table.
         wPindle.onActivity = [](const std::string &activity, bool newStage) {
+            if (!activity.empty() && stdoutWaiting())
+                return;
             StderrLines::status(activity, newStage);
         };
         // The first scan has claimed whatever launcher is there: the chain starts on it.
