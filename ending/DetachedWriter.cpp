@@ -183,6 +183,11 @@ void DetachedWriter::status(std::string text, bool newStage)
     s.changed.notify_all();
 }
 
+StatusStyle DetachedWriter::style() const
+{
+    return state_->style;
+}
+
 bool DetachedWriter::flush(std::chrono::milliseconds within)
 {
     State &s = *state_;

@@ -36,6 +36,7 @@ class DetachedWriter {
     // drawn again after it. Lines: the text of each new stage goes out as a line of its own.
     // None: nothing.
     void status(std::string text, bool newStage);
+    StatusStyle style() const;
     // Waits until everything queued (the status line included) has been written or given up,
     // `within` at most. False when some is still waiting.
     bool flush(std::chrono::milliseconds within);

@@ -37,6 +37,11 @@ void StderrLines::status(std::string text, bool newStage)
     queue().status(std::move(text), newStage);
 }
 
+bool StderrLines::keepsStatus()
+{
+    return queue().style() != StatusStyle::None;
+}
+
 bool StderrLines::flush(std::chrono::milliseconds within)
 {
     return queue().flush(within);

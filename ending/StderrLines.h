@@ -27,6 +27,9 @@ class StderrLines {
     // dumb, nothing elsewhere (decided from descriptor 2 and TERM at the first use of
     // standard error). Never waits for standard error.
     static void status(std::string text, bool newStage);
+    // Whether standard error shows a status line at all (a terminal), so that nobody words one
+    // for nothing.
+    static bool keepsStatus();
     // Waits until every queued line has been written, `within` at most. False when some are
     // still waiting, say because nobody reads the pipe. A status line still shown stays.
     static bool flush(std::chrono::milliseconds within);

@@ -58,6 +58,25 @@ std::string stageText(const RunStage &stage)
     return {};
 }
 
+// `text` without the time elapsedText() ends it with, if any.
+std::string_view withoutElapsed(std::string_view text)
+{
+    if (!text.ends_with(" s)"))
+        return text;
+    const std::size_t open = text.rfind(" (");
+    if (open == std::string_view::npos)
+        return text;
+    const std::string_view number = text.substr(open + 2, text.size() - open - 5);
+    const std::size_t point = number.find('.');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (point == std::string_view::npos || !digits(number.substr(0, point)) ||
+        !digits(number.substr(point + 1)))
+        return text;
+    return text.substr(0, open);
+}
+
 } // namespace
 
 std::string givenActionText(const Action &action)
@@ -87,6 +106,11 @@ std::string activityText(const std::vector<Action> &chain, const RunStage &stage
     if (stage.action >= chain.size())
         return {};
     return givenActionText(chain[stage.action]) + ": " + stageText(stage);
+}
+
+bool sameActivityStage(std::string_view a, std::string_view b)
+{
+    return withoutElapsed(a) == withoutElapsed(b);
 }
 
 } // namespace korvanel

@@ -4,6 +4,7 @@
 #include "RunStage.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvanel {
@@ -20,5 +21,9 @@ std::string givenActionText(const Action &action);
 // long stages (homing, timing) say how long they have gone on, from their first second. Empty
 // when the chain has no such action.
 std::string activityText(const std::vector<Action> &chain, const RunStage &stage);
+
+// Whether two texts of activityText() tell of the same stage, however long each says it has
+// gone on: for a text that came from elsewhere (the session bus), as a new stage or not.
+bool sameActivityStage(std::string_view a, std::string_view b);
 
 } // namespace korvanel

@@ -75,5 +75,32 @@ TEST(ActivityWords, NothingForAnActionBeyondTheChain)
     EXPECT_EQ(activityText({}, RunStage{}), "");
 }
 
+// A text from the session bus is a new stage only when more than its time has changed.
+TEST(ActivityWords, TheSameStageHoweverLongItHasGoneOn)
+{
+    struct Pair {
+        const char *a, *b;
+        bool same;
+    };
+    const Pair pairs[] = {
+        {"--home: finding the corner", "--home: finding the corner (1.0 s)", true},
+        {"--home: finding the corner (12.5 s)", "--home: finding the corner (1.0 s)", true},
+        {"--home: finding the corner (1.0 s)", "--calibrate: finding the corner (1.0 s)", false},
+        {"--calibrate: timing the travel to the right end stop (2.0 s)",
+         "--calibrate: timing the travel to the left end stop (2.0 s)", false},
+        {"--fire 3: shot 1 of 3", "--fire 3: shot 2 of 3", false},
+        // Only a time as the words write it is left out.
+        {"--aim a (1.0 s)b: turning", "--aim a: turning", false},
+        {"x (1.a s)", "x", false},
+        {"x ( s)", "x", false},
+        {"", "", true},
+        {"", "--fire 1: shot 1 of 1", false},
+    };
+    for (const Pair &pair : pairs) {
+        EXPECT_EQ(sameActivityStage(pair.a, pair.b), pair.same) << pair.a << " | " << pair.b;
+        EXPECT_EQ(sameActivityStage(pair.b, pair.a), pair.same) << pair.b << " | " << pair.a;
+    }
+}
+
 } // namespace
 } // namespace korvanel
