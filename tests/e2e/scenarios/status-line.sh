@@ -3,13 +3,17 @@
 # all):
 # - terminal: `korvanel --calibrate` with standard error a terminal: each stage of the
 #   calibration appears in turn, the terminal is never silent for more than 3 s, and once the
-#   status line is erased the terminal holds what a file does;
+#   status line is erased the terminal holds what a file does; `--fire --targets --fire` with
+#   standard output on the same terminal ends with the table whole;
 # - not_terminal: standard error a file, a pipe, or a terminal with TERM=dumb: no carriage
 #   return and no escape sequence; the file and the pipe hold exactly the lines of the run, the
 #   dumb terminal one plain line a stage besides;
 # - held_terminal: the terminal's output held as Ctrl+S holds it, the status line blocked in
 #   write(2): SIGTERM in the middle of the calibration stops the launcher within 0.5 s, status
-#   143.
+#   143;
+# - hand_off: with korvanel --service on a private session bus, `korvanel --calibrate` is
+#   handed to it and its terminal shows the service's stages all the same, ending as the
+#   command alone would; in a file it gets none of them.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 
@@ -18,7 +22,8 @@ travel=3000,3000,2400,2000
 python=/usr/bin/python3
 
 # Runs a command with standard error a terminal of its own (100 columns, TERM as given by the
-# caller) and logs what comes out of it: "start T", "out T HEX" for each chunk read, "end T".
+# caller; standard output there too with TTY_STDOUT=1) and logs what comes out of it:
+# "start T", "out T HEX" for each chunk read, "end T".
 # In mode held the terminal's output is stopped first, as Ctrl+S stops it, and let go once the
 # file RELEASE exists. Writes the command's pid to PIDFILE and ends with its status (128+n for
 # a signal).
@@ -49,7 +54,9 @@ if mode == "held":
     os.close(probe)
 out = open(log, "w")
 out.write(f"start {time.monotonic():.3f}\n")
-child = subprocess.Popen(sys.argv[5:], stdin=subprocess.DEVNULL, stderr=slave)
+# TTY_STDOUT=1: standard output on the same terminal.
+stdout = slave if os.environ.get("TTY_STDOUT") == "1" else None
+child = subprocess.Popen(sys.argv[5:], stdin=subprocess.DEVNULL, stdout=stdout, stderr=slave)
 os.close(slave)
 with open(pid_file + ".new", "w") as f:
     f.write(f"{child.pid}\n")
@@ -174,6 +181,16 @@ case_terminal() {
     expect_lines "the terminal at the end" "" "$(said_on_terminal screen)"
     said_on_terminal raw | tail -c 3 | od -An -c | grep -q '033   \[   K' ||
         fail "the terminal does not end with the status line erased"
+
+    step "korvanel --fire --targets --fire, standard output the same terminal"
+    "$KORVANEL" --targets >"$work/table" 2>&1 || fail "korvanel --targets failed: $(cat "$work/table")"
+    TTY_STDOUT=1 on_terminal plain xterm --fire --targets --fire
+    wait_terminal 60
+    expect_status 0
+    grep -q -- '--fire 1: shot 1 of 1' <(said_on_terminal statuses) ||
+        fail "the shots were never said: $(said_on_terminal raw | od -c | head)"
+    # The table whole, with no status line drawn into it.
+    expect_lines "the terminal at the end" "$(cat "$work/table")" "$(said_on_terminal screen)"
     stop_launcher launcher
 }
 
@@ -257,6 +274,46 @@ case_held_terminal() {
     stop_launcher launcher
 }
 
+case_hand_off() {
+    calibration_launcher
+    step "a private session bus, and korvanel --service on it"
+    dbus-daemon --session --nofork --print-address >"$work/bus.address" 2>"$work/bus.stderr" &
+    helper_pids+=($!)
+    wait_until 20 "the session bus to give its address" grep -q '^unix:' "$work/bus.address"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    env --default-signal=INT,TERM "$KORVANEL" --service 2>"$work/service.stderr" &
+    local service=$!
+    helper_pids+=("$service")
+    wait_until 30 "korvanel --service to own its name" eval \
+        '[ "$(timeout 20 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner io.github.korvanel.Korvanel1)" = "(true,)" ]'
+    wait_until 30 "the service to claim the launcher" logged 1 launcher open
+
+    step "korvanel --calibrate handed to it, standard error a terminal"
+    on_terminal plain xterm --calibrate
+    wait_terminal 120
+    expect_status 0
+    logged 1 launcher output || fail "the launcher got nothing"
+    said_on_terminal statuses >"$work/statuses"
+    step "status lines: $(uniq "$work/statuses" | wc -l) rewrites"
+    local stage
+    for stage in finding "right end stop" "left end stop" "upper end stop" "lower end stop"; do
+        grep -q -- "^--calibrate: .*$stage" "$work/statuses" ||
+            fail "the handed-over calibration never said '$stage'"
+    done
+    expect_lines "the terminal at the end" "" "$(said_on_terminal screen)"
+
+    step "the same, standard error a file"
+    run_korvanel 120 --calibrate
+    expect_status 0
+    [ ! -s "$work/korvanel.stderr" ] ||
+        fail "standard error holds more than nothing: $(od -c "$work/korvanel.stderr" | head)"
+    kill -TERM "$service"
+    wait_until 30 "korvanel --service to end" process_ended "$service"
+    unset DBUS_SESSION_BUS_ADDRESS
+    stop_launcher launcher
+}
+
 # output_bits NAME BIT: true once launcher NAME got an output whose command has BIT set.
 output_bits() {
     local command
@@ -266,5 +323,5 @@ output_bits() {
     return 1
 }
 
-cases=(terminal not_terminal held_terminal)
+cases=(terminal not_terminal held_terminal hand_off)
 run_cases "$@"
