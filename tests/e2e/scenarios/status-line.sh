@@ -183,7 +183,10 @@ case_terminal() {
         fail "the terminal does not end with the status line erased"
 
     step "korvanel --fire --targets --fire, standard output the same terminal"
-    "$KORVANEL" --targets >"$work/table" 2>&1 || fail "korvanel --targets failed: $(cat "$work/table")"
+    # The same chain with its output in a file: what the terminal must end with.
+    "$KORVANEL" --fire --targets --fire >"$work/table" 2>"$work/korvanel.stderr" ||
+        fail "korvanel --fire --targets --fire failed: $(cat "$work/korvanel.stderr")"
+    [ ! -s "$work/korvanel.stderr" ] || fail "it said: $(cat "$work/korvanel.stderr")"
     TTY_STDOUT=1 on_terminal plain xterm --fire --targets --fire
     wait_terminal 60
     expect_status 0
