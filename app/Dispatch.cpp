@@ -170,7 +170,7 @@ int processMain(const std::function<int()> &run, const std::function<void()> &be
     if (beforeEnd)
         beforeEnd();
     if (endingSignal != 0) {
-        flushStderrLines(StderrFlushBound);
+        finishStderrLines(StderrFlushBound);
         endAsSignal(endingSignal);
     }
     return status;

@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "Invocation.h"
 #include "Messages.h"
+#include "RemoteActivity.h"
 #include "SessionBus.h"
 #include "SettingsFile.h"
 #include "SettingsPath.h"
@@ -102,12 +103,15 @@ class HandOff {
                              watcher->deleteLater();
                              answered(watcher->reply(), actions);
                          });
+        activity_.start();
     }
 
     void answered(const QDBusMessage &reply, const QStringList &actions)
     {
         if (status_)
             return;
+        // Before any line: the status line goes, and comes back only for the next call.
+        activity_.stop();
         const bool first = !std::exchange(answeredOnce_, true);
         if (reply.type() != QDBusMessage::ErrorMessage)
             return finish(ExitDone);
@@ -150,6 +154,7 @@ class HandOff {
         QDBusMessage stop = QDBusMessage::createMethodCall(BusName, BusPath, BusInterface, "Stop");
         stop.setAutoStartService(false);
         bus_.call(stop, QDBus::Block, StopCallMs);
+        activity_.stop();
         finish(ExitDone);
     }
 
@@ -166,6 +171,8 @@ class HandOff {
     SignalCatcher signals_{{SIGINT, SIGTERM, SIGHUP}};
     std::optional<int> status_;
     bool saidWaiting_ = false;
+    // The chain's status line, while it runs at the service.
+    RemoteActivity activity_{bus_};
 };
 
 // The table of --targets, from the settings as they are now: a calibration before it has

@@ -1,6 +1,7 @@
 #include "RunService.h"
 
 #include "ActionService.h"
+#include "ActivityWords.h"
 #include "ChainHost.h"
 #include "ChoiceWords.h"
 #include "Ending.h"
@@ -32,11 +33,14 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     host.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
     ActionService::Front front;
     front.start = [&host](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
-        host.start(setup.actions, setup.settings, std::move(done));
+        host.start(setup.actions, setup.settings, std::move(done), setup.given);
     };
     front.stop = [&host](StoppedBy by) { host.stop(by); };
     front.hold = [&host](bool held) { host.hold(held); };
     front.busy = [&host] { return host.running(); };
+    front.activity = [&host] {
+        return host.stage() ? activityText(host.given(), *host.stage()) : std::string();
+    };
     front.launcher = [&host, &only] {
         const std::string port = drivenPort(host.launchers());
         return launcherAtPortText(shownLightWords(host.shown()).name,

@@ -47,11 +47,12 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
         return nullptr;
     ActionService::Front front;
     front.start = [&wPindle](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
-        wPindle.runRemote(setup.actions, setup.settings, std::move(done));
+        wPindle.runRemote(setup.actions, setup.settings, std::move(done), setup.given);
     };
     front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };
     front.hold = [&wPindle](bool held) { wPindle.holdRemote(held); };
     front.busy = [&wPindle] { return wPindle.actionRunning(); };
+    front.activity = [&wPindle] { return wPindle.activity(); };
     front.launcher = [&wPindle] { return wPindle.launcherWords(); };
     front.position = [&wPindle] { return wPindle.position(); };
     front.launchers = [&wPindle] { return wPindle.launchers(); };
@@ -160,9 +161,18 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             KnownPositions shown = setup.positions;
             if (const std::optional<TravelTimes> measured = wPindle.measuredTravel())
                 shown.travel = *measured;
+            // The status line makes room for the table, which may go to the same terminal.
+            StderrLines::status({}, false);
             writeOnStdout(targetTable(shown, pathBytes(setup.file).toStdString()));
         };
-        wPindle.carryOut(setup.actions, setup.settings);
+        wPindle.carryOut(setup.actions, setup.settings, setup.given);
+        // What the chain is doing, on a terminal's status line; nothing in a file or a pipe.
+        // Not while the table is still on its way, so it is not drawn into the table.
+        wPindle.onActivity = [](const std::string &activity, bool newStage) {
+            if (!activity.empty() && stdoutWaiting())
+                return;
+            StderrLines::status(activity, newStage);
+        };
         // The first scan has claimed whatever launcher is there: the chain starts on it.
         QMetaObject::invokeMethod(
             &wPindle, [&wPindle] { wPindle.startActions(); }, Qt::QueuedConnection);

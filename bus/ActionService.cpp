@@ -74,6 +74,7 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
     launcher_ = launcher();
     position_ = position();
     calibrated_ = calibrated();
+    activity_ = activity();
     return std::nullopt;
 }
 
@@ -109,6 +110,11 @@ bool ActionService::calibrated() const
 std::vector<HeldLauncher> ActionService::heldNow() const
 {
     return front_.launchers ? front_.launchers() : std::vector<HeldLauncher>();
+}
+
+QString ActionService::activity() const
+{
+    return front_.activity ? QString::fromStdString(front_.activity()) : QString();
 }
 
 void ActionService::Home()
@@ -290,6 +296,10 @@ void ActionService::frontChanged()
     if (const ServedPosition now = position(); !(now == position_)) {
         position_ = now;
         changed.insert("Position", QVariant::fromValue(now));
+    }
+    if (const QString now = activity(); now != activity_) {
+        activity_ = now;
+        changed.insert("Activity", now);
     }
     if (!changed.isEmpty())
         announce(changed);

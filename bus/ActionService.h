@@ -35,6 +35,7 @@ class ActionService : public QObject, protected QDBusContext {
     Q_PROPERTY(QString Launcher READ launcher)
     Q_PROPERTY(korvanel::ServedPosition Position READ position)
     Q_PROPERTY(bool Calibrated READ calibrated)
+    Q_PROPERTY(QString Activity READ activity)
 
   public:
     struct Front {
@@ -47,6 +48,8 @@ class ActionService : public QObject, protected QDBusContext {
         std::function<void(bool)> hold;
         // An action runs, whoever asked for it: a key's at the window counts.
         std::function<bool()> busy;
+        // What the running action is doing (ActivityWords), empty when none runs.
+        std::function<std::string()> activity;
         // The status light's words for the launcher, and where it points.
         std::function<std::string()> launcher;
         std::function<std::optional<Position>()> position;
@@ -71,6 +74,7 @@ class ActionService : public QObject, protected QDBusContext {
     QString launcher() const;
     ServedPosition position() const;
     bool calibrated() const;
+    QString activity() const;
 
   public slots:
     // The interface, as the generated adaptor passes it on.
@@ -106,6 +110,7 @@ class ActionService : public QObject, protected QDBusContext {
     QString launcher_;
     ServedPosition position_;
     bool calibrated_ = false;
+    QString activity_;
 };
 
 } // namespace korvanel

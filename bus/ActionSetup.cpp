@@ -56,8 +56,10 @@ std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &
         return ActionSetupFailure{aimNotCalibratedText(), ExitActionUnfinished};
     KnownPositions shown = positions;
     shown.travel = travel;
-    return ActionSetup{
-        actions, {positions.span, travel, positions.shot}, shown, path, pick.port, std::nullopt};
+    ActionSetup setup{actions,     {positions.span, travel, positions.shot}, shown, path, pick.port,
+                      std::nullopt};
+    setup.given = chain.actions;
+    return setup;
 }
 
 bool onlyShowsTargets(const std::vector<PlannedAction> &actions)

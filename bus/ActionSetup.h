@@ -42,6 +42,8 @@ struct ActionSetup {
     QString file;                         // the settings file
     std::string port;                     // the launcher's port, where --calibrate keeps its times
     std::optional<hid::DeviceMatch> only; // the launcher chosen, if one was
+    // The chain as given, one for each of `actions`, to word what it is doing.
+    std::vector<Action> given{};
 };
 
 // Why the chain cannot start: nothing has been sent. The line to say, and the exit status.

@@ -109,12 +109,44 @@ void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
         if (at != TimePoint::min() && at != TimePoint::max())
             at += pause;
     };
-    for (TimePoint *at : {&deadline_, &homingUntil_, &stageStart_, &panRun_.until, &tiltRun_.until})
+    for (TimePoint *at :
+         {&deadline_, &stageSince_, &homingUntil_, &stageStart_, &panRun_.until, &tiltRun_.until})
         later(*at);
     if (leftStop_)
         later(*leftStop_);
     if (shotUntil_)
         later(*shotUntil_);
+}
+
+std::optional<RunStage> ActionRun::stage(TimePoint now) const
+{
+    if (end_ || index_ >= actions_.size())
+        return std::nullopt;
+    RunStage stage;
+    stage.action = index_;
+    stage.elapsed = std::max(now - stageSince_, Clock::duration::zero());
+    switch (phase_) {
+    case Phase::Begin:
+        return std::nullopt;
+    case Phase::Homing:
+        stage.kind = RunStage::Kind::Homing;
+        stage.direction = CmdLeft | CmdDown;
+        break;
+    case Phase::Measuring:
+        stage.kind = RunStage::Kind::Timing;
+        stage.direction = Directions[stage_].command;
+        break;
+    case Phase::Moving:
+        stage.kind = corrected_ ? RunStage::Kind::Correcting : RunStage::Kind::Turning;
+        stage.direction = static_cast<Command>(panRun_.direction | tiltRun_.direction);
+        break;
+    case Phase::Firing:
+        stage.kind = RunStage::Kind::Firing;
+        stage.shots = std::get<Fire>(actions_[index_]).shots;
+        stage.shot = std::min(stage.shots - shotsLeft_ + 1, stage.shots);
+        break;
+    }
+    return stage;
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::work(TimePoint now)
@@ -167,6 +199,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
         shotsLeft_ = fire->shots;
         shotUntil_.reset();
         phase_ = Phase::Firing;
+        stageSince_ = now;
     }
     return Next{};
 }
@@ -174,6 +207,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
 void ActionRun::startHoming(TimePoint now, Phase then, milliseconds bound, bool boundFromTravel)
 {
     phase_ = Phase::Homing;
+    stageSince_ = now;
     homingUntil_ = now + bound;
     homingBoundFromTravel_ = boundFromTravel;
     afterHoming_ = then;
@@ -205,6 +239,7 @@ void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
     phase_ = Phase::Measuring;
     stage_ = stage;
     stageStart_ = now;
+    stageSince_ = now;
     // Calibration times the directions in turn, each from the opposite end stop to its own.
     // Homing or the travel before left the launcher on the stop this one starts from; a travel
     // timed from anywhere else would be short.
@@ -255,6 +290,7 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
 void ActionRun::startMove(TimePoint now, bool pan, bool tilt)
 {
     phase_ = Phase::Moving;
+    stageSince_ = now;
     const AimAt &aim = std::get<AimAt>(actions_[index_]);
     const std::optional<Position> from = facts_.position(now);
     const AimPlan plan =

@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "LauncherFacts.h"
 #include "PlannedActions.h"
+#include "RunStage.h"
 
 #include <chrono>
 #include <cstddef>
@@ -106,6 +107,8 @@ class ActionRun {
     std::optional<Position> position(TimePoint now) const { return facts_.position(now); }
     // The action running, as an index into the chain (its size once finished).
     std::size_t actionIndex() const { return index_; }
+    // What the run is doing at `now`: none before it starts, between actions and once ended.
+    std::optional<RunStage> stage(TimePoint now) const;
 
   private:
     enum class Phase { Begin, Homing, Measuring, Moving, Firing };
@@ -142,7 +145,8 @@ class ActionRun {
     Phase phase_ = Phase::Begin;
     std::optional<Step> end_; // the last step, once the run has ended
 
-    TimePoint deadline_{}; // the running action's
+    TimePoint deadline_{};   // the running action's
+    TimePoint stageSince_{}; // when the stage that stage() tells of began
 
     // Homing, and what follows it within the same action.
     TimePoint homingUntil_{};

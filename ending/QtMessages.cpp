@@ -24,8 +24,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     }
     sayOnStderr(qFormatLogMessage(type, context, text).toLocal8Bit().toStdString());
     if (ending) {
-        // The stops are out; the line may take a moment, no more.
-        flushStderrLines(StderrFlushBound);
+        // The stops are out; the line may take a moment, no more, and a status line goes.
+        finishStderrLines(StderrFlushBound);
     }
 }
 

@@ -14,13 +14,14 @@ namespace {
 DetachedWriter &queue()
 {
     static DetachedWriter *const instance =
-        new DetachedWriter(STDERR_FILENO, StderrLines::MaxQueuedBytes);
+        new DetachedWriter(STDERR_FILENO, StderrLines::MaxQueuedBytes,
+                           statusStyleFor(STDERR_FILENO, std::getenv("TERM")));
     return *instance;
 }
 
 void flushAtExitHandler()
 {
-    StderrLines::flush(StderrFlushBound);
+    finishStderrLines(StderrFlushBound);
 }
 
 } // namespace
@@ -29,6 +30,16 @@ void StderrLines::say(std::string line)
 {
     line += '\n';
     queue().write(std::move(line));
+}
+
+void StderrLines::status(std::string text, bool newStage)
+{
+    queue().status(std::move(text), newStage);
+}
+
+bool StderrLines::keepsStatus()
+{
+    return queue().style() != StatusStyle::None;
 }
 
 bool StderrLines::flush(std::chrono::milliseconds within)
@@ -42,6 +53,12 @@ std::optional<EndingSetupFailure> StderrLines::flushAtExit()
     if (!registered)
         return EndingSetupFailure{"atexit", 0, 0};
     return std::nullopt;
+}
+
+bool finishStderrLines(std::chrono::milliseconds within)
+{
+    StderrLines::status({}, false);
+    return StderrLines::flush(within);
 }
 
 void sayOnStderr(std::string line)

@@ -24,6 +24,11 @@ void writeOnStdout(std::string text)
     stdoutWriter().write(std::move(text));
 }
 
+bool stdoutWaiting()
+{
+    return !stdoutWriter().flush(std::chrono::milliseconds(0));
+}
+
 std::optional<int> drainStdout(const std::function<bool()> &giveUp)
 {
     while (!stdoutWriter().flush(std::chrono::milliseconds(20))) {

@@ -11,6 +11,9 @@ namespace korvanel {
 // holds up neither a stop, nor a deadline, nor a signal. Nothing is dropped.
 void writeOnStdout(std::string text);
 
+// Whether some of what was queued for standard output has not been written yet. Never waits.
+bool stdoutWaiting();
+
 // Waits until standard output has taken everything queued, asking `giveUp` every few
 // milliseconds. The errno of the first write that failed, 0 for none; nothing when given up.
 std::optional<int> drainStdout(const std::function<bool()> &giveUp);

@@ -78,6 +78,13 @@ void ActionDriver::resume(TimePoint stoppedAt, TimePoint now)
     go(&ActionRun::wake);
 }
 
+std::optional<RunStage> ActionDriver::stage() const
+{
+    if (!running() || suspended_)
+        return std::nullopt;
+    return run_.stage(Clock::now());
+}
+
 void ActionDriver::wake()
 {
     go(&ActionRun::wake);

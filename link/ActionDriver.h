@@ -49,6 +49,9 @@ class ActionDriver : public QObject {
     bool suspended() const { return suspended_; }
 
     bool running() const { return started_ && !ended_; }
+    // What the run is doing now: none before it starts, once it has ended and while it is held
+    // still (the launcher is stopped then, whatever the stage was).
+    std::optional<RunStage> stage() const;
     std::optional<TravelTimes> measuredTravel() const { return run_.measuredTravel(); }
 
   private:

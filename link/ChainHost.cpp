@@ -42,10 +42,12 @@ ChainHost::~ChainHost()
     release();
 }
 
-void ChainHost::start(std::vector<PlannedAction> actions, RunSettings settings, Done done)
+void ChainHost::start(std::vector<PlannedAction> actions, RunSettings settings, Done done,
+                      std::vector<Action> given)
 {
     notePause();
     record_ = {};
+    given_ = std::move(given);
     done_ = std::move(done);
     if (link_->canDrive())
         record_.launcherDriven = true;
@@ -140,7 +142,8 @@ void ChainHost::tick()
     link_->beginTick();
     link_->retry();
     const std::optional<Position> now = position();
-    if (shownChanged_ || now != lastPosition_) {
+    const bool staged = lookAtStage(Clock::now());
+    if (shownChanged_ || now != lastPosition_ || staged) {
         shownChanged_ = false;
         lastPosition_ = now;
         if (changed)
@@ -201,6 +204,17 @@ void ChainHost::show(ShownLauncher shown)
     shownChanged_ = true;
 }
 
+bool ChainHost::lookAtStage(TimePoint now)
+{
+    const bool live = running() && driver_ && driver_->running();
+    const std::optional<StageWatch::Change> change =
+        stageWatch_.look(live ? driver_->stage() : std::nullopt, now);
+    if (!change)
+        return false;
+    stage_ = change->stage;
+    return true;
+}
+
 void ChainHost::finish(StoppedBy by)
 {
     awaitReport_ = false;
@@ -213,6 +227,8 @@ void ChainHost::finish(StoppedBy by)
         everyStopWritten_ = false;
     }
     link_->keepToDriven(false);
+    // Whoever hears of the end finds nothing said to run any more.
+    lookAtStage(Clock::now());
     ChainEnd end{record_, driver_ ? driver_->measuredTravel() : std::nullopt, by};
     Done done = std::exchange(done_, nullptr);
     if (done)

@@ -34,11 +34,17 @@ class ChainHost : public QObject {
     ~ChainHost() override;
 
     // Carries out `actions` on the driven launcher, which `done` hears once, when the chain has
-    // ended and the launcher is stopped. With no launcher to drive it ends at once.
-    void start(std::vector<PlannedAction> actions, RunSettings settings, Done done);
+    // ended and the launcher is stopped. With no launcher to drive it ends at once. `given` is
+    // the chain as given, for given().
+    void start(std::vector<PlannedAction> actions, RunSettings settings, Done done,
+               std::vector<Action> given = {});
     // A stop goes out now; a running chain ends, stopped by `by`.
     void stop(StoppedBy by);
     bool running() const { return done_ != nullptr; }
+    // What the running chain is doing, as last told (see StageWatch), and the chain as given,
+    // to word it; none between chains. changed() hears when it has changed.
+    const std::optional<RunStage> &stage() const { return stage_; }
+    const std::vector<Action> &given() const { return given_; }
     // Whoever asked for the running chain is paused: the launcher is stopped and the chain
     // waits, then carries on from where it stopped, as after Ctrl+Z.
     void hold(bool held);
@@ -62,6 +68,8 @@ class ChainHost : public QObject {
     void notePause();
     void show(ShownLauncher shown);
     void finish(StoppedBy by);
+    // Whether the stage to tell has changed by `now`.
+    bool lookAtStage(TimePoint now);
 
     std::unique_ptr<LauncherLink> link_;
     QTimer tick_;
@@ -77,6 +85,11 @@ class ChainHost : public QObject {
     bool released_ = false;
     std::optional<TimePoint> heldSince_;
     bool everyStopWritten_ = true; // over the whole run
+
+    // What the running chain is doing, as last told, and the chain as given.
+    StageWatch stageWatch_;
+    std::optional<RunStage> stage_;
+    std::vector<Action> given_;
 };
 
 } // namespace korvanel

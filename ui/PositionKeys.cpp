@@ -102,7 +102,10 @@ void PositionKeys::press(PositionKey key, bool canDrive)
     // As the arrows do nothing without a launcher to drive.
     if (!canDrive)
         return;
-    start({*action}, runSettings(),
+    const Action given = key.kind == Kind::Home
+                             ? Action{Home{}}
+                             : Action{AimAtTarget{positions_.targets[key.target].name}};
+    start({*action}, runSettings(), {given},
           key.kind == Kind::Home ? 'H' : static_cast<char>('1' + key.target));
 }
 
@@ -111,12 +114,19 @@ bool PositionKeys::running() const
     return action_ && action_->running();
 }
 
+std::optional<RunStage> PositionKeys::stage() const
+{
+    return running() ? action_->stage() : std::nullopt;
+}
+
 void PositionKeys::cancel(StoppedBy by)
 {
     if (!running())
         return;
     action_->halt();
     outlets_.send(CmdStop);
+    if (outlets_.ended)
+        outlets_.ended();
     if (remoteDone_) {
         ChainEnd end;
         end.record.launcherDriven = true;
@@ -139,16 +149,18 @@ void PositionKeys::halt()
 }
 
 void PositionKeys::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
-                             std::function<void(const ChainEnd &)> done)
+                             std::vector<Action> given, std::function<void(const ChainEnd &)> done)
 {
     remoteDone_ = std::move(done);
     facts_.reckonBy(Clock::now(), settings.span, settings.travel);
-    start(std::move(actions), settings, 0);
+    start(std::move(actions), settings, std::move(given), 0);
 }
 
-void PositionKeys::start(std::vector<PlannedAction> actions, RunSettings settings, char key)
+void PositionKeys::start(std::vector<PlannedAction> actions, RunSettings settings,
+                         std::vector<Action> given, char key)
 {
     actionKey_ = key;
+    given_ = std::move(given);
     outlets_.takeControls();
     light_.showNote({});
     // The driver of an action that ended is replaced only here, never from within its own end.
@@ -162,6 +174,8 @@ void PositionKeys::start(std::vector<PlannedAction> actions, RunSettings setting
 void PositionKeys::ended(const Step &step)
 {
     refresh(Clock::now());
+    if (outlets_.ended)
+        outlets_.ended();
     if (remoteDone_) {
         ChainEnd end;
         end.record.launcherDriven = true;

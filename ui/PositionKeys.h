@@ -38,6 +38,7 @@ class PositionKeys {
         std::function<void(Command)> send;  // an action's command, to go out at once
         std::function<void(const std::string &)> say; // a line for the terminal
         std::function<void()> beforeAdvance;          // an action's, see ActionDriver
+        std::function<void()> ended; // an action has ended or was stopped, the stop sent
     };
 
     // `light` shows the notes and the position; `window` is the parent of the dialog of S;
@@ -73,7 +74,7 @@ class PositionKeys {
     // Another program's chain, carried out as H is; `done` hears once how it ended, with the
     // launcher stopped. A key at the desk stops it; then the key does what it does.
     void runRemote(std::vector<PlannedAction> actions, RunSettings settings,
-                   std::function<void(const ChainEnd &)> done);
+                   std::vector<Action> given, std::function<void(const ChainEnd &)> done);
     bool remoteRunning() const { return running() && remoteDone_ != nullptr; }
     // The program that asked for the running chain is paused: the launcher is stopped and the
     // chain waits, then carries on from where it stopped.
@@ -82,9 +83,14 @@ class PositionKeys {
     void halt();
 
     std::optional<Position> position(TimePoint now) const { return facts_.position(now); }
+    // What the running action is doing, and the chain as given (H as --home, a number as
+    // --aim NAME), to word it.
+    std::optional<RunStage> stage() const;
+    const std::vector<Action> &given() const { return given_; }
 
   private:
-    void start(std::vector<PlannedAction> actions, RunSettings settings, char key);
+    void start(std::vector<PlannedAction> actions, RunSettings settings, std::vector<Action> given,
+               char key);
     void ended(const Step &step);
     // Another program's chain has ended: it hears how, and 1 to 9 follow the settings file,
     // which may hold new travel times now.
@@ -103,6 +109,7 @@ class PositionKeys {
     LauncherFacts &facts_;
     std::unique_ptr<ActionDriver> action_;
     char actionKey_ = 0;
+    std::vector<Action> given_;                        // the running action's chain, as given
     std::function<void(const ChainEnd &)> remoteDone_; // the running chain is another program's
     std::optional<TimePoint> heldSince_;
     QPointer<QInputDialog> dialog_;

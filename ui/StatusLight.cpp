@@ -37,6 +37,14 @@ void StatusLight::showCommandNotTaken(const LauncherState &state, int error)
     show(false, commandNotTakenLightWords(state, error));
 }
 
+void StatusLight::showActivity(const std::string &activity)
+{
+    if (activity == activity_)
+        return;
+    activity_ = activity;
+    update();
+}
+
 void StatusLight::showNote(const std::string &note)
 {
     if (note == note_)
@@ -64,7 +72,7 @@ void StatusLight::show(bool lit, const LightWords &words)
 void StatusLight::update()
 {
     std::string text = stateText_;
-    for (const std::string *line : {&note_, &position_}) {
+    for (const std::string *line : {&activity_, &note_, &position_}) {
         if (!line->empty())
             text += "\n" + *line;
     }

@@ -28,8 +28,10 @@ class StatusLight {
     // The driven launcher did not take the last command (`error`), so it may still be moving.
     void showCommandNotTaken(const LauncherState &state, int error);
 
-    // Lines the text ends with, whatever the state: a note (what a key could not do, or did),
-    // then where the launcher points. Empty for none; the same lines again change nothing.
+    // Lines the text ends with, whatever the state: what a running action is doing, a note
+    // (what a key could not do, or did), then where the launcher points. Empty for none; the
+    // same lines again change nothing.
+    void showActivity(const std::string &activity);
     void showNote(const std::string &note);
     void showPosition(const std::string &position);
 
@@ -47,6 +49,7 @@ class StatusLight {
     bool lit_ = false;
     QString name_;
     std::string stateText_;
+    std::string activity_;
     std::string note_;
     std::string position_;
     QString text_;

@@ -79,6 +79,7 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
         };
         outlets.send = [this](Command c) { sendActionCommand(c); };
         outlets.beforeAdvance = [this] { notePause(); };
+        outlets.ended = [this] { tellActivity(Clock::now()); };
         outlets.say = [this](const std::string &line) {
             if (onKeyLine)
                 onKeyLine(line);
@@ -108,8 +109,10 @@ void TwPindle::FormCreate()
     }
 }
 
-void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings)
+void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings,
+                        std::vector<Action> given)
 {
+    given_ = std::move(given);
     // The chain decides every command: no key may change them.
     onKeyDown_ = nullptr;
     onKeyUp_ = nullptr;
@@ -186,6 +189,7 @@ std::optional<TravelTimes> TwPindle::measuredTravel() const
 void TwPindle::endActions()
 {
     makeSureAllStopped();
+    tellActivity(Clock::now());
     // exit() rather than quit(): quit() would close the window and run FormClose.
     QCoreApplication::exit(0);
 }
@@ -200,6 +204,7 @@ void TwPindle::FormClose()
     SendCommand(CmdStop);
     if (!link_->release())
         record_.everyStopWritten = false;
+    tellActivity(Clock::now());
 }
 
 void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
@@ -298,6 +303,7 @@ void TwPindle::Timer1Timer()
     link_->retry();
     if (positionKeys_)
         positionKeys_->refresh(now);
+    tellActivity(now);
     if (onShownChanged)
         onShownChanged();
 }

@@ -78,7 +78,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
 
     // Carries out `actions` instead of taking keys, once startActions() is called. Each command
     // goes out the moment the chain asks for it; the tick keeps only its safety duties.
-    void carryOut(std::vector<PlannedAction> actions, RunSettings settings);
+    // `given` is the chain as the user gave it, to say what it is doing in its words.
+    void carryOut(std::vector<PlannedAction> actions, RunSettings settings,
+                  std::vector<Action> given = {});
     // Starts the chain on the driven launcher; with none to drive, the run ends at once.
     void startActions();
     // The chain reached --targets.
@@ -97,9 +99,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
 
     // Another program's chain, in an interactive run: carried out as H is, with the
     // indicators showing the command in force, until a key at the desk stops it. `done` hears
-    // once how it ended, the launcher stopped; at once when no launcher can be driven.
+    // once how it ended, the launcher stopped; at once when no launcher can be driven. `given`
+    // is the chain as the other program gave it.
     void runRemote(std::vector<PlannedAction> actions, RunSettings settings,
-                   std::function<void(const ChainEnd &)> done);
+                   std::function<void(const ChainEnd &)> done, std::vector<Action> given = {});
     // A stop goes out now, and whatever action runs ends, stopped by `by`.
     void stopRemote(StoppedBy by);
     // The program that asked for the running chain is paused, or goes on again.
@@ -112,6 +115,12 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     std::vector<HeldLauncher> launchers() const;
     // Each tick: what the light and the position show may have changed.
     std::function<void()> onShownChanged;
+    // What the running chain, H, 1 to 9 or another program's chain is doing (ActivityWords),
+    // as the light's tooltip says it; empty when no action runs.
+    std::string activity() const;
+    // The activity has changed: the new words (empty once no action runs) and whether it is
+    // a new stage rather than the same one later. After the stop, when an action ends.
+    std::function<void(const std::string &, bool)> onActivity;
 
     // What the run has met so far: launchers seen and driven, stops that never went out.
     const RunRecord &runRecord() const { return record_; }
@@ -151,9 +160,14 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
 
     // The chain has ended (or never began): the run's result is in the record.
     void endActions();
+    // Tells the light and onActivity what the running action is doing, when StageWatch says.
+    void tellActivity(TimePoint now);
 
     std::optional<ScriptedRun> run_;
     std::unique_ptr<ActionDriver> actions_;
+    std::vector<Action> given_; // the chain of actions_, as given
+    StageWatch activityWatch_;
+    std::string activity_;
     // The chain waits for the launcher's first report, so that its first command already
     // withholds a direction whose end stop shows; a launcher that reports nothing within
     // FirstReportWait gets it anyway.

@@ -9,7 +9,7 @@
 namespace korvanel {
 
 void TwPindle::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
-                         std::function<void(const ChainEnd &)> done)
+                         std::function<void(const ChainEnd &)> done, std::vector<Action> given)
 {
     notePause();
     ChainEnd refused;
@@ -25,7 +25,7 @@ void TwPindle::runRemote(std::vector<PlannedAction> actions, RunSettings setting
         done(refused);
         return;
     }
-    positionKeys_->runRemote(std::move(actions), settings, std::move(done));
+    positionKeys_->runRemote(std::move(actions), settings, std::move(given), std::move(done));
 }
 
 void TwPindle::stopRemote(StoppedBy by)

@@ -72,6 +72,8 @@ std::string helpText()
            actionLines() +
            "Settings and targets: $XDG_CONFIG_HOME/korvanel/korvanel.conf, by default\n"
            "~/.config/korvanel/korvanel.conf.\n"
+           "While ACTIONs run, a terminal's standard error shows what they are doing on a line\n"
+           "rewritten in place (TERM=dumb: a line a stage); a file or a pipe gets none of it.\n"
            "\n"
            "Exit status:\n" +
            exitStatusLines() +

@@ -225,18 +225,22 @@ TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)
         EXPECT_EQ(interface.toStdString(), BusInterface);
 }
 
-TEST_F(ActionServiceTest, GetAllServesTheFourPropertiesWithTheirTypes)
+TEST_F(ActionServiceTest, GetAllServesEveryPropertyWithItsType)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
     test::Properties properties = getAll(other_);
-    const std::map<QString, QString> types{
-        {"Busy", "b"}, {"Calibrated", "b"}, {"Launcher", "s"}, {"Position", "(bdd)"}};
+    const std::map<QString, QString> types{{"Activity", "s"},
+                                           {"Busy", "b"},
+                                           {"Calibrated", "b"},
+                                           {"Launcher", "s"},
+                                           {"Position", "(bdd)"}};
     EXPECT_EQ(properties.signatures, types);
     EXPECT_FALSE(properties.values["Busy"].toBool());
     EXPECT_FALSE(properties.values["Calibrated"].toBool()) << "no travel times yet";
     EXPECT_EQ(properties.values["Launcher"].toString().toStdString(),
               shownLightWords(host_->shown()).name);
     EXPECT_FALSE(positionOf(properties.values["Position"]).known);
+    EXPECT_EQ(properties.values["Activity"].toString(), QString()) << "no action runs";
 
     const QDBusPendingCall homing = startHoming(caller_);
     EXPECT_TRUE(getAll(other_).values["Busy"].toBool());
@@ -249,6 +253,55 @@ TEST_F(ActionServiceTest, GetAllServesTheFourPropertiesWithTheirTypes)
     EXPECT_TRUE(properties.values["Calibrated"].toBool());
     EXPECT_EQ(positionOf(properties.values["Position"]), (ServedPosition{true, 0, 0}))
         << "homed: in the corner";
+}
+
+// Activity says what the running action is doing, in the command line's words, is announced as
+// it changes (the time of a long stage moving on too) and is empty again, in the same
+// announcement as Busy, once the action has ended.
+TEST_F(ActionServiceTest, ActivityTellsTheStageAsItGoesAndNothingOnceDone)
+{
+    writeSettings("[targets]\nalice=120,10\n"
+                  "[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n");
+    ASSERT_NO_FATAL_FAILURE(serve());
+    QDBusConnection listener = bus_.connect("listener");
+    Announcements announcements;
+    ASSERT_TRUE(listener.connect(BusName, BusPath, "org.freedesktop.DBus.Properties",
+                                 "PropertiesChanged", &announcements,
+                                 SLOT(take(QString, QVariantMap, QStringList))));
+    ASSERT_TRUE(listener.interface()->isServiceRegistered(BusName).value());
+
+    // Nobody knows where the launcher points: the aim homes first.
+    const QDBusPendingCall aim = call(caller_, "Aim", {QStringLiteral("alice")});
+    const auto activities = [&announcements] {
+        QStringList said;
+        for (const QVariantMap &changed : announcements.changes) {
+            if (changed.contains("Activity"))
+                said << changed.value("Activity").toString();
+        }
+        return said;
+    };
+    const QString homing = QStringLiteral("--aim alice: finding the corner");
+    ASSERT_TRUE(test::waitFor([&] { return activities().contains(homing); }))
+        << activities().join('|').toStdString();
+    EXPECT_TRUE(getAll(other_).values["Activity"].toString().startsWith(homing));
+    // Said again with its time while the homing goes on.
+    ASSERT_TRUE(test::waitFor([&] {
+        const QStringList said = activities();
+        return !said.isEmpty() && said.last().startsWith(homing + " (") &&
+               said.last().endsWith(" s)");
+    })) << activities().join('|').toStdString();
+    EXPECT_FALSE(aim.isFinished());
+
+    expectDone(call(other_, "Stop"));
+    expectRefused(aim, "Stopped", stoppedByCallerText());
+    ASSERT_TRUE(test::waitFor([&] { return activities().last().isEmpty(); }));
+    for (const QVariantMap &changed : announcements.changes) {
+        if (changed.contains("Busy") && !changed.value("Busy").toBool()) {
+            ASSERT_TRUE(changed.contains("Activity"));
+            EXPECT_EQ(changed.value("Activity").toString(), QString());
+        }
+    }
+    EXPECT_EQ(getAll(other_).values["Activity"].toString(), QString());
 }
 
 TEST(ActionServiceName, ServeSaysWhoOwnsTheNameWhenItIsTaken)

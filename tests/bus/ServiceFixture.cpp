@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 
+#include "ActivityWords.h"
 #include "BusNames.h"
 #include "BusWords.h"
 #include "Launcher.h"
@@ -61,10 +62,13 @@ void ServiceFixture::serve(bool plugged)
     host_->onProblem = problems_.handler();
     ActionService::Front front;
     front.start = [this](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
-        host_->start(setup.actions, setup.settings, std::move(done));
+        host_->start(setup.actions, setup.settings, std::move(done), setup.given);
     };
     front.stop = [this](StoppedBy by) { host_->stop(by); };
     front.busy = [this] { return host_->running(); };
+    front.activity = [this] {
+        return host_->stage() ? activityText(host_->given(), *host_->stage()) : std::string();
+    };
     front.launcher = [this] { return shownLightWords(host_->shown()).name; };
     front.position = [this] { return host_->position(); };
     front.launchers = [this] { return host_->launchers(); };

@@ -62,6 +62,7 @@ struct Record {
     std::vector<std::string> broken;                // rules the runner broke along the way
     std::optional<Position> reckoned;               // where the runner thought it ended
     std::optional<TravelTimes> measured;            // what a calibration measured
+    std::vector<RunStage> stages; // each stage the run told of, with the latest time it told
 };
 
 inline milliseconds since(TimePoint at)
@@ -109,8 +110,20 @@ inline Record drive(std::vector<PlannedAction> actions, const RunSettings &runSe
     };
     std::deque<Sent> onTheWay;  // commands not yet at the launcher, `at` since Start
     std::deque<Report> reports; // reports not yet at the runner
+    const auto seeStage = [&run, &record](TimePoint at) {
+        const std::optional<RunStage> stage = run.stage(at);
+        if (!stage)
+            return;
+        if (!record.stages.empty() && record.stages.back().sameStage(*stage))
+            record.stages.back().elapsed = stage->elapsed;
+        else
+            record.stages.push_back(*stage);
+    };
     for (;;) {
+        // Before the step too: what a stage that ends now said last.
+        seeStage(now);
         const Step step = reported ? run.report(now) : run.wake(now);
+        seeStage(now);
         const std::string at = " at " + std::to_string(since(now).count()) + " ms";
         // Told bit by bit, not by the rule the runner itself uses.
         if (((step.command & CmdUp) && (stop0 & StopByte0Up)) ||
