@@ -67,7 +67,8 @@ case_home_in_corner() {
 }
 
 # Calibration from the middle of nowhere: home, then Right, Left, Up and Down, each from stop
-# to stop; the four times go into the file, the keys korvanel does not own stay.
+# to stop; the four times go into the file under the launcher's port, the keys korvanel does not
+# own stay.
 case_calibrate() {
     # Travel times far enough apart that a time kept under the wrong key shows.
     local launcher_travel=2500,3300,1500,900
@@ -92,7 +93,8 @@ case_calibrate() {
     for key in right_ms left_ms up_ms down_ms; do
         expected=${launcher_ms[index]}
         index=$((index + 1))
-        measured=$(settings_value "travel/$key") || exit 1
+        # Kept under the launcher's port: the virtual launcher's phys.
+        measured=$(settings_value "travel korvanel-virtual-launcher/$key") || exit 1
         # The report period (10 ms) and the way through the kernel both ways add to what
         # korvanel measures; on the emulated CPUs of a busy guest, tens of ms.
         expect_near "travel/$key (launcher $expected ms)" "$measured" "$expected" \
