@@ -35,6 +35,18 @@ class Announcements : public QObject {
     }
 };
 
+// A connection of its own that hears what the service announces, from the moment this returns:
+// a round trip to the daemon puts the match in force.
+QDBusConnection listenTo(test::PrivateBus &bus, Announcements &announcements)
+{
+    QDBusConnection listener = bus.connect("listener");
+    EXPECT_TRUE(listener.connect(BusName, BusPath, "org.freedesktop.DBus.Properties",
+                                 "PropertiesChanged", &announcements,
+                                 SLOT(take(QString, QVariantMap, QStringList))));
+    EXPECT_TRUE(listener.interface()->isServiceRegistered(BusName).value());
+    return listener;
+}
+
 using ActionServiceTest = test::ServiceFixture;
 using test::Homing;
 using test::LauncherInstance;
@@ -200,13 +212,8 @@ TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
 TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
-    QDBusConnection listener = bus_.connect("listener");
     Announcements announcements;
-    ASSERT_TRUE(listener.connect(BusName, BusPath, "org.freedesktop.DBus.Properties",
-                                 "PropertiesChanged", &announcements,
-                                 SLOT(take(QString, QVariantMap, QStringList))));
-    // A round trip to the daemon: the match above is in force from here on.
-    ASSERT_TRUE(listener.interface()->isServiceRegistered(BusName).value());
+    const QDBusConnection listener = listenTo(bus_, announcements);
 
     const QDBusPendingCall homing = startHoming(caller_);
     reportTheCorner();
@@ -263,12 +270,8 @@ TEST_F(ActionServiceTest, ActivityTellsTheStageAsItGoesAndNothingOnceDone)
     writeSettings("[targets]\nalice=120,10\n"
                   "[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n");
     ASSERT_NO_FATAL_FAILURE(serve());
-    QDBusConnection listener = bus_.connect("listener");
     Announcements announcements;
-    ASSERT_TRUE(listener.connect(BusName, BusPath, "org.freedesktop.DBus.Properties",
-                                 "PropertiesChanged", &announcements,
-                                 SLOT(take(QString, QVariantMap, QStringList))));
-    ASSERT_TRUE(listener.interface()->isServiceRegistered(BusName).value());
+    const QDBusConnection listener = listenTo(bus_, announcements);
 
     // Nobody knows where the launcher points: the aim homes first.
     const QDBusPendingCall aim = call(caller_, "Aim", {QStringLiteral("alice")});
