@@ -56,23 +56,12 @@ helper_dir=$(mktemp -d /tmp/e2e-helper.XXXXXX)
 held_output=$helper_dir/held-output.py
 cat >"$held_output" <<'EOF'
 import errno, os, subprocess, sys, time
+from held_tty import hold_output
 
 mode, pid_file, release = sys.argv[1:4]
 if mode == "pty":
     reader, writer = os.openpty()
-    os.write(reader, b"\x13")  # Ctrl+S
-    # Stopped once a write that must not block would block; until then the bytes go by.
-    probe = os.open(os.ttyname(writer), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-    deadline = time.monotonic() + 10
-    while True:
-        try:
-            os.write(probe, b".")
-        except BlockingIOError:
-            break
-        if time.monotonic() > deadline:
-            sys.exit("held-output: the terminal did not stop its output")
-        time.sleep(0.01)
-    os.close(probe)
+    hold_output(reader, os.ttyname(writer), "held-output")
 else:
     reader, writer = os.pipe()
 child = subprocess.Popen(sys.argv[4:], stdin=subprocess.DEVNULL, stdout=writer)
@@ -99,6 +88,8 @@ sys.exit(128 - child.returncode if child.returncode < 0 else child.returncode)
 EOF
 # Debian's own, which scripts/deps.sh installs: not whichever python3 comes first on PATH.
 python=/usr/bin/python3
+# Where held_tty.py is.
+scenarios=$(cd "$(dirname "$0")" && pwd)
 
 # start_held MODE [args...]: korvanel behind held standard output (MODE pty or pipe), its
 # stderr in $work/korvanel.stderr; sets korvanel_pid (korvanel itself) and held_pid.
@@ -106,7 +97,7 @@ start_held() {
     local mode=$1
     shift
     rm -f "$helper_dir/pid" "$helper_dir/release"
-    "$python" "$held_output" "$mode" "$helper_dir/pid" "$helper_dir/release" \
+    PYTHONPATH=$scenarios PYTHONDONTWRITEBYTECODE=1 "$python" "$held_output" "$mode" "$helper_dir/pid" "$helper_dir/release" \
         env --default-signal=INT,TERM "$KORVANEL" "$@" 2>"$work/korvanel.stderr" &
     held_pid=$!
     helper_pids+=("$held_pid")

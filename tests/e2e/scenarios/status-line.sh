@@ -20,6 +20,8 @@ source "$(dirname "$0")/positions.sh"
 # Long enough a travel that a stage goes on for seconds, short enough for a few runs a case.
 travel=3000,3000,2400,2000
 python=/usr/bin/python3
+# Where held_tty.py is.
+scenarios=$(cd "$(dirname "$0")" && pwd)
 
 # Runs a command with standard error a terminal of its own (100 columns, TERM as given by the
 # caller; standard output there too with TTY_STDOUT=1) and logs what comes out of it:
@@ -31,6 +33,7 @@ helper_dir=$(mktemp -d /tmp/e2e-status.XXXXXX)
 tty_stderr=$helper_dir/tty-stderr.py
 cat >"$tty_stderr" <<'EOF'
 import errno, fcntl, os, select, struct, subprocess, sys, termios, time
+from held_tty import hold_output
 
 mode, log, pid_file, release = sys.argv[1:5]
 master, slave = os.openpty()
@@ -40,18 +43,7 @@ attrs[1] &= ~termios.OPOST  # the bytes as written: no newline translation
 attrs[0] |= termios.IXON
 termios.tcsetattr(slave, termios.TCSANOW, attrs)
 if mode == "held":
-    os.write(master, b"\x13")  # Ctrl+S
-    probe = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-    deadline = time.monotonic() + 10
-    while True:
-        try:
-            os.write(probe, b".")
-        except BlockingIOError:
-            break
-        if time.monotonic() > deadline:
-            sys.exit("tty-stderr: the terminal did not stop its output")
-        time.sleep(0.01)
-    os.close(probe)
+    hold_output(master, os.ttyname(slave), "tty-stderr")
 out = open(log, "w")
 out.write(f"start {time.monotonic():.3f}\n")
 # TTY_STDOUT=1: standard output on the same terminal.
@@ -126,7 +118,7 @@ on_terminal() {
     local mode=$1 term=$2
     shift 2
     rm -f "$helper_dir/pid" "$helper_dir/release"
-    TERM=$term "$python" "$tty_stderr" "$mode" "$work/tty.log" "$helper_dir/pid" \
+    TERM=$term PYTHONPATH=$scenarios PYTHONDONTWRITEBYTECODE=1 "$python" "$tty_stderr" "$mode" "$work/tty.log" "$helper_dir/pid" \
         "$helper_dir/release" env --default-signal=INT,TERM "$KORVANEL" "$@" &
     tty_pid=$!
     helper_pids+=("$tty_pid")
