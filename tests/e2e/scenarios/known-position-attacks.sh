@@ -309,7 +309,8 @@ case_second_launcher_mid_chain() {
 }
 
 # note_travel_kept TRAVEL: the settings file keeps travel times within 5% of TRAVEL (as
-# --travel takes it), or a problem is noted for each that is not.
+# --travel takes it) under the launcher's port (the virtual launcher's phys), or a problem is
+# noted for each that is not.
 note_travel_kept() {
     local -a want
     IFS=, read -r -a want <<<"$1"
@@ -320,7 +321,7 @@ note_travel_kept() {
     }
     step "settings after: $(tr '\n' ' ' <"$settings")"
     for key in right_ms left_ms up_ms down_ms; do
-        if kept=$(awk -v want="travel/$key" '
+        if kept=$(awk -v want="travel korvanel-virtual-launcher/$key" '
             /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
             { eq = index($0, "="); if (eq && section "/" substr($0, 1, eq - 1) == want) {
                   print substr($0, eq + 1); found = 1; exit } }
