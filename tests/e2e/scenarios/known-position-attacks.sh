@@ -113,15 +113,6 @@ wait_held() {
     korvanel_pid=""
 }
 
-# output_bits NAME BIT: true once launcher NAME got an output whose command has BIT set.
-output_bits() {
-    local command
-    for command in $(commands "$1"); do
-        (((16#$command & $2) == 0)) || return 0
-    done
-    return 1
-}
-
 # let_go NAME BIT: where launcher NAME was when an output first let go of BIT (a direction)
 # after one that held it: sets let_pan and let_tilt (percent); status 1 when none did.
 let_go() {

@@ -152,6 +152,15 @@ expect_aimed() {
 # commands NAME: the command byte of every output report launcher NAME logged, in hex.
 commands() { outputs "$1" | cut -c3-4; }
 
+# output_bits NAME BIT: true once launcher NAME got an output whose command has BIT set.
+output_bits() {
+    local command
+    for command in $(commands "$1"); do
+        (((16#$command & $2) == 0)) || return 0
+    done
+    return 1
+}
+
 # expect_fire_alone NAME: no output report to launcher NAME has Fire together with a motion bit.
 expect_fire_alone() {
     local command

@@ -309,14 +309,5 @@ case_hand_off() {
     stop_launcher launcher
 }
 
-# output_bits NAME BIT: true once launcher NAME got an output whose command has BIT set.
-output_bits() {
-    local command
-    for command in $(commands "$1"); do
-        (((16#$command & $2) == 0)) || return 0
-    done
-    return 1
-}
-
 cases=(terminal not_terminal held_terminal hand_off)
 run_cases "$@"
