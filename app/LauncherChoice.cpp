@@ -6,8 +6,6 @@
 #include "LauncherPort.h"
 #include "SettingsPath.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -50,13 +48,10 @@ chooseByNode(const ChoiceGiven &given, const std::vector<ListedLauncher> &listed
     const NodeFacts chosen = look(given.which);
     if (chosen.error != 0)
         return refused(choiceNoNodeText(given.from, given.which, chosen.error));
-    if (chosen.characterDevice) {
-        for (const ListedLauncher &launcher : listed) {
-            const NodeFacts facts = look(launcher.state.node);
-            if (facts.error == 0 && facts.characterDevice && facts.device == chosen.device)
-                return LauncherChoice{hid::DeviceMatch{launcher.port, launcher.state.node},
-                                      {launcher.port, listed.size() == 1}};
-        }
+    for (const ListedLauncher &launcher : listed) {
+        if (chosen.sameNode(look(launcher.state.node)))
+            return LauncherChoice{hid::DeviceMatch{launcher.port, launcher.state.node},
+                                  {launcher.port, listed.size() == 1}};
     }
     return refused(choiceNotALauncherText(given.from, given.which));
 }
@@ -78,14 +73,6 @@ chooseByPort(const ChoiceGiven &given, const std::vector<ListedLauncher> &listed
 }
 
 } // namespace
-
-NodeFacts lookAtNode(const std::string &path)
-{
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0)
-        return {errno, false, 0};
-    return {0, S_ISCHR(file.st_mode), static_cast<std::uint64_t>(file.st_rdev)};
-}
 
 std::variant<LauncherChoice, ActionSetupFailure>
 chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<ListedLauncher> &all,

@@ -3,6 +3,7 @@
 #include "ActionSetup.h"
 #include "FilteredHidOs.h"
 #include "LauncherList.h"
+#include "LinuxNodeProbe.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +20,9 @@ struct ChoiceGiven {
     std::string from;
 };
 
-// What stat(2) says of a path that names a node.
-struct NodeFacts {
-    int error = 0; // errno, 0 when it could be looked at
-    bool characterDevice = false;
-    std::uint64_t device = 0; // st_rdev
-};
+using hid::lookAtNode;
+using hid::NodeFacts;
 using NodeLook = std::function<NodeFacts(const std::string &path)>;
-NodeFacts lookAtNode(const std::string &path);
 
 // The launcher a run keeps to, and whose travel times it uses.
 struct LauncherChoice {

@@ -1,8 +1,7 @@
 #include "ServedChoice.h"
 
 #include "ChoiceWords.h"
-
-#include <sys/stat.h>
+#include "LinuxNodeProbe.h"
 
 #include <algorithm>
 
@@ -15,11 +14,8 @@ bool names(const std::string &asked, const HeldLauncher &launcher)
 {
     if (asked == launcher.port || asked == launcher.node)
         return !asked.empty();
-    struct stat given {};
-    struct stat node {};
-    return asked.starts_with('/') && ::stat(asked.c_str(), &given) == 0 &&
-           ::stat(launcher.node.c_str(), &node) == 0 && S_ISCHR(given.st_mode) &&
-           S_ISCHR(node.st_mode) && given.st_rdev == node.st_rdev;
+    return asked.starts_with('/') &&
+           hid::lookAtNode(asked).sameNode(hid::lookAtNode(launcher.node));
 }
 
 } // namespace

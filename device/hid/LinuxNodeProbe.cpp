@@ -52,4 +52,12 @@ HidOpenFacts expectedOpen(const NodeProbe &probe)
     return facts;
 }
 
+NodeFacts lookAtNode(const std::string &path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return {errno, false, 0};
+    return {0, S_ISCHR(file.st_mode), static_cast<std::uint64_t>(file.st_rdev)};
+}
+
 } // namespace korvanel::hid

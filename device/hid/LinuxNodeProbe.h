@@ -3,6 +3,7 @@
 #include "HidOs.h"
 #include "LinuxLockHolder.h"
 
+#include <cstdint>
 #include <string>
 
 namespace korvanel::hid {
@@ -20,6 +21,21 @@ struct NodeProbe {
 
 // Looks at `node` through access(2), stat(2) and /proc/locks; opens nothing.
 NodeProbe probeNode(const std::string &node);
+
+// What stat(2) says of a path that may name a node.
+struct NodeFacts {
+    int error = 0; // errno, 0 when it could be looked at
+    bool characterDevice = false;
+    std::uint64_t device = 0; // st_rdev
+
+    // Whether both name the same device node, whatever path led to each.
+    bool sameNode(const NodeFacts &other) const
+    {
+        return error == 0 && other.error == 0 && characterDevice && other.characterDevice &&
+               device == other.device;
+    }
+};
+NodeFacts lookAtNode(const std::string &path);
 
 // What opening the node would give, in the terms LinuxHidOs::open gives it in.
 HidOpenFacts expectedOpen(const NodeProbe &probe);
