@@ -45,7 +45,7 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 {
     std::vector<ListedLauncher> launchers;
     for (const hid::HidDeviceInfo &info : os.enumerate()) {
-        if (info.vendorId != LauncherVendorId || info.productId != LauncherProductId)
+        if (!hasLauncherIds(info.vendorId, info.productId))
             continue;
         launchers.push_back({info.vendorId, info.productId, info.port,
                              launcherStateOf(info, hid::expectedOpen(probe(info.node)))});

@@ -10,6 +10,12 @@ namespace korvanel {
 inline constexpr std::uint16_t LauncherVendorId = 0x1941;
 inline constexpr std::uint16_t LauncherProductId = 0x8021;
 
+// Whether a device reports the launcher's USB IDs; another kind of device may too.
+constexpr bool hasLauncherIds(std::uint16_t vendor, std::uint16_t product)
+{
+    return vendor == LauncherVendorId && product == LauncherProductId;
+}
+
 // The output report carrying `command`: report ID 0, the command, then zeros, exactly `length`
 // bytes. `length` counts the report-ID byte, so 0 gives an empty report and 1 the ID alone.
 std::vector<std::uint8_t> outputReport(std::uint8_t command, std::size_t length);

@@ -21,8 +21,7 @@ std::vector<HeldLauncher> heldLaunchers(const LauncherLink &link)
 {
     std::vector<HeldLauncher> held;
     for (const hid::HidDevice *device : link.controller()->devices()) {
-        if (!device->isPluggedIn() || device->vendorId() != LauncherVendorId ||
-            device->productId() != LauncherProductId)
+        if (!device->isPluggedIn() || !hasLauncherIds(device->vendorId(), device->productId()))
             continue;
         const Drivability drivability = launcherStateOf(*device).drivability;
         // The launcher's IDs, but no command taken: another kind of device.

@@ -16,7 +16,7 @@ namespace {
 
 bool isLauncher(const hid::HidDevice *device)
 {
-    return device->vendorId() == LauncherVendorId && device->productId() == LauncherProductId;
+    return hasLauncherIds(device->vendorId(), device->productId());
 }
 
 bool drivable(const hid::HidDevice &device)
