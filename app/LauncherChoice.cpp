@@ -94,11 +94,7 @@ chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<Listed
             drivable.emplace_back(launcher.state.node, launcher.port);
     }
     if (drivable.size() > 1) {
-        const std::vector<std::string> lines = choiceNeededLines(drivable);
-        std::string text;
-        for (const std::string &line : lines)
-            text += (text.empty() ? "" : "\n") + line;
-        return refused(std::move(text));
+        return refused(choiceNeededText(drivable));
     }
     // One launcher that can be driven, or none yet: that one, or the first to come, as always.
     const std::string port = drivable.size() == 1 ? drivable.front().second

@@ -43,12 +43,8 @@ std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLaunche
             if (launcher.drivable)
                 drivable.emplace_back(launcher.node, launcher.port);
         }
-        if (drivable.size() > 1) {
-            std::string text;
-            for (const std::string &line : choiceNeededLines(drivable))
-                text += (text.empty() ? "" : "\n") + line;
-            return CallRefusal{"BadArgument", text};
-        }
+        if (drivable.size() > 1)
+            return CallRefusal{"BadArgument", choiceNeededText(drivable)};
     }
     if (driven != held.end())
         return LauncherPick{driven->port, onlyLauncher};

@@ -74,16 +74,15 @@ std::string choiceNotPluggedInText(const std::string &port)
     return programLine("the launcher at " + printable(port) + " is not plugged in");
 }
 
-std::vector<std::string>
-choiceNeededLines(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
+std::string choiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
 {
-    std::vector<std::string> lines{programLine(
+    std::string text{programLine(
         std::to_string(nodesAndPorts.size()) +
         " launchers can be driven: say which one with --device PORT or --device NODE, or with "
         "device= under [launcher] in the settings file")};
     for (const auto &[node, port] : nodesAndPorts)
-        lines.push_back("  " + printable(node) + "  " + portText(port));
-    return lines;
+        text += "\n  " + printable(node) + "  " + portText(port);
+    return text;
 }
 
 } // namespace korvanel

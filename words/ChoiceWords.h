@@ -30,8 +30,7 @@ std::string launcherAtPortText(const std::string &name, const std::string &port)
 std::string choiceNotPluggedInText(const std::string &port);
 
 // No choice, and more than one launcher that can be driven: the lines to say, the first one
-// asking for a choice, then one for each launcher (its node and its port).
-std::vector<std::string>
-choiceNeededLines(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts);
+// asking for a choice, then one for each launcher (its node and its port), joined by '\n'.
+std::string choiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts);
 
 } // namespace korvanel
