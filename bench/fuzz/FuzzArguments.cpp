@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> kept;
     for (const std::string &piece : pieces) {
         argv.push_back(piece.c_str());
-        if (!piece.empty())
+        // The one empty argument kept is the launcher right after a leading --device.
+        const bool afterDevice = kept.size() == 1 && kept.front() == "--device";
+        if (!piece.empty() || afterDevice)
             kept.push_back(piece);
     }
     const std::vector<std::string> args =
@@ -88,6 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     using namespace korvanel;
     const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
+    if (!kept.empty() && kept.front() == "--device") {
+        // The actions or --service after it, or the fault of a chain.
+        const auto *error = std::get_if<ArgumentError>(&invocation);
+        if (!std::holds_alternative<ActionChain>(invocation) &&
+            !std::holds_alternative<ServeOnBus>(invocation) && !(error && error->inChain()))
+            fail("--device gave neither a chain, the service nor a chain's fault for", input);
+        return 0;
+    }
     if (!kept.empty() && isActionOption(kept.front())) {
         if (const auto *chain = std::get_if<ActionChain>(&invocation)) {
             if (chain->actions.empty() || chain->actions.size() > kept.size())
