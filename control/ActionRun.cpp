@@ -77,6 +77,8 @@ Step ActionRun::step(TimePoint now)
             step.command = hold->command;
             // A stop that shows is looked at again when it would hold, report or not.
             step.wakeAt = std::min({hold->until, deadline_, stops.nextHold(now)});
+            if (hold->command != CmdStop)
+                step.stopBy = std::min(hold->until, deadline_);
             break;
         }
         if (const auto *fault = std::get_if<RunFault>(&outcome))
@@ -97,6 +99,8 @@ Step ActionRun::step(TimePoint now)
 
     // Any stop that shows withholds its direction at once, held or not.
     step.command = commandInForce(step.command, false, stops.byte0(), stops.byte1());
+    if (step.command == CmdStop)
+        step.stopBy.reset();
     return step;
 }
 

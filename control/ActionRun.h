@@ -68,6 +68,10 @@ struct Step {
     // Running: wake the run at this time at the latest (round up to the timer's resolution,
     // never down). Only after showTargets is it `now`: wake it again at once.
     TimePoint wakeAt = TimePoint::max();
+    // Running: the time by which the command must have stopped, should the run be woken late
+    // (the end of a timed move or of a shot, an action's bound). None while it is a stop, and
+    // where only a report ends it.
+    std::optional<TimePoint> stopBy;
     // The chain reached --targets: show the table now, before advancing again.
     bool showTargets = false;
     std::optional<RunFault> fault; // Failed only

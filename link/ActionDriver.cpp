@@ -110,10 +110,12 @@ void ActionDriver::go(Step (ActionRun::*next)(TimePoint))
                       std::chrono::ceil<std::chrono::milliseconds>(step.wakeAt - now).count()));
     // The table is printed where the chain has it, after the stop that ended the action
     // before it, and the run goes on at once.
+    bool sent = false;
     while (step.showTargets && step.state == Step::State::Running) {
         if (step.command != sent_) {
             sent_ = step.command;
             outlets_.send(step.command);
+            sent = true;
         }
         if (outlets_.showTargets)
             outlets_.showTargets();
@@ -122,7 +124,13 @@ void ActionDriver::go(Step (ActionRun::*next)(TimePoint))
     if (step.command != sent_ || step.state != Step::State::Running) {
         sent_ = step.command;
         outlets_.send(step.command);
+        sent = true;
     }
+    // Each command that goes out lets go of the end kept for the one before (LauncherLink).
+    const bool keepEnd = sent ? step.stopBy.has_value() : step.stopBy != stopBy_;
+    stopBy_ = step.stopBy;
+    if (outlets_.stopBy && keepEnd)
+        outlets_.stopBy(stopBy_);
     if (step.state != Step::State::Running) {
         halt();
         outlets_.end(step);

@@ -29,6 +29,9 @@ class ActionDriver : public QObject {
         // Called before each step, to learn of a pause in time for it: it calls paused()
         // when the process was stopped behind the run's back.
         std::function<void()> beforeAdvance;
+        // After each command that went out, and whenever it changes: the time by which the
+        // command must stop whether the run is woken or not (Step::stopBy), none for none.
+        std::function<void(std::optional<TimePoint>)> stopBy;
     };
 
     ActionDriver(ActionRun run, Outlets outlets, QObject *parent = nullptr);
@@ -65,7 +68,8 @@ class ActionDriver : public QObject {
     bool started_ = false;
     bool ended_ = false;
     bool suspended_ = false;
-    Command sent_ = CmdStop; // what the run asked for last
+    Command sent_ = CmdStop;          // what the run asked for last
+    std::optional<TimePoint> stopBy_; // what outlets_.stopBy was told last
 };
 
 } // namespace korvanel

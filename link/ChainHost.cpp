@@ -60,17 +60,17 @@ void ChainHost::start(std::vector<PlannedAction> actions, RunSettings settings, 
     // The chain belongs to the launcher it starts on: one plugged in meanwhile gets nothing.
     link_->keepToDriven(true);
     link_->facts().reckonBy(Clock::now(), settings.span, settings.travel);
-    driver_ =
-        std::make_unique<ActionDriver>(ActionRun(std::move(actions), settings, link_->facts()),
-                                       ActionDriver::Outlets{[this](Command c) { link_->send(c); },
-                                                             {},
-                                                             [this](const Step &step) {
-                                                                 record_.actionFault = step.fault;
-                                                                 record_.actionsDone =
-                                                                     !step.fault.has_value();
-                                                                 finish(StoppedBy::Nobody);
-                                                             },
-                                                             [this] { notePause(); }});
+    driver_ = std::make_unique<ActionDriver>(
+        ActionRun(std::move(actions), settings, link_->facts()),
+        ActionDriver::Outlets{[this](Command c) { link_->send(c); },
+                              {},
+                              [this](const Step &step) {
+                                  record_.actionFault = step.fault;
+                                  record_.actionsDone = !step.fault.has_value();
+                                  finish(StoppedBy::Nobody);
+                              },
+                              [this] { notePause(); },
+                              [this](std::optional<TimePoint> at) { link_->stopBy(at); }});
     // A launcher that has been reporting is known by its latest report; one just driven gets a
     // moment to say where its end stops are.
     if (reported_) {
@@ -185,6 +185,7 @@ void ChainHost::report(hid::HidDevice *device, const std::uint8_t *data, std::ui
 
 void ChainHost::notePause()
 {
+    link_->catchUp();
     const std::optional<TimePoint> stoppedAt = lastResortStop().takeWritten();
     if (!stoppedAt)
         return;

@@ -85,6 +85,10 @@ void LauncherLink::arrival(hid::HidDevice *device)
     // The launcher left behind would keep its last command for ever: stop it first. One this
     // process never wrote to was never moved by it, and gets nothing: it may be no launcher
     // at all, only a device with the launcher's IDs.
+    if (changed) {
+        deadlineStop_.disarm();
+        catchUp();
+    }
     if (driven_ && changed && drivenWritten_ && !stopFirmly(driven_))
         owedStops_.push_back(driven_);
     if (changed)
@@ -114,6 +118,8 @@ bool LauncherLink::removal(hid::HidDevice *device)
             showUndriven(device);
         return false;
     }
+    deadlineStop_.disarm();
+    catchUp();
     controller_->destroy(driven_);
     driven_ = nullptr;
     drivenWritten_ = false;
@@ -127,6 +133,8 @@ bool LauncherLink::removal(hid::HidDevice *device)
 
 void LauncherLink::driveNext()
 {
+    deadlineStop_.disarm();
+    catchUp();
     driven_ = drivableLauncher();
     drivenWritten_ = false;
     if (driven_)
@@ -141,6 +149,7 @@ std::optional<EndStops> LauncherLink::report(hid::HidDevice *device, const std::
     // Only the driven launcher's end stops count.
     if (device != driven_)
         return std::nullopt;
+    catchUp();
     const std::optional<EndStops> stops = endStopBytes(data, size);
     if (stops) {
         const TimePoint now = Clock::now();
@@ -161,6 +170,9 @@ Command LauncherLink::outgoing(Command command)
 
 void LauncherLink::send(Command command)
 {
+    // Once this returns no deadline stop can come after the command below.
+    deadlineStop_.disarm();
+    catchUp();
     command = outgoing(command);
     inForce_ = command;
     if (!canDrive())
@@ -178,6 +190,27 @@ void LauncherLink::send(Command command)
     // Where the launcher points follows what it took.
     if (result)
         facts_.commandTaken(now, command);
+}
+
+void LauncherLink::stopBy(std::optional<TimePoint> at)
+{
+    if (!at || !canDrive() || inForce_ == CmdStop || notTaken_) {
+        deadlineStop_.disarm();
+        return;
+    }
+    deadlineStop_.arm(driven_->descriptor(),
+                      outputReport(CmdStop, driven_->caps().outputReportByteLength), *at);
+}
+
+void LauncherLink::catchUp()
+{
+    const std::optional<TimePoint> stoppedAt = deadlineStop_.takeWritten();
+    if (!stoppedAt)
+        return;
+    qCDebug(linkLog, "%.6f sent %s: 00 at the move's end, the event loop being late",
+            secondsOf(*stoppedAt), driven_ ? driven_->node().c_str() : "-");
+    inForce_ = CmdStop;
+    facts_.commandTaken(*stoppedAt, CmdStop);
 }
 
 void LauncherLink::noteResult(hid::HidWriteResult result)
@@ -202,6 +235,7 @@ void LauncherLink::noteResult(hid::HidWriteResult result)
 
 void LauncherLink::retry()
 {
+    catchUp();
     if (notTaken_ && !sentThisTick_)
         send(inForce_);
     std::erase_if(owedStops_, [this](hid::HidDevice *device) { return writeStop(device); });
@@ -265,6 +299,8 @@ bool LauncherLink::makeSureAllStopped()
 bool LauncherLink::release()
 {
     const bool allStopped = makeSureAllStopped();
+    // Its duplicate of the descriptor would keep the launcher held.
+    deadlineStop_.disarm();
     if (driven_) {
         // Closed, not destroyed: the controller makes a plugged-in device it destroys anew,
         // opened and locked, which would hold the launcher until the process is gone.

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Command.h"
+#include "DeadlineStop.h"
 #include "HidOs.h"
 #include "KnownPositions.h"
 #include "Launcher.h"
@@ -85,8 +86,14 @@ class LauncherLink : public QObject {
                                    std::uint16_t size);
 
     // The only write path: `command` to the driven launcher, when it takes commands; a stop
-    // instead once the process is told to end.
+    // instead once the process is told to end. It lets go of the end kept by stopBy().
     void send(Command command);
+    // The command in force must have stopped by `at`, whether whoever sent it is woken in time
+    // or not (DeadlineStop); none lets go of that end.
+    void stopBy(std::optional<TimePoint> at);
+    // A stop that DeadlineStop wrote is what the launcher took: the facts and the command in
+    // force follow it. Before anything reads the facts; send() and report() do it themselves.
+    void catchUp();
     // What send() makes of `command`: a stop once the process is told to end.
     static Command outgoing(Command command);
     // The command last asked for, which is in force once it has gone out.
@@ -123,6 +130,7 @@ class LauncherLink : public QObject {
     bool sentThisTick_ = false;  // a write went to the driven launcher during this tick
     bool drivenWritten_ = false; // a write went to the driven launcher since it was driven
     bool keepToDriven_ = false;
+    DeadlineStop deadlineStop_;
 };
 
 } // namespace korvanel

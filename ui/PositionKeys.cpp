@@ -166,8 +166,11 @@ void PositionKeys::start(std::vector<PlannedAction> actions, RunSettings setting
     // The driver of an action that ended is replaced only here, never from within its own end.
     action_ = std::make_unique<ActionDriver>(
         ActionRun(std::move(actions), settings, facts_),
-        ActionDriver::Outlets{
-            outlets_.send, {}, [this](const Step &step) { ended(step); }, outlets_.beforeAdvance});
+        ActionDriver::Outlets{outlets_.send,
+                              {},
+                              [this](const Step &step) { ended(step); },
+                              outlets_.beforeAdvance,
+                              outlets_.stopBy});
     action_->start();
 }
 

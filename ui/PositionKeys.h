@@ -39,6 +39,7 @@ class PositionKeys {
         std::function<void(const std::string &)> say; // a line for the terminal
         std::function<void()> beforeAdvance;          // an action's, see ActionDriver
         std::function<void()> ended; // an action has ended or was stopped, the stop sent
+        std::function<void(std::optional<TimePoint>)> stopBy; // an action's, see ActionDriver
     };
 
     // `light` shows the notes and the position; `window` is the parent of the dialog of S;

@@ -79,6 +79,7 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
         };
         outlets.send = [this](Command c) { sendActionCommand(c); };
         outlets.beforeAdvance = [this] { notePause(); };
+        outlets.stopBy = [this](std::optional<TimePoint> at) { link_->stopBy(at); };
         outlets.ended = [this] { tellActivity(Clock::now()); };
         outlets.say = [this](const std::string &line) {
             if (onKeyLine)
@@ -130,7 +131,8 @@ void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings
                                   record_.actionsDone = !step.fault.has_value();
                                   endActions();
                               },
-                              [this] { notePause(); }});
+                              [this] { notePause(); },
+                              [this](std::optional<TimePoint> at) { link_->stopBy(at); }});
 }
 
 void TwPindle::startActions()
@@ -310,6 +312,7 @@ void TwPindle::Timer1Timer()
 
 void TwPindle::notePause()
 {
+    link_->catchUp();
     const std::optional<TimePoint> stoppedAt = lastResortStop().takeWritten();
     if (!stoppedAt)
         return;
@@ -342,6 +345,9 @@ void TwPindle::ShowCommand(Command c)
 void TwPindle::SendCommand(Command c)
 {
     link_->send(c);
+    // A scripted run's end is kept below the event loop too: the tick stops it by then.
+    if (run_ && c != CmdStop)
+        link_->stopBy(Deadline + TickInterval);
 }
 
 void TwPindle::makeSureAllStopped()

@@ -30,6 +30,11 @@ HidWriteResult HidDevice::write(const std::uint8_t *data, std::size_t length)
     return handle_->write(data, length);
 }
 
+int HidDevice::descriptor() const
+{
+    return handle_ ? handle_->descriptor() : -1;
+}
+
 bool HidDevice::keepLastResortReport(const std::vector<std::uint8_t> &report)
 {
     forgetLastResortReport();

@@ -52,6 +52,8 @@ class HidDevice {
     // program stopping the launcher itself. Kept until the device is closed; false when it
     // cannot be kept (no descriptor, no room).
     bool keepLastResortReport(const std::vector<std::uint8_t> &report);
+    // The descriptor write() uses, for a plain write(2) from another thread; -1 when closed.
+    int descriptor() const;
 
     // Installs the handler for input reports and starts the reader if the device is claimed,
     // plugged in, opened for reading and writing, and has none running.

@@ -79,7 +79,8 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
              end = step;
              QCoreApplication::exit(0);
          },
-         {}});
+         {},
+         [&](std::optional<TimePoint> at) { link.stopBy(at); }});
     link.events.reported = [&] { driver.report(); };
     driver.start();
     QTimer guard;
