@@ -53,7 +53,7 @@ void LauncherFacts::believe(TimePoint now)
     }
     held0_ = held[0];
     held1_ = held[1];
-    tracker_.endStopsSeen(now, held0_, held1_);
+    tracker_.endStopsSeen(now, held0_, held1_, lastReport_);
 }
 
 void LauncherFacts::commandTaken(TimePoint now, Command command)

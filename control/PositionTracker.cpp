@@ -16,11 +16,17 @@ void PositionTracker::commandSent(TimePoint now, Command command)
 {
     catchUp(now);
     sent_ = command;
+    if (command & (CmdLeft | CmdRight))
+        panDriven_ = std::max(panDriven_, now);
+    if (command & (CmdUp | CmdDown))
+        tiltDriven_ = std::max(tiltDriven_, now);
 }
 
-void PositionTracker::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1)
+void PositionTracker::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1,
+                                   std::optional<TimePoint> reportedAt)
 {
     catchUp(now);
+    const TimePoint reported = reportedAt.value_or(now);
     stopByte0_ = stopByte0;
     stopByte1_ = stopByte1;
     for (const Direction &direction : Directions) {
@@ -33,7 +39,9 @@ void PositionTracker::endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::u
         // it was, and the reckoning from that stop knows better where it is.
         std::optional<double> &degrees = direction.axis == Axis::Pan ? pan_ : tilt_;
         const bool awayFrom = (sent_ & direction.opposite) && !(sent_ & direction.command);
-        if (!(degrees && awayFrom))
+        // Reports wait while the event loop is held up: one from before the axis moved off.
+        const bool stale = reported < (direction.axis == Axis::Pan ? panDriven_ : tiltDriven_);
+        if (!(degrees && (awayFrom || stale)))
             degrees = direction.towardsSpan ? spanOf(span_, direction.axis) : 0.0;
     }
 }

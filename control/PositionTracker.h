@@ -23,8 +23,11 @@ class PositionTracker {
 
     // The command sent to the launcher at `now`, in force until the next one.
     void commandSent(TimePoint now, Command command);
-    // The end stops the launcher reported at `now` (StopByte0, StopByte1).
-    void endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1);
+    // The end stops the launcher reported (StopByte0, StopByte1), looked at `now`; `reportedAt`
+    // is when the report came, `now` when none is given. A report that came before its axis
+    // was last driven tells where the launcher was, not where it is: it sets nothing there.
+    void endStopsSeen(TimePoint now, std::uint8_t stopByte0, std::uint8_t stopByte1,
+                      std::optional<TimePoint> reportedAt = std::nullopt);
     // New travel times (after a calibration), used from `now` on.
     void setTravel(TimePoint now, std::optional<TravelTimes> travel);
     // Nothing is known any more (the launcher was away, and may have been turned by hand).
@@ -45,6 +48,9 @@ class PositionTracker {
     std::optional<TravelTimes> travel_;
     TimePoint since_{};
     Command sent_ = CmdStop;
+    // When a command last drove each axis, either way.
+    TimePoint panDriven_ = TimePoint::min();
+    TimePoint tiltDriven_ = TimePoint::min();
     std::uint8_t stopByte0_ = 0;
     std::uint8_t stopByte1_ = 0;
     std::optional<double> pan_;

@@ -178,6 +178,22 @@ TEST(PositionTracker, NewTravelTimesCountFromWhenTheyCame)
     EXPECT_NEAR(tracker.pan(Start + 2500ms).value_or(-1), 150, 1e-9);
 }
 
+// Reports wait while the event loop is held up. Looked at after the launcher was driven off
+// the corner and stopped, the corner's report says where it was, not where it is.
+TEST(PositionTracker, AReportFromBeforeTheMoveSetsNothing)
+{
+    PositionTracker tracker(Wide, Travel);
+    tracker.endStopsSeen(Start, D, L);
+    tracker.commandSent(Start + 10ms, CmdRight | CmdUp);
+    tracker.commandSent(Start + 610ms, CmdStop);
+    const Position moved{30, 20}; // 600 ms of 6 s right, of 1.2 s up
+    tracker.endStopsSeen(Start + 900ms, D, L, Start);
+    EXPECT_EQ(tracker.position(Start + 900ms), moved);
+    // A report that came after the move still sets the axis it shows.
+    tracker.endStopsSeen(Start + 950ms, D, 0, Start + 940ms);
+    EXPECT_EQ(tracker.position(Start + 950ms), (Position{30, 0}));
+}
+
 TEST(PositionTracker, ForgetMakesItUnknown)
 {
     PositionTracker tracker(Wide, Travel);

@@ -15,10 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace korvanel {
 namespace {
@@ -110,6 +117,124 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     ASSERT_TRUE(reckoned);
     EXPECT_NEAR(reckoned->pan, at.pan, 0.03 * Small.pan);
     EXPECT_NEAR(reckoned->tilt, at.tilt, 0.03 * Small.tilt);
+    problems.expectNoneLeft();
+}
+
+// The event loop that times a move also answers other programs over the session bus, and a
+// flood of their calls can hold it up for as long as they like. Here a move's end is due while
+// the loop sleeps: the stop goes out on time all the same, the run learns when it went out,
+// and its correction lands the aim where it was meant to.
+TEST(LinkChain, AMoveEndsOnTimeWhileTheLoopIsHeldUp)
+{
+    test::FakeHidOs hid;
+    // Stops written beside the link's own write path (the deadline's, the last resort's)
+    // reach the simulated launcher through this pipe, the moment they are written.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    hid.sendDescriptorsTo(pipeEnds[1]);
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    test::ProblemLog problems;
+    LauncherLink link(hid.share());
+    ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
+
+    test::SimulatedLauncherConfig config;
+    config.travel = Quick;
+    config.startPan = 0.6;
+    config.startTilt = 0.3;
+    std::mutex simulated;
+    test::SimulatedLauncher launcher(config, Clock::now());
+    std::vector<std::pair<TimePoint, Command>> taken; // what the launcher took, and when
+    const auto take = [&](Command c) {
+        std::lock_guard lock(simulated);
+        const TimePoint now = Clock::now();
+        launcher.receive(now, c);
+        taken.emplace_back(now, c);
+    };
+    hid.onWrite([&](const test::FakeHidOs::Write &write) {
+        if (write.error == 0 && write.bytes.size() >= 2)
+            take(static_cast<Command>(write.bytes[1]));
+    });
+    std::atomic<bool> reading{true};
+    std::thread beside([&] {
+        std::uint8_t report[8];
+        while (reading) {
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            if (::poll(&ready, 1, 10) == 1 && ::read(pipeEnds[0], report, sizeof report) >= 2)
+                take(static_cast<Command>(report[1]));
+        }
+    });
+    // Reports come every 10 ms whatever the loop does, as a launcher's do.
+    std::thread reports([&] {
+        while (reading) {
+            std::vector<std::uint8_t> report(8, 0);
+            {
+                std::lock_guard lock(simulated);
+                launcher.runTo(Clock::now());
+                report[0] = launcher.stopByte0();
+                report[1] = launcher.stopByte1();
+            }
+            hid.feed("L", std::move(report));
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+
+    const RunSettings settings{Small, Quick, 300ms};
+    link.keepToDriven();
+    link.facts().reckonBy(Clock::now(), settings.span, settings.travel);
+    std::optional<Step> end;
+    std::optional<TimePoint> moveSent;
+    ActionDriver driver(ActionRun({Home{}, AimAt{150, 20}}, settings, link.facts()),
+                        {[&](Command c) {
+                             link.send(c);
+                             // The aim's move, Right and Up from the corner: the loop sleeps
+                             // through its end.
+                             if ((c & CmdRight) && !moveSent) {
+                                 moveSent = Clock::now();
+                                 QTimer::singleShot(0, [] { std::this_thread::sleep_for(700ms); });
+                             }
+                         },
+                         {},
+                         [&](const Step &step) {
+                             end = step;
+                             QCoreApplication::exit(0);
+                         },
+                         [&] { link.catchUp(); },
+                         [&](std::optional<TimePoint> at) { link.stopBy(at); }});
+    link.events.reported = [&] { driver.report(); };
+    driver.start();
+    QTimer bound;
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(30s);
+    ASSERT_EQ(QCoreApplication::exec(), 0) << "the chain did not end";
+    reading = false;
+    reports.join();
+    beside.join();
+    hid.onWrite({});
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->state, Step::State::Finished);
+    ASSERT_TRUE(moveSent);
+    std::lock_guard lock(simulated);
+    // Up ends first, after half the tilt's travel (150 ms): the stop follows within the grace
+    // and some scheduling, not when the loop wakes 700 ms on.
+    const auto stopped = std::find_if(taken.begin(), taken.end(), [&](const auto &t) {
+        return t.first > *moveSent && t.second == CmdStop;
+    });
+    ASSERT_NE(stopped, taken.end()) << "the move was never stopped";
+    const auto ranFor = std::chrono::duration_cast<milliseconds>(stopped->first - *moveSent);
+    EXPECT_GE(ranFor, 150ms);
+    EXPECT_LE(ranFor, 150ms + DeadlineStopGrace + 40ms) << "the move ran on while the loop slept";
+    const Position at = launcher.degrees(Small);
+    EXPECT_NEAR(at.pan, 150, 0.01 * Small.pan);
+    EXPECT_NEAR(at.tilt, 20, 0.01 * Small.tilt);
+    EXPECT_EQ(launcher.command(), CmdStop);
+    // The run reckoned from the moment the stop went out, not from when it learnt of it.
+    const std::optional<Position> reckoned = link.facts().position(Clock::now());
+    ASSERT_TRUE(reckoned);
+    EXPECT_NEAR(reckoned->pan, at.pan, 0.01 * Small.pan);
+    EXPECT_NEAR(reckoned->tilt, at.tilt, 0.01 * Small.tilt);
     problems.expectNoneLeft();
 }
 
