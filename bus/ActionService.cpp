@@ -35,7 +35,8 @@ ServedPosition servedPosition(const std::optional<Position> &position)
 } // namespace
 
 ActionService::ActionService(Front front, QProcessEnvironment environment, QObject *parent)
-    : QObject(parent), front_(std::move(front)), environment_(std::move(environment))
+    : QObject(parent), front_(std::move(front)), environment_(std::move(environment)),
+      settings_(environment_)
 {
     registerServedPosition();
     new Korvanel1Adaptor(this);
@@ -95,8 +96,7 @@ ServedPosition ActionService::position() const
 
 bool ActionService::calibrated() const
 {
-    const auto read = readKnownPositionsFile(environment_);
-    const auto *file = std::get_if<KnownPositionsFile>(&read);
+    const auto *file = std::get_if<KnownPositionsFile>(&settings_.read());
     if (!file)
         return false;
     // The launcher a call would drive now; for lack of a choice among several, none is.
@@ -173,17 +173,24 @@ void ActionService::take(const ActionCall &call)
 {
     if (!calledFromDBus())
         return;
-    // The arguments first: a bad call is told so whatever else runs.
-    auto prepared =
-        prepareCall(call, environment_, [this](const std::optional<std::string> &asked) {
-            return servedPick(heldNow(), front_.only, asked);
-        });
-    if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
+    // The arguments first: a bad call is told so whatever else runs. Then a call that cannot
+    // be served now is told so before the settings are looked at, so a flood of calls costs
+    // the loop that times the running action next to nothing.
+    const auto chain = chainOfCall(call);
+    if (const auto *refusal = std::get_if<CallRefusal>(&chain)) {
         replyError(message(), refusal->error, refusal->line);
         return;
     }
     if (busy()) {
         replyError(message(), "Busy", busyText());
+        return;
+    }
+    auto prepared = prepareChain(std::get<ActionChain>(chain), settings_.read(),
+                                 [this](const std::optional<std::string> &asked) {
+                                     return servedPick(heldNow(), front_.only, asked);
+                                 });
+    if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
+        replyError(message(), refusal->error, refusal->line);
         return;
     }
     setDelayedReply(true);

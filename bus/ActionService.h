@@ -5,6 +5,7 @@
 #include "ChainEnd.h"
 #include "HeldLaunchers.h"
 #include "ServedPosition.h"
+#include "SettingsCache.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -99,6 +100,7 @@ class ActionService : public QObject, protected QDBusContext {
 
     Front front_;
     QProcessEnvironment environment_;
+    mutable SettingsCache settings_;
     std::optional<QDBusConnection> connection_;
     std::optional<QDBusMessage> pending_; // the call whose action runs
     QDBusServiceWatcher *watcher_ = nullptr;

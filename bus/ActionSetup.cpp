@@ -26,7 +26,14 @@ std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &
                                                              const QProcessEnvironment &environment,
                                                              const LauncherPick &pick)
 {
-    const auto read = readKnownPositionsFile(environment);
+    return prepareActions(chain, readKnownPositionsFile(environment), pick);
+}
+
+std::variant<ActionSetup, ActionSetupFailure>
+prepareActions(const ActionChain &chain,
+               const std::variant<KnownPositionsFile, SettingsError> &read,
+               const LauncherPick &pick)
+{
     if (const auto *error = std::get_if<SettingsError>(&read))
         return ActionSetupFailure{programLine(settingsErrorText(*error)), ExitArgumentError};
     const QString &path = std::get<KnownPositionsFile>(read).file;

@@ -56,6 +56,11 @@ struct ActionSetupFailure {
 std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
                                                              const QProcessEnvironment &environment,
                                                              const LauncherPick &pick = {});
+// The same, from the settings file as already read.
+std::variant<ActionSetup, ActionSetupFailure>
+prepareActions(const ActionChain &chain,
+               const std::variant<KnownPositionsFile, SettingsError> &read,
+               const LauncherPick &pick = {});
 
 // Whether the chain only shows the table: it needs neither a launcher nor a window.
 bool onlyShowsTargets(const std::vector<PlannedAction> &actions);

@@ -104,11 +104,17 @@ prepareCall(const ActionCall &call, const QProcessEnvironment &environment, cons
     auto chain = chainOfCall(call);
     if (auto *refusal = std::get_if<CallRefusal>(&chain))
         return std::move(*refusal);
-    const ActionChain &actions = std::get<ActionChain>(chain);
+    return prepareChain(std::get<ActionChain>(chain), readKnownPositionsFile(environment), pick);
+}
+
+std::variant<ActionSetup, CallRefusal>
+prepareChain(const ActionChain &actions,
+             const std::variant<KnownPositionsFile, SettingsError> &read, const CallPick &pick)
+{
     auto picked = pick(actions.device);
     if (auto *refusal = std::get_if<CallRefusal>(&picked))
         return std::move(*refusal);
-    auto setup = prepareActions(actions, environment, std::get<LauncherPick>(picked));
+    auto setup = prepareActions(actions, read, std::get<LauncherPick>(picked));
     if (auto *failure = std::get_if<ActionSetupFailure>(&setup))
         return CallRefusal{busErrorOfStatus(failure->status), std::move(failure->line)};
     return std::move(std::get<ActionSetup>(setup));

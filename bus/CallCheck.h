@@ -54,5 +54,9 @@ using CallPick =
     std::function<std::variant<LauncherPick, CallRefusal>(const std::optional<std::string> &)>;
 std::variant<ActionSetup, CallRefusal>
 prepareCall(const ActionCall &call, const QProcessEnvironment &environment, const CallPick &pick);
+// The same for a chain already checked (chainOfCall), from the settings file as already read.
+std::variant<ActionSetup, CallRefusal>
+prepareChain(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
+             const CallPick &pick);
 
 } // namespace korvanel

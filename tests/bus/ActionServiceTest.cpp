@@ -75,7 +75,6 @@ TEST_F(ActionServiceTest, ABadCallIsToldSoWhileAnotherActionRuns)
         {"AimAt",
          {std::numeric_limits<double>::quiet_NaN(), 1.0},
          "--aim 'nan,1': PAN and TILT are numbers of degrees, as in --aim 120.5,10"},
-        {"Aim", {QStringLiteral("carol")}, "no target \"carol\"; the targets are: alice"},
         {"Run", {QStringList{"--aim"}}, "--aim needs PAN,TILT in degrees or a target's name"},
     };
     for (const Bad &each : bad) {
@@ -83,6 +82,9 @@ TEST_F(ActionServiceTest, ABadCallIsToldSoWhileAnotherActionRuns)
         expectRefused(call(other_, each.method, each.arguments), "BadArgument", each.sentence,
                       Promptly);
     }
+    // What only the settings can tell waits its turn: a call that would wait is Busy before
+    // the settings file is read.
+    expectRefused(call(other_, "Aim", {QStringLiteral("carol")}), "Busy", busyText(), Promptly);
     EXPECT_FALSE(homing.isFinished());
     EXPECT_EQ(lastCommand(), Homing) << "the running action goes on";
     reportTheCorner();
