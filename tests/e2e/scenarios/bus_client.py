@@ -16,6 +16,12 @@ Prints one JSON line for each thing it sees, times on the clock of the launcher 
       MIX a JSON list of [KIND, METHOD, SIGNATURE, ARGS], taken in turn. One line once all
       are answered: {"outcomes": {KIND: {ANSWER: COUNT}}, "started", "answered": {ANSWER:
       [FIRST, LAST]}}, ANSWER "reply" or the error's name.
+  storm SECONDS CONNECTIONS CALLS MIX
+      CONNECTIONS connections that keep CALLS calls in flight between them for SECONDS: each
+      answer sends the next call. MIX a JSON list of [KIND, INTERFACE, METHOD, SIGNATURE,
+      ARGS], taken in turn. {"event": "storming", "t"} once the first answers have come back,
+      then one line once all are answered: {"outcomes": {KIND: {ANSWER: COUNT}}, "calls",
+      "slowest_ms": {KIND: MS}}.
 """
 import json
 import os
@@ -142,6 +148,46 @@ def flood(connections, calls, mix):
     say(outcomes=outcomes, started=started, answered=answered)
 
 
+def storm(seconds, connections, calls, mix):
+    loop = main_loop()
+    buses = [dbus.bus.BusConnection(dbus.bus.BusConnection.TYPE_SESSION)
+             for _ in range(connections)]
+    outcomes = {}
+    slowest = {}
+    state = {"sent": 0, "left": 0, "told": False}
+    until = time.monotonic() + seconds
+
+    def send(bus):
+        kind, interface, method, signature, given = mix[state["sent"] % len(mix)]
+        state["sent"] += 1
+        state["left"] += 1
+        sent = time.monotonic()
+        bus.call_async(NAME, PATH, interface, method, signature, given,
+                       reply_handler=lambda *_: answer(bus, kind, sent, "reply"),
+                       error_handler=lambda e: answer(bus, kind, sent, e.get_dbus_name()),
+                       timeout=CALL_TIMEOUT_S)
+
+    def answer(bus, kind, sent, outcome):
+        t = time.monotonic()
+        counts = outcomes.setdefault(kind, {})
+        counts[outcome] = counts.get(outcome, 0) + 1
+        slowest[kind] = max(slowest.get(kind, 0), int((t - sent) * 1000))
+        state["left"] -= 1
+        if not state["told"] and state["sent"] >= 2 * calls:
+            state["told"] = True
+            say(event="storming", t=t)
+        if t < until:
+            send(bus)
+        elif state["left"] == 0:
+            loop.quit()
+
+    for n in range(calls):
+        send(buses[n % connections])
+    GLib.timeout_add_seconds(seconds + CALL_TIMEOUT_S, loop.quit)
+    loop.run()
+    say(outcomes=outcomes, calls=state["sent"], unanswered=state["left"], slowest_ms=slowest)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -152,6 +198,8 @@ def main():
         monitor()
     elif what == "flood" and len(args) == 3:
         flood(int(args[0]), int(args[1]), json.loads(args[2]))
+    elif what == "storm" and len(args) == 4:
+        storm(float(args[0]), int(args[1]), int(args[2]), json.loads(args[3]))
     else:
         sys.exit(__doc__)
 

@@ -23,6 +23,9 @@
 # - no_network: the service holds no TCP, UDP or raw socket and listens on no unix socket;
 # - flood: 1000 calls at once from 10 connections: one action, every other call refused while
 #   it runs, the service still answers, its memory much the same;
+# - flood_timing: an aim with 200 calls in flight (GetAll, Calibrated, an unknown target) and an
+#   8 MiB settings file lands as well as the same aim with none, and Stop from another
+#   connection still stops the launcher at once;
 # - window (bus-window.sh): korvanel with its window under Xvfb owns the name; a chain from the
 #   command line handed to it ends on target with 0; an arrow at the window in the middle of a
 #   call ends it with Stopped and then drives; SIGTERM to the window in the middle of a call
@@ -818,6 +821,79 @@ case_flood() {
     stop_launcher flood
 }
 
+# aim_error NAME PAN TILT: sets aim_off to how far launcher NAME is from PAN,TILT degrees, in
+# percent of the span, the worse axis.
+aim_error() {
+    launcher_position "$1"
+    aim_off=$(awk -v p="$position_pan" -v t="$position_tilt" -v ep="$(percent_of "$2" 270)" \
+        -v et="$(percent_of "$3" 45)" 'BEGIN { dp = p - ep; dt = t - et; if (dp < 0) dp = -dp
+            if (dt < 0) dt = -dt; printf "%.2f\n", (dp > dt ? dp : dt) }')
+}
+
+case_flood_timing() {
+    ensure_service
+    # The largest settings file a program on the bus could make the service read for each call
+    # of its flood, were it read for each call.
+    cp "$settings" "$work/settings.small"
+    yes '; a comment line, as many as fit in 8 MiB, to make the settings file slow to read' |
+        head -c 8M >>"$settings"
+    plug storm 10 10
+    local aims='AimAt dd [20,5] AimAt dd [200,30]'
+    step "AimAt(200, 30) with nothing else on the bus"
+    bus_calls calm 60 $aims
+    expect_answer calm 2 "reply []"
+    local calm_error calm_ms
+    aim_error storm 200 30
+    calm_error=$aim_off calm_ms=$(answer_ms calm 2)
+    step "calm: answered after $calm_ms ms, $calm_error% off"
+
+    # GetAll, Calibrated and an unknown target, 200 in flight from 4 connections.
+    local mix='[["getall", "org.freedesktop.DBus.Properties", "GetAll", "s", ["IFACE"]],
+        ["calibrated", "org.freedesktop.DBus.Properties", "Get", "ss", ["IFACE", "Calibrated"]],
+        ["nobody", "IFACE", "Aim", "s", ["nobody"]]]'
+    mix=${mix//IFACE/$bus_name}
+    "$python" "$client" storm 40 4 200 "$mix" >"$work/storm.out" 2>"$work/storm.stderr" &
+    local storm_pid=$!
+    helper_pids+=("$storm_pid")
+    wait_until 60 "the storm of calls to flow" grep -q '"event":"storming"' "$work/storm.out"
+    step "AimAt(200, 30) with 200 calls in flight"
+    bus_calls stormy 60 $aims
+    expect_answer stormy 2 "reply []"
+    local stormy_error stormy_ms
+    aim_error storm 200 30
+    stormy_error=$aim_off stormy_ms=$(answer_ms stormy 2)
+    step "in the storm: answered after $stormy_ms ms, $stormy_error% off (calm: $calm_ms ms, $calm_error%)"
+    expect_between "the aim's error in the storm (% of the span)" "$stormy_error" 0 "$aim_tolerance"
+    expect_between "how much longer the aim took in the storm (ms)" "$((stormy_ms - calm_ms))" -100000 1000
+
+    step "Stop from another connection in the storm"
+    start_call_after stopper Stop '' '[]'
+    # Some 2 s from 200,30.
+    start_call long AimAt dd '[10, 5]'
+    wait_until 30 "the aim to move the launcher" moves_after storm "$(sent_count storm)"
+    sleep 0.3
+    go stopper
+    wait_call stopper 30
+    local asked
+    asked=$(answer_field stopper 1 sent)
+    step "Stop answered after $(answer_ms stopper 1) ms"
+    expect_between "ms for Stop to be answered in the storm" "$(answer_ms stopper 1)" 0 500
+    wait_call long 30
+    expect_answer long 1 Stopped
+    expect_stop_within storm "$asked" Stop 150
+
+    wait_until 120 "the storm to end" process_ended "$storm_pid"
+    wait "$storm_pid" || fail "the storm failed: $(cat "$work/storm.stderr")"
+    step "storm: $(grep outcomes "$work/storm.out")"
+    [ "$(jq -r '.unanswered' <(grep outcomes "$work/storm.out"))" = 0 ] || fail "calls of the storm went unanswered"
+    local slowest
+    slowest=$(jq -r '[.slowest_ms[]] | max' <(grep outcomes "$work/storm.out"))
+    expect_between "the slowest answer in the storm (ms)" "$slowest" 0 2000
+    expect_stopped_last storm
+    cp "$work/settings.small" "$settings"
+    stop_launcher storm
+}
+
 cases=(aim_at busy stop_call caller_killed unplugged service_signals
-    hand_off paused_caller activation no_network flood window)
+    hand_off paused_caller activation no_network flood flood_timing window)
 run_cases "$@"
