@@ -56,6 +56,9 @@ class ActionService : public QObject, protected QDBusContext {
         // The launchers there are, and the one kept to when the program was given a choice.
         std::function<std::vector<HeldLauncher>()> launchers;
         std::optional<hid::DeviceMatch> only;
+        // The bus went away, after the running call's chain was stopped: nothing is served
+        // from then on.
+        std::function<void()> busGone;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -85,6 +88,10 @@ class ActionService : public QObject, protected QDBusContext {
     void Fire(uint shots);
     void Run(const QStringList &actions);
     void Stop();
+
+  private slots:
+    // The connection to the bus is lost: with no bus there is no caller.
+    void busLost();
 
   private:
     std::vector<HeldLauncher> heldNow() const;
