@@ -27,8 +27,9 @@ namespace korvanel {
 // korvanel's object on the session bus. Each call is checked as the command line checks its
 // arguments before anything else is looked at; then one action runs at a time, whoever asks,
 // and its call is answered when it has ended. The caller holds the launcher only while it is
-// on the bus: when its connection goes, the launcher stops and the next caller is served. The
-// front (the window, or a program without one) carries the actions out.
+// on the bus: when its connection goes, the launcher stops and the next caller is served; when
+// the bus itself goes, the launcher stops and nothing is served any more. The front (the
+// window, or a program without one) carries the actions out.
 class ActionService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool Busy READ busy)
