@@ -2,6 +2,7 @@
 
 #include "ActionService.h"
 #include "ActivityWords.h"
+#include "BusWords.h"
 #include "ChainHost.h"
 #include "ChoiceWords.h"
 #include "Ending.h"
@@ -49,6 +50,8 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
+    // With no bus there is no caller: the running chain has stopped, and the service ends.
+    front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());
     host.changed = [&service] { service.frontChanged(); };
 
@@ -68,10 +71,15 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
         sayOnStderr(*line);
         return ExitBusTrouble;
     }
-    QCoreApplication::exec();
+    const bool busGone = QCoreApplication::exec() == ExitBusTrouble;
     const bool stopped = host.release();
     service.end();
-    return stopped ? ExitDone : ExitStopNotWritten;
+    // Said once every launcher is stopped and let go.
+    if (busGone)
+        sayOnStderr(sessionBusGoneText());
+    if (!stopped)
+        return ExitStopNotWritten;
+    return busGone ? ExitBusTrouble : ExitDone;
 }
 
 } // namespace korvanel

@@ -11,7 +11,7 @@ namespace korvanel {
 // `hidOs` as the window does and serves the session bus until SIGINT, SIGTERM or SIGHUP, which
 // stop the launcher before the process ends by that signal. Given `only`, it drives that
 // launcher alone, whenever it is plugged in. Returns the exit status: 17 when it cannot serve
-// (its line said), 14 when a stop never went out.
+// or loses the bus (its line said, after the stop), 14 when a stop never went out.
 int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
                const std::optional<hid::DeviceMatch> &only = std::nullopt);
 

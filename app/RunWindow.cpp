@@ -18,6 +18,7 @@
 #include "StdoutText.h"
 #include "TargetTable.h"
 #include "Unit1.h"
+#include "WindowService.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -39,28 +40,13 @@ struct RunPlan {
 };
 
 // The window serves the session bus, when one is named and nobody else serves korvanel's
-// name there; other programs' chains then run as H does.
-std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle)
+// name there.
+std::unique_ptr<ActionService> serveOnSessionBus(TwPindle &wPindle)
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!sessionBusNamed(environment))
         return nullptr;
-    ActionService::Front front;
-    front.start = [&wPindle](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
-        wPindle.runRemote(setup.actions, setup.settings, std::move(done), setup.given);
-    };
-    front.stop = [&wPindle](StoppedBy by) { wPindle.stopRemote(by); };
-    front.hold = [&wPindle](bool held) { wPindle.holdRemote(held); };
-    front.busy = [&wPindle] { return wPindle.actionRunning(); };
-    front.activity = [&wPindle] { return wPindle.activity(); };
-    front.launcher = [&wPindle] { return wPindle.launcherWords(); };
-    front.position = [&wPindle] { return wPindle.position(); };
-    front.launchers = [&wPindle] { return wPindle.launchers(); };
-    auto service = std::make_unique<ActionService>(std::move(front), environment);
-    if (service->serve(QDBusConnection::sessionBus()))
-        return nullptr; // another korvanel serves: the window goes on by itself
-    wPindle.onShownChanged = [served = service.get()] { served->frontChanged(); };
-    return service;
+    return serveThrough(wPindle, QDBusConnection::sessionBus(), environment);
 }
 
 int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
@@ -74,7 +60,7 @@ int runPlanned(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs
             sayOnStderr(problemText(problem));
         };
         plan.prepare(wPindle);
-        std::unique_ptr<ActionService> service = plan.serve ? serveThrough(wPindle) : nullptr;
+        std::unique_ptr<ActionService> service = plan.serve ? serveOnSessionBus(wPindle) : nullptr;
         // A terminal closed, a session ended, Ctrl+C: end as a closed window does, which stops
         // the launcher first. Closing an already closed window changes nothing.
         SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});

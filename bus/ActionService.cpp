@@ -25,6 +25,10 @@ QString errorName(const std::string &error)
            QString::fromStdString(error);
 }
 
+// Where the bus library tells of its own connection; a lost bus is its Disconnected signal.
+constexpr const char *LocalPath = "/org/freedesktop/DBus/Local";
+constexpr const char *LocalInterface = "org.freedesktop.DBus.Local";
+
 ServedPosition servedPosition(const std::optional<Position> &position)
 {
     if (!position)
@@ -64,6 +68,9 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
         return nameTakenText(owner, owner ? hid::processName(static_cast<int>(owner)) : "");
     }
     connection_ = connection;
+    // QtDBus hands a bus signal only to a slot named by its signature.
+    connection.connect(QString(), LocalPath, LocalInterface, QStringLiteral("Disconnected"), this,
+                       SLOT(busLost()));
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(connection);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -167,6 +174,17 @@ void ActionService::end()
     connection_->interface()->unregisterService(BusName);
     connection_->unregisterObject(BusPath);
     connection_.reset();
+}
+
+void ActionService::busLost()
+{
+    // Nothing can be answered or announced any more; the running chain ends stopped, and its
+    // caller is as gone as one whose own connection went.
+    connection_.reset();
+    if (pending_ && front_.stop)
+        front_.stop(StoppedBy::Gone);
+    if (front_.busGone)
+        front_.busGone();
 }
 
 void ActionService::take(const ActionCall &call)

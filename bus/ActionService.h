@@ -28,8 +28,9 @@ namespace korvanel {
 // korvanel's object on the session bus. Each call is checked as the command line checks its
 // arguments before anything else is looked at; then one action runs at a time, whoever asks,
 // and its call is answered when it has ended. The caller holds the launcher only while it is
-// on the bus: when its connection goes, the launcher stops and the next caller is served. The
-// front (the window, or a program without one) carries the actions out.
+// on the bus: when its connection goes, the launcher stops and the next caller is served; when
+// the bus itself goes, the launcher stops and nothing is served any more. The front (the
+// window, or a program without one) carries the actions out.
 class ActionService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool Busy READ busy)
@@ -57,6 +58,9 @@ class ActionService : public QObject, protected QDBusContext {
         // The launchers there are, and the one kept to when the program was given a choice.
         std::function<std::vector<HeldLauncher>()> launchers;
         std::optional<hid::DeviceMatch> only;
+        // The bus went away, after the running call's chain was stopped: nothing is served
+        // from then on.
+        std::function<void()> busGone;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -86,6 +90,10 @@ class ActionService : public QObject, protected QDBusContext {
     void Fire(uint shots);
     void Run(const QStringList &actions);
     void Stop();
+
+  private slots:
+    // The connection to the bus is lost: with no bus there is no caller.
+    void busLost();
 
   private:
     std::vector<HeldLauncher> heldNow() const;

@@ -12,6 +12,9 @@
 //   signals reach the loop through SignalCatcher, whose handler records the first of them
 //   (caughtEndingSignal) and writes a byte to a pipe; the process then ends by that signal,
 //   so a shell sees 128+n and stops an `a && b` chain.
+// - The session bus lost (its daemon died): the orderly path too. ActionService stops the
+//   running call's chain as when its caller leaves; korvanel --service then lets the launcher
+//   go and only then says so, ending with 17, while the window goes on with its keys.
 // - A signal after the event loop has ended (the run is over but the process lives on for a
 //   moment): stopCatching() turns SIGINT/SIGTERM/SIGHUP into last-resort signals, and main
 //   ends by the one caught before, if any. Either way it is 128+n, never 0.

@@ -13,7 +13,7 @@ enum class StoppedBy {
     Desk,   // a key at the window: the person at the desk always wins
     Caller, // Stop, from any program
     Ending, // the program that carries it out is ending
-    Gone,   // the program that asked for it has left the bus
+    Gone,   // the program that asked for it has left the bus, or the bus itself went
 };
 
 // How a chain that another program asked for ended: what it met, the travel times a

@@ -53,6 +53,14 @@ void StatusLight::showNote(const std::string &note)
     update();
 }
 
+void StatusLight::showBus(const std::string &bus)
+{
+    if (bus == bus_)
+        return;
+    bus_ = bus;
+    update();
+}
+
 void StatusLight::showPosition(const std::string &position)
 {
     if (position == position_)
@@ -72,7 +80,7 @@ void StatusLight::show(bool lit, const LightWords &words)
 void StatusLight::update()
 {
     std::string text = stateText_;
-    for (const std::string *line : {&activity_, &note_, &position_}) {
+    for (const std::string *line : {&activity_, &note_, &bus_, &position_}) {
         if (!line->empty())
             text += "\n" + *line;
     }

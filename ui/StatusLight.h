@@ -29,10 +29,11 @@ class StatusLight {
     void showCommandNotTaken(const LauncherState &state, int error);
 
     // Lines the text ends with, whatever the state: what a running action is doing, a note
-    // (what a key could not do, or did), then where the launcher points. Empty for none; the
-    // same lines again change nothing.
+    // (what a key could not do, or did), what became of serving other programs on the bus,
+    // then where the launcher points. Empty for none; the same lines again change nothing.
     void showActivity(const std::string &activity);
     void showNote(const std::string &note);
+    void showBus(const std::string &bus);
     void showPosition(const std::string &position);
 
     // The accessible name (short, with the state) and the tooltip, which is also the
@@ -51,6 +52,7 @@ class StatusLight {
     std::string stateText_;
     std::string activity_;
     std::string note_;
+    std::string bus_;
     std::string position_;
     QString text_;
 };

@@ -107,6 +107,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void stopRemote(StoppedBy by);
     // The program that asked for the running chain is paused, or goes on again.
     void holdRemote(bool held);
+    // The session bus went away: the light says other programs are served no more.
+    void showBusGone();
     // H, 1 to 9 or another program's chain runs.
     bool actionRunning() const;
     // The light's short words for the launcher, with its port.

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "ChoiceWords.h"
+#include "LauncherWords.h"
 #include "PositionKeys.h"
 
 // The window as a front for other programs: their chains run as H does, and the person at the
@@ -44,6 +45,11 @@ void TwPindle::holdRemote(bool held)
 {
     if (positionKeys_)
         positionKeys_->holdRemote(held);
+}
+
+void TwPindle::showBusGone()
+{
+    light_->showBus(busGoneLightText());
 }
 
 bool TwPindle::actionRunning() const

@@ -90,6 +90,12 @@ std::string noSessionBusText(const std::string &reason)
     return programLine("cannot reach the session bus: " + printable(reason));
 }
 
+std::string sessionBusGoneText()
+{
+    return programLine(
+        "the session bus went away: nobody is left to serve; the launcher is stopped");
+}
+
 std::string noAnswerText(unsigned pid, const std::string &reason)
 {
     return programLine(std::string("the korvanel that serves ") + Name + " (" +

@@ -34,6 +34,9 @@ std::string stopNotWrittenText();
 // called `processName`; or the session bus cannot be reached, for `reason`.
 std::string nameTakenText(unsigned pid, const std::string &processName);
 std::string noSessionBusText(const std::string &reason);
+// korvanel --service lost its connection to the session bus: with nobody left to serve, it
+// ends, the launcher stopped and let go.
+std::string sessionBusGoneText();
 // The korvanel that owns the name (process `pid`, 0 when unknown) gave no answer: `reason`.
 std::string noAnswerText(unsigned pid, const std::string &reason);
 

@@ -148,6 +148,12 @@ LightWords commandNotTakenLightWords(const LauncherState &state, int error)
                                            ".\nkorvanel tries again at each tick."};
 }
 
+std::string busGoneLightText()
+{
+    return "The session bus went away: other programs can no longer drive the launcher "
+           "through this window.";
+}
+
 std::string positionText(const std::optional<Position> &position)
 {
     if (!position)

@@ -51,6 +51,10 @@ LightWords commandNotTakenLightWords(const LauncherState &state, int error);
 // What the light says for what it shows.
 LightWords shownLightWords(const ShownLauncher &shown);
 
+// The window that served other programs lost the session bus: a line of the light's text
+// from then on, whatever the state.
+std::string busGoneLightText();
+
 // Where the launcher points, the last line of the light's text in an interactive run:
 // "pan 112°, tilt 10°" in whole degrees, or "Position unknown: press H to find it." before it
 // is known.

@@ -119,4 +119,14 @@ void PrivateBus::drop(const QString &name)
     QDBusConnection::disconnectFromBus(name);
 }
 
+void PrivateBus::kill()
+{
+    if (pid_ <= 0)
+        return;
+    // setpriv has exec'd the daemon: the process is the daemon itself.
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 } // namespace korvanel::test

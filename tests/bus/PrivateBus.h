@@ -35,6 +35,8 @@ class PrivateBus {
     // The connection named so goes away, as when its program ends; it closes once no
     // QDBusConnection of it is left.
     void drop(const QString &name);
+    // The daemon dies at once (SIGKILL), as when it crashes: every connection to it is lost.
+    void kill();
 
   private:
     QTemporaryDir dir_; // the socket, and what the daemon says on stderr

@@ -14,6 +14,9 @@
 # - service_signals: SIGTERM, SIGINT or SIGHUP to the service in the middle of an aim: the stop
 #   goes out before the launcher is let go, the service ends by the signal, and the caller
 #   hears Stopped or nothing;
+# - bus_gone: the bus daemon killed with SIGKILL in the middle of a chain (an aim, shots, an
+#   aim): the stop goes out within a tick or so, nothing moves or fires after it, and
+#   korvanel --service ends with 17 and the line that says so; the next case gets a new bus;
 # - hand_off: chains from the command line while the service owns the name end with the
 #   status and the lines of the same runs alone; one waits its turn behind another caller's
 #   action and says so once; SIGINT or SIGTERM to one waiting or running stops the launcher
@@ -508,6 +511,37 @@ service_ends_by() {
     stop_launcher "$name"
 }
 
+case_bus_gone() {
+    ensure_service
+    plug orphaned 0 0
+    start_call orphan Run as '[["--aim", "260,40", "--fire", "3", "--aim", "10,5"]]'
+    wait_until 30 "the chain to move the launcher" moves_after orphaned 0
+    sleep 0.3
+    local killed_at
+    killed_at=$(now)
+    kill -KILL "$bus_pid"
+    wait_until 10 "korvanel --service to end without its bus" process_ended "$service_pid"
+    wait "$service_pid"
+    service_status=$?
+    wait "$bus_pid"
+    service_pid="" bus_pid=""
+    # As for a caller killed: a tick or two, and the guest's clock and emulated CPUs.
+    expect_stop_within orphaned "$killed_at" "SIGKILL to the bus daemon" 150
+    local after
+    after=$(timed_commands orphaned | awk -v s="$stop_at" '$1 >= s && $2 != "00"' | xargs)
+    [ -z "$after" ] || fail "the launcher got more after the bus went: $after"
+    [ "$(shots_fired orphaned)" = 0 ] || fail "the chain fired $(shots_fired orphaned) shots"
+    [ "$service_status" = 17 ] || fail "korvanel --service ended with $service_status, expected 17"
+    expect_lines "what the service said" \
+        "korvanel: the session bus went away: nobody is left to serve; the launcher is stopped" \
+        "$(cat "$service_stderr")"
+    expect_still orphaned
+    # Its call went with the bus: whatever the client makes of that, it ends.
+    wait_until 30 "the caller to end" process_ended "${call_pid[orphan]}"
+    unset "call_pid[orphan]"
+    stop_launcher orphaned
+}
+
 waiting="korvanel: waiting for the action korvanel is carrying out for another program"
 
 # ran: the last korvanel run's status and what it said, as "STATUS|LINES".
@@ -894,6 +928,6 @@ case_flood_timing() {
     stop_launcher storm
 }
 
-cases=(aim_at busy stop_call caller_killed unplugged service_signals
+cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
     hand_off paused_caller activation no_network flood flood_timing window)
 run_cases "$@"
