@@ -1,5 +1,7 @@
 #include "DetachedWriter.h"
 
+#include "StatusFit.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,22 +19,6 @@ namespace {
 
 // Back to the start of the line, and the rest of it cleared.
 constexpr std::string_view EraseLine = "\r\x1b[K";
-
-// `text` cut to fit in `columns`, counting each UTF-8 character as one column, and one column
-// left free so the cursor never wraps to a line the next rewrite would not reach.
-std::string fitted(const std::string &text, int columns)
-{
-    if (columns <= 1)
-        return text;
-    const std::size_t room = static_cast<std::size_t>(columns - 1);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-        if (!continuation && characters++ == room)
-            return text.substr(0, i);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -79,6 +65,9 @@ struct DetachedWriter::State {
         return 0;
     }
 
+    // Read before each redraw rather than kept: a terminal resized while the line stands
+    // (SIGWINCH) gets its new width at the next redraw, with no signal handler at all. 0 when
+    // the terminal reports no size.
     int columns() const
     {
         winsize size{};
@@ -107,7 +96,7 @@ struct DetachedWriter::State {
         }
         statusShown = true;
         std::string line(1, '\r');
-        line += fitted(status, columns());
+        line += fitStatusLine(status, columns());
         line += "\x1b[K";
         return line;
     }

@@ -2,7 +2,8 @@
 // another HID system, its signal, exit and message handlers included. Every command
 // written to the launcher goes to stdout as it happens, so a test outside the process (a real
 // window manager, a Wayland compositor) can follow what the window showed and sent:
-//   opened                 the launcher was claimed (not said by --service)
+//   opened                 the launcher was claimed (not said by --service, nor by a chain
+//                          run alone)
 //   write <ms> <command>   a command, <ms> after start, in two hex digits
 // Each line is written at once, also when the process ends right after the write. What the
 // program writes to the descriptor it keeps for its last-resort stop (from a signal or exit
@@ -61,11 +62,12 @@ int main(int argc, char **argv)
     });
     bool opened = false;
     return korvanel::programMain(argc, argv, [&] {
+        // --service and a chain run alone ask before any application exists, and have no
+        // timer to poll with: their claim goes untold.
+        if (!QCoreApplication::instance())
+            return hid.share();
         // The window's application exists now; the claim happens on the GUI thread, so a short
         // poll there sees it within a few milliseconds. The timer goes with the application.
-        // --service asks before it makes its application: it says no "opened".
-        if (!qApp)
-            return hid.share();
         auto *poll = new QTimer(qApp);
         QObject::connect(poll, &QTimer::timeout, [&] {
             if (!opened && hid.openHandles("L") > 0) {

@@ -4,7 +4,8 @@
 # - terminal: `korvanel --calibrate` with standard error a terminal: each stage of the
 #   calibration appears in turn, the terminal is never silent for more than 3 s, and once the
 #   status line is erased the terminal holds what a file does; `--fire --targets --fire` with
-#   standard output on the same terminal ends with the table whole;
+#   standard output on the same terminal ends with the table whole; `--aim` on a terminal one
+#   column wide never moves the cursor off its row;
 # - not_terminal: standard error a file, a pipe, or a terminal with TERM=dumb: no carriage
 #   return and no escape sequence; the file and the pipe hold exactly the lines of the run, the
 #   dumb terminal one plain line a stage besides;
@@ -13,7 +14,8 @@
 #   143;
 # - hand_off: with korvanel --service on a private session bus, `korvanel --calibrate` is
 #   handed to it and its terminal shows the service's stages all the same, ending as the
-#   command alone would; in a file it gets none of them.
+#   command alone would, and on a terminal one column wide never moves the cursor off its row;
+#   in a file it gets none of them.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 
@@ -23,8 +25,8 @@ python=/usr/bin/python3
 # Where held_tty.py is.
 scenarios=$(cd "$(dirname "$0")" && pwd)
 
-# Runs a command with standard error a terminal of its own (100 columns, TERM as given by the
-# caller; standard output there too with TTY_STDOUT=1) and logs what comes out of it:
+# Runs a command with standard error a terminal of its own (100 columns, or TTY_COLUMNS; TERM
+# as given by the caller; standard output there too with TTY_STDOUT=1) and logs what comes out of it:
 # "start T", "out T HEX" for each chunk read, "end T".
 # In mode held the terminal's output is stopped first, as Ctrl+S stops it, and let go once the
 # file RELEASE exists. Writes the command's pid to PIDFILE and ends with its status (128+n for
@@ -37,7 +39,8 @@ from held_tty import hold_output
 
 mode, log, pid_file, release = sys.argv[1:5]
 master, slave = os.openpty()
-fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 100, 0, 0))
+columns = int(os.environ.get("TTY_COLUMNS", "100"))
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
 attrs = termios.tcgetattr(slave)
 attrs[1] &= ~termios.OPOST  # the bytes as written: no newline translation
 attrs[0] |= termios.IXON
@@ -80,12 +83,14 @@ EOF
 # What a log of tty-stderr.py says: WHAT is "statuses" (each text the status line was
 # rewritten to, in order, one a line), "screen" (the lines a terminal shows at the end, the
 # status line's rewrites and erasures applied), "silence" (the longest time in seconds with
-# nothing written, from the start to the end) or "raw" (everything written).
+# nothing written, from the start to the end), "raw" (everything written) or "rows COLUMNS"
+# (how many rows the cursor went down on a terminal COLUMNS wide, as xterm moves it: a
+# character that does not fit wraps first, \r goes back, \n goes down, \e[K moves nothing).
 transcript=$helper_dir/transcript.py
 cat >"$transcript" <<'EOF'
 import re, sys
 
-what, log = sys.argv[1:3]
+what, log = sys.argv[1], sys.argv[-1]
 times, data = [], b""
 for line in open(log):
     fields = line.split()
@@ -96,6 +101,19 @@ if what == "silence":
     print(f"{max(b - a for a, b in zip(times, times[1:])):.3f}")
 elif what == "raw":
     sys.stdout.buffer.write(data)
+elif what == "rows":
+    columns, column, rows = int(sys.argv[2]), 0, 0
+    for piece in re.split(rb"(\r|\n|\x1b\[K)", data):
+        if piece == b"\r":
+            column = 0
+        elif piece == b"\n":
+            column, rows = 0, rows + 1
+        elif piece != b"\x1b[K":
+            for _ in piece.decode():
+                if column + 1 > columns:
+                    column, rows = 0, rows + 1
+                column += 1
+    print(rows)
 elif what == "statuses":
     for text in re.findall(rb"\r([^\r\n\x1b]+)\x1b\[K", data):
         print(text.decode())
@@ -132,7 +150,19 @@ wait_terminal() {
     korvanel_status=$?
     korvanel_pid=""
 }
-said_on_terminal() { "$python" "$transcript" "$1" "$work/tty.log"; }
+said_on_terminal() { "$python" "$transcript" "$@" "$work/tty.log"; }
+
+# After a run on a terminal one column wide that says nothing of its own when it succeeds: the
+# status line was drawn, and the cursor never left the row it started on.
+expect_no_row_on_one_column() {
+    local rewrites rows
+    rewrites=$(said_on_terminal raw | tr -cd '\033' | wc -c)
+    rows=$(said_on_terminal rows 1) || exit 1
+    step "the terminal of one column: $rewrites rewrites and erasures, $rows rows down"
+    [ "$rewrites" -gt 0 ] || fail "no status line was drawn: $(said_on_terminal raw | od -c | head)"
+    [ "$rows" = 0 ] || fail "the status line took $rows rows: $(said_on_terminal raw | od -c | head)"
+    expect_lines "the terminal at the end" "" "$(said_on_terminal screen)"
+}
 
 # A calibration's run, from the middle of both spans; the settings of their own.
 calibration_launcher() {
@@ -186,6 +216,12 @@ case_terminal() {
         fail "the shots were never said: $(said_on_terminal raw | od -c | head)"
     # The table whole, with no status line drawn into it.
     expect_lines "the terminal at the end" "$(cat "$work/table")" "$(said_on_terminal screen)"
+
+    step "korvanel --aim 60,20, standard error a terminal one column wide"
+    TTY_COLUMNS=1 on_terminal plain xterm --aim 60,20
+    wait_terminal 60
+    expect_status 0
+    expect_no_row_on_one_column
     stop_launcher launcher
 }
 
@@ -297,6 +333,12 @@ case_hand_off() {
             fail "the handed-over calibration never said '$stage'"
     done
     expect_lines "the terminal at the end" "" "$(said_on_terminal screen)"
+
+    step "korvanel --aim 60,20 handed to it, standard error a terminal one column wide"
+    TTY_COLUMNS=1 on_terminal plain xterm --aim 60,20
+    wait_terminal 60
+    expect_status 0
+    expect_no_row_on_one_column
 
     step "the same, standard error a file"
     run_korvanel 120 --calibrate
