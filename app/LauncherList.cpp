@@ -45,6 +45,7 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 {
     std::vector<ListedLauncher> launchers;
     for (const hid::HidDeviceInfo &info : os.enumerate()) {
+        // Each device of the launcher's IDs is listed, one of another kind as not a launcher.
         if (!hasLauncherIds(info.vendorId, info.productId))
             continue;
         launchers.push_back({info.vendorId, info.productId, info.port,
