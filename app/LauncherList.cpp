@@ -68,9 +68,18 @@ std::string launcherListText(const std::vector<ListedLauncher> &launchers,
     return text;
 }
 
+std::size_t launcherCount(const std::vector<ListedLauncher> &listed)
+{
+    return static_cast<std::size_t>(std::count_if(
+        listed.begin(), listed.end(), [](const auto &one) { return isLauncher(one.state); }));
+}
+
 Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher &launcher,
                           std::size_t launchers)
 {
+    // Another kind of device has no travel times, whatever the plain [travel] holds.
+    if (!isLauncher(launcher.state))
+        return Calibration::NotCalibrated;
     const std::optional<TravelTimes> travel = travelFor(positions, launcher.port, launchers == 1);
     return travel && plausibleTravel(*travel) ? Calibration::Calibrated
                                               : Calibration::NotCalibrated;

@@ -40,7 +40,11 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 std::string launcherListText(const std::vector<ListedLauncher> &launchers,
                              const std::function<Calibration(const ListedLauncher &)> &calibration);
 
-// Whether `launcher`, one of `launchers`, has travel times in `positions` (travelFor).
+// How many of `listed` are launchers (isLauncher), for calibrationOf.
+std::size_t launcherCount(const std::vector<ListedLauncher> &listed);
+
+// Whether `launcher`, one of `launchers` launchers, has travel times in `positions`
+// (travelFor).
 Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher &launcher,
                           std::size_t launchers);
 

@@ -168,6 +168,22 @@ TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
     EXPECT_EQ(launcherListStatus(launchers), ExitDone);
 }
 
+// The plain [travel] is the one launcher's: another kind of device beside it is no second
+// launcher, and has no travel times of its own.
+TEST_F(LauncherListTest, ThePlainTravelIsTheOneLaunchersBesideAnotherKindOfDevice)
+{
+    using namespace std::chrono_literals;
+    hid.plug("weather", LauncherVendorId, LauncherProductId, WeatherReports);
+    hid.plug("L", LauncherVendorId, LauncherProductId, LauncherReports);
+    KnownPositions positions;
+    positions.travel = TravelTimes{6300ms, 6100ms, 1200ms, 1000ms};
+    const auto listed = list();
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(launcherCount(listed), 1u);
+    EXPECT_EQ(calibrationOf(positions, listed[0], 1), Calibration::NotCalibrated);
+    EXPECT_EQ(calibrationOf(positions, listed[1], 1), Calibration::Calibrated);
+}
+
 TEST_F(LauncherListTest, NoLauncherIsSaidAndIsAFailure)
 {
     hid.plug("keyboard", 0x046d, 0xc31c, 8, 1);
