@@ -14,16 +14,12 @@ namespace korvanel {
 
 namespace {
 
-// A device with the launcher's IDs that takes no command is another kind of device.
-bool isLauncher(const ListedLauncher &listed)
-{
-    return listed.state.drivability != Drivability::NoOutputReport;
-}
-
+// A device with the launcher's IDs and another's reports is never counted or chosen.
 std::vector<ListedLauncher> launchersOf(const std::vector<ListedLauncher> &listed)
 {
     std::vector<ListedLauncher> launchers;
-    std::copy_if(listed.begin(), listed.end(), std::back_inserter(launchers), isLauncher);
+    std::copy_if(listed.begin(), listed.end(), std::back_inserter(launchers),
+                 [](const ListedLauncher &launcher) { return isLauncher(launcher.state); });
     return launchers;
 }
 

@@ -45,6 +45,7 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 {
     std::vector<ListedLauncher> launchers;
     for (const hid::HidDeviceInfo &info : os.enumerate()) {
+        // Each device of the launcher's IDs is listed, one of another kind as not a launcher.
         if (!hasLauncherIds(info.vendorId, info.productId))
             continue;
         launchers.push_back({info.vendorId, info.productId, info.port,
@@ -67,9 +68,18 @@ std::string launcherListText(const std::vector<ListedLauncher> &launchers,
     return text;
 }
 
+std::size_t launcherCount(const std::vector<ListedLauncher> &listed)
+{
+    return static_cast<std::size_t>(std::count_if(
+        listed.begin(), listed.end(), [](const auto &one) { return isLauncher(one.state); }));
+}
+
 Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher &launcher,
                           std::size_t launchers)
 {
+    // Another kind of device has no travel times, whatever the plain [travel] holds.
+    if (!isLauncher(launcher.state))
+        return Calibration::NotCalibrated;
     const std::optional<TravelTimes> travel = travelFor(positions, launcher.port, launchers == 1);
     return travel && plausibleTravel(*travel) ? Calibration::Calibrated
                                               : Calibration::NotCalibrated;

@@ -15,7 +15,8 @@ namespace hid {
 class HidOs;
 }
 
-// One launcher the system shows, and whether the program could drive it.
+// One device with the launcher's IDs the system shows, and whether the program could drive it
+// (not when its reports are another kind of device's: isLauncher).
 struct ListedLauncher {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
@@ -29,8 +30,8 @@ enum class Calibration { Calibrated, NotCalibrated, Unknown };
 // Looks at a node without opening it (hid::probeNode on Linux).
 using NodeProber = std::function<hid::NodeProbe(const std::string &node)>;
 
-// Every launcher `os` lists, judged (launcherStateOf) from its report descriptor and what
-// `probe` finds on its node. Opens nothing and sends nothing.
+// Every device with the launcher's IDs `os` lists, judged (launcherStateOf) from its report
+// descriptor and what `probe` finds on its node. Opens nothing and sends nothing.
 std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe);
 
 // The list as printed on standard output: a line a launcher (its node, its port, its IDs,
@@ -39,7 +40,11 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
 std::string launcherListText(const std::vector<ListedLauncher> &launchers,
                              const std::function<Calibration(const ListedLauncher &)> &calibration);
 
-// Whether `launcher`, one of `launchers`, has travel times in `positions` (travelFor).
+// How many of `listed` are launchers (isLauncher), for calibrationOf.
+std::size_t launcherCount(const std::vector<ListedLauncher> &listed);
+
+// Whether `launcher`, one of `launchers` launchers, has travel times in `positions`
+// (travelFor).
 Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher &launcher,
                           std::size_t launchers);
 

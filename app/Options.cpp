@@ -72,7 +72,7 @@ std::optional<int> answerRequest(const Invocation &invocation,
         // An empty list that is no answer: the devices could not be listed.
         if (const std::optional<hid::HidProblem> problem = os->listingProblem())
             sayOnStderr(problemText(*problem));
-        text = launcherListText(launchers, calibrations(launchers.size()));
+        text = launcherListText(launchers, calibrations(launcherCount(launchers)));
         status = launcherListStatus(launchers);
     } else {
         return std::nullopt;

@@ -14,7 +14,7 @@ std::vector<std::uint8_t> outputReport(std::uint8_t command, std::size_t length)
 
 std::optional<EndStops> endStopBytes(const std::uint8_t *data, std::uint16_t size)
 {
-    if (data == nullptr || size <= 2) {
+    if (data == nullptr || size < EndStopReportBytes) {
         return std::nullopt;
     }
     return EndStops{data[0], data[1]};

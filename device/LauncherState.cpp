@@ -3,30 +3,55 @@
 #include "Capabilities.h"
 #include "HidDevice.h"
 #include "HidOs.h"
+#include "Launcher.h"
 #include "ReportDescriptor.h"
 
 namespace korvanel {
 
-namespace {
+ReportShape reportShape(const hid::HidDeviceInfo &info, const hid::Capabilities &caps)
+{
+    if (info.descriptorError != 0)
+        return ReportShape::Unknown;
+    // The launcher's reports start with report ID 0, which numbered reports never use: a
+    // command written so would be no report of the device's.
+    if (caps.numbered)
+        return ReportShape::Numbered;
+    if (caps.outputReportByteLength < CommandReportBytes)
+        return ReportShape::NoCommandReport;
+    if (caps.inputReportByteLength == 0)
+        return ReportShape::NoInputReport;
+    // The lengths count the report-ID byte.
+    if (caps.inputReportByteLength < EndStopReportBytes + 1)
+        return ReportShape::ShortInputReport;
+    return ReportShape::Launcher;
+}
 
-// A command goes out as the report-ID byte and the command byte: an output report shorter
-// than that cannot carry one. The length counts the report-ID byte.
-constexpr std::size_t CommandReportBytes = 2;
+bool isLauncher(const hid::HidDevice &device)
+{
+    if (!hasLauncherIds(device.vendorId(), device.productId()))
+        return false;
+    const ReportShape shape = reportShape(device.info(), device.caps());
+    return shape == ReportShape::Launcher || shape == ReportShape::Unknown;
+}
 
-} // namespace
+bool isLauncher(const LauncherState &state)
+{
+    return state.drivability != Drivability::NotALauncher;
+}
 
 LauncherState launcherState(const hid::HidDeviceInfo &info, const hid::Capabilities &caps,
                             const hid::HidOpenFacts &opened)
 {
     LauncherState state;
     state.node = info.node;
-    if (info.descriptorError != 0) {
+    state.shape = reportShape(info, caps);
+    if (state.shape == ReportShape::Unknown) {
         state.drivability = Drivability::NoDescriptor;
         state.error = info.descriptorError;
         return state;
     }
-    if (caps.outputReportByteLength < CommandReportBytes) {
-        state.drivability = Drivability::NoOutputReport;
+    if (state.shape != ReportShape::Launcher) {
+        state.drivability = Drivability::NotALauncher;
         return state;
     }
     using Status = hid::HidOpenFacts::Status;

@@ -11,16 +11,28 @@ struct HidDeviceInfo;
 struct HidOpenFacts;
 } // namespace hid
 
+// What the report descriptor of a device with the launcher's IDs says it is. The launcher's
+// reports carry no report ID, its output report has room for the command byte and its input
+// report for the end-stop bytes (Launcher.h); another device of those IDs has other reports.
+enum class ReportShape {
+    Launcher,
+    Unknown,          // its report descriptor cannot be read: it may be a launcher
+    Numbered,         // its reports carry report IDs
+    NoCommandReport,  // no output report with room for the command byte
+    NoInputReport,    // no input report
+    ShortInputReport, // an input report with no room for the end-stop bytes
+};
+
 // Whether the program can drive a launcher it sees, and if not, what stands in the way.
 enum class Drivability {
-    Drivable,       // opened for writing, with an output report for the command
-    NoAccess,       // the user may not open its node for reading and writing
-    InUse,          // another process holds it
-    NoOutputReport, // it has the launcher's IDs but nowhere to put a command
-    NoDescriptor,   // its report descriptor cannot be read, so what it takes is unknown
-    Failed,         // its node cannot be opened at all
-    HolderUnknown,  // looked at, not opened (--list): nothing known stands in the way, but
-                    // whether another process holds it cannot be told
+    Drivable,      // opened for writing, with an output report for the command
+    NoAccess,      // the user may not open its node for reading and writing
+    InUse,         // another process holds it
+    NotALauncher,  // it has the launcher's IDs and the reports of another device (shape says)
+    NoDescriptor,  // its report descriptor cannot be read, so what it takes is unknown
+    Failed,        // its node cannot be opened at all
+    HolderUnknown, // looked at, not opened (--list): nothing known stands in the way, but
+                   // whether another process holds it cannot be told
 };
 
 struct LauncherState {
@@ -30,14 +42,26 @@ struct LauncherState {
                             // 0 when unknown
     int holderPid = 0;      // the process holding an InUse launcher; 0 when unknown
     std::string holderName; // its command name, when known
+    ReportShape shape = ReportShape::Launcher; // what its reports say it is
 
     bool operator==(const LauncherState &) const = default;
 };
 
+// The one place that decides whether a device with the launcher's IDs is a launcher, from its
+// report descriptor (`info`, and `caps` parsed from it).
+ReportShape reportShape(const hid::HidDeviceInfo &info, const hid::Capabilities &caps);
+
+// Whether a device the controller has made is a launcher: its IDs, then reportShape. One whose
+// descriptor cannot be read is taken for one, so that the user hears why it cannot be driven.
+bool isLauncher(const hid::HidDevice &device);
+
+// Whether a device judged by launcherState is a launcher: one to count, choose and drive.
+bool isLauncher(const LauncherState &state);
+
 // The one place that decides whether a launcher can be driven, from what the system said of it:
 // its report descriptor (`info`, and `caps` parsed from it) and how opening it went. In the
-// order a user would have to mend them: a device that cannot take a command is no launcher to
-// drive, whoever may open it, and a lock matters only to whoever may open the node.
+// order a user would have to mend them: a device of another shape is no launcher to drive,
+// whoever may open it, and a lock matters only to whoever may open the node.
 LauncherState launcherState(const hid::HidDeviceInfo &info, const hid::Capabilities &caps,
                             const hid::HidOpenFacts &opened);
 

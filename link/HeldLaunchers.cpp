@@ -2,7 +2,6 @@
 
 #include "HidController.h"
 #include "HidDevice.h"
-#include "Launcher.h"
 #include "LauncherLink.h"
 #include "LauncherState.h"
 
@@ -21,12 +20,9 @@ std::vector<HeldLauncher> heldLaunchers(const LauncherLink &link)
 {
     std::vector<HeldLauncher> held;
     for (const hid::HidDevice *device : link.controller()->devices()) {
-        if (!device->isPluggedIn() || !hasLauncherIds(device->vendorId(), device->productId()))
+        if (!device->isPluggedIn() || !isLauncher(*device))
             continue;
         const Drivability drivability = launcherStateOf(*device).drivability;
-        // The launcher's IDs, but no command taken: another kind of device.
-        if (drivability == Drivability::NoOutputReport)
-            continue;
         held.push_back({device->node(), device->info().port,
                         device->hasAccess() && drivability == Drivability::Drivable,
                         device == link.driven()});

@@ -21,7 +21,7 @@ struct HeldLauncher {
 std::string drivenPort(const std::vector<HeldLauncher> &held);
 
 // Every launcher plugged in that the link's controller lists, in its order; a device with the
-// launcher's IDs that takes no command is none.
+// launcher's IDs and another's reports (isLauncher) is none.
 std::vector<HeldLauncher> heldLaunchers(const LauncherLink &link);
 
 } // namespace korvanel

@@ -16,7 +16,7 @@ namespace {
 
 bool isLauncher(const hid::HidDevice *device)
 {
-    return hasLauncherIds(device->vendorId(), device->productId());
+    return korvanel::isLauncher(*device);
 }
 
 bool drivable(const hid::HidDevice &device)
@@ -64,7 +64,8 @@ void LauncherLink::arrival(hid::HidDevice *device)
     if (!isLauncher(device) || keepToDriven_)
         return;
     // A launcher claimed earlier stays claimed; the newest one is driven.
-    hid::HidDevice *claimed = controller_->claim(LauncherVendorId, LauncherProductId);
+    hid::HidDevice *claimed =
+        controller_->claim([](const auto &found) { return isLauncher(&found); });
     if (!claimed) {
         // One that another korvanel holds is never claimed; with nothing driven, the light
         // says why nothing is.

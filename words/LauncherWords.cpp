@@ -40,12 +40,34 @@ std::string sentence(std::string phrase)
     return phrase;
 }
 
+// What in a device's reports shows it is not the launcher.
+std::string shapeText(ReportShape shape)
+{
+    switch (shape) {
+    case ReportShape::Numbered:
+        return "it numbers its reports";
+    case ReportShape::NoCommandReport:
+        return "it has no output report for a command";
+    case ReportShape::NoInputReport:
+        return "it has no input report";
+    case ReportShape::ShortInputReport:
+        return "its input report has no room for the end stops";
+    case ReportShape::Unknown:
+        return "its report descriptor cannot be read";
+    case ReportShape::Launcher:
+        break;
+    }
+    return "its reports are a launcher's";
+}
+
 } // namespace
 
 std::string verdictText(const LauncherState &state)
 {
     if (state.drivability == Drivability::Drivable)
         return "can be driven";
+    if (state.drivability == Drivability::NotALauncher)
+        return "not a launcher (" + shapeText(state.shape) + ")";
     if (state.drivability == Drivability::HolderUnknown)
         return "can be driven unless another program holds it: " + whyNotDrivable(state);
     return "cannot be driven: " + whyNotDrivable(state);
@@ -61,8 +83,8 @@ std::string whyNotDrivable(const LauncherState &state)
                reason(state.error != 0 ? state.error : EACCES) + ")";
     case Drivability::InUse:
         return "in use by " + holderText(state);
-    case Drivability::NoOutputReport:
-        return "it has the launcher's IDs but no output report, so it cannot take commands";
+    case Drivability::NotALauncher:
+        return "it is not a launcher: " + shapeText(state.shape);
     case Drivability::NoDescriptor:
         return "its report descriptor cannot be read" +
                (state.error != 0 ? " (" + reason(state.error) + ")" : std::string());
@@ -89,7 +111,7 @@ std::string whatToDoAbout(const LauncherState &state)
     case Drivability::InUse:
         return "End that program to drive the launcher from here.\n";
     case Drivability::Drivable:
-    case Drivability::NoOutputReport:
+    case Drivability::NotALauncher:
     case Drivability::NoDescriptor:
     case Drivability::Failed:
     case Drivability::HolderUnknown:

@@ -16,7 +16,8 @@ namespace korvanel {
 // name are the system's or another program's choice: each goes in through printable(), so it
 // can neither drive a terminal nor forge a line.
 
-// "can be driven", or "cannot be driven: " and why: what follows the launcher's node.
+// "can be driven", or "cannot be driven: " and why, or for a device of another kind with the
+// launcher's IDs "not a launcher (" and what shows it ")": what follows the launcher's node.
 std::string verdictText(const LauncherState &state);
 
 // Why a launcher cannot be driven, in the words that follow its node.

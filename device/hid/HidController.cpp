@@ -33,18 +33,24 @@ HidController::~HidController()
     devices_.clear();
 }
 
-HidDevice *HidController::claim(std::uint16_t vendor, std::uint16_t product)
+HidDevice *HidController::claim(const std::function<bool(const HidDevice &)> &wanted)
 {
     for (const auto &device : devices_) {
         // A device another process holds is not ours to drive.
-        if (device->isPluggedIn() && !device->isClaimed() && device->vendorId() == vendor &&
-            device->productId() == product &&
-            device->opened().status != HidOpenResult::Status::InUse) {
+        if (device->isPluggedIn() && !device->isClaimed() &&
+            device->opened().status != HidOpenResult::Status::InUse && wanted(*device)) {
             device->claim();
             return device.get();
         }
     }
     return nullptr;
+}
+
+HidDevice *HidController::claim(std::uint16_t vendor, std::uint16_t product)
+{
+    return claim([vendor, product](const HidDevice &device) {
+        return device.vendorId() == vendor && device.productId() == product;
+    });
 }
 
 void HidController::destroy(HidDevice *device)

@@ -37,8 +37,10 @@ class HidController : public QObject {
     // hot-plug cannot be followed; when the devices cannot be listed, once until they can.
     ProblemHandler onProblem;
 
-    // The first plugged-in, unclaimed device with these IDs, in list order, that no other
+    // The first plugged-in, unclaimed device that `wanted` takes, in list order, that no other
     // process holds, now claimed; null when there is none.
+    HidDevice *claim(const std::function<bool(const HidDevice &)> &wanted);
+    // The same for the first with these IDs.
     HidDevice *claim(std::uint16_t vendor, std::uint16_t product);
     // Stops the device's reader, closes its handles and frees it; allowed inside onRemoval.
     // A device still plugged in is replaced in the list by a fresh, unclaimed object, with no

@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
              "NODE, or with device= under [launcher] in the settings file\n"
              "  /dev/hidraw0  usb-1-2\n"
              "  /dev/hidraw1  usb-1-3"},
-        // A device with the launcher's IDs that takes no command is no second launcher.
+        // A device with the launcher's IDs and another's reports is no second launcher.
         Case{"NoChoiceAnOddDevice",
              {launcher("/dev/hidraw0", "usb-1-2"),
-              launcher("/dev/hidraw1", "usb-1-3", Drivability::NoOutputReport)},
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::NotALauncher)},
              {},
              {},
              {"usb-1-2", true}},
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
              "shows the launchers' ports and nodes"},
         Case{"OddDeviceByNode",
              {launcher("/dev/hidraw0", "usb-1-2"),
-              launcher("/dev/hidraw1", "usb-1-3", Drivability::NoOutputReport)},
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::NotALauncher)},
              "/dev/hidraw1",
              {},
              {},
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
              "launchers' ports and nodes"},
         Case{"OddDeviceByPort",
              {launcher("/dev/hidraw0", "usb-1-2"),
-              launcher("/dev/hidraw1", "usb-1-3", Drivability::NoOutputReport)},
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::NotALauncher)},
              "usb-1-3",
              {},
              {},

@@ -56,9 +56,14 @@ class LauncherListTest : public testing::Test {
     std::map<std::string, NodeProbe> probes; // by node; a node not named here is all clear
 };
 
+// The launcher's reports, and a weather station's of the same IDs: report ID 1, a 16-byte input
+// and a 2-byte output report.
+const std::vector<std::uint8_t> LauncherReports = test::FakeHidOs::vendorDescriptor(8, 8);
+const std::vector<std::uint8_t> WeatherReports = test::FakeHidOs::vendorDescriptor(16, 2, 1);
+
 struct Case {
     const char *name;
-    std::uint8_t outputBytes;
+    std::vector<std::uint8_t> descriptor;
     NodeProbe probe;
     const char *verdict; // what follows the node and the IDs
     const char *advice;  // a line of what to do, or "" for none
@@ -75,7 +80,7 @@ class LauncherListTable : public LauncherListTest, public testing::WithParamInte
 TEST_P(LauncherListTable, SaysWhetherItCanBeDrivenAndWhatToDo)
 {
     const Case &c = GetParam();
-    hid.plug("L", LauncherVendorId, LauncherProductId, 8, c.outputBytes);
+    hid.plug("L", LauncherVendorId, LauncherProductId, c.descriptor);
     probes["/dev/hidraw0"] = c.probe;
     const auto launchers = list();
     ASSERT_EQ(launchers.size(), 1u);
@@ -90,20 +95,21 @@ TEST_P(LauncherListTable, SaysWhetherItCanBeDrivenAndWhatToDo)
 INSTANTIATE_TEST_SUITE_P(
     Launchers, LauncherListTable,
     testing::Values(
-        Case{"Usable", 8, {}, "can be driven\n", "", true},
-        Case{"PermissionDenied", 8, refused(EACCES),
+        Case{"Usable", LauncherReports, {}, "can be driven\n", "", true},
+        Case{"PermissionDenied", LauncherReports, refused(EACCES),
              "cannot be driven: you may not open it for "
              "reading and writing (Permission denied)",
              "sudo udevadm trigger", false},
-        Case{"NotPermitted", 8, refused(EPERM), "cannot be driven: you may not open it",
-             "70-korvanel.rules", false},
-        Case{"HeldByKorvanel", 8, held(4242, "korvanel"),
+        Case{"NotPermitted", LauncherReports, refused(EPERM),
+             "cannot be driven: you may not open it", "70-korvanel.rules", false},
+        Case{"HeldByKorvanel", LauncherReports, held(4242, "korvanel"),
              "cannot be driven: in use by process 4242 (korvanel)\n",
              "End that program to drive the launcher", false},
-        Case{"HeldByOpenFileLock", 8, held(0, ""), "cannot be driven: in use by another process\n",
+        Case{"HeldByOpenFileLock", LauncherReports, held(0, ""),
+             "cannot be driven: in use by another process\n",
              "End that program to drive the launcher", false},
         // Not known to be free is not said to be free.
-        Case{"LockTableUnreadable", 8,
+        Case{"LockTableUnreadable", LauncherReports,
              [] {
                  NodeProbe probe;
                  probe.lockTableError = EACCES;
@@ -112,20 +118,31 @@ INSTANTIATE_TEST_SUITE_P(
              "can be driven unless another program holds it: korvanel cannot tell, as the lock "
              "table (/proc/locks) cannot be read (Permission denied)\n",
              "", true},
-        Case{"NodeGone", 8, refused(ENOENT),
+        Case{"NodeGone", LauncherReports, refused(ENOENT),
              "cannot be driven: its node cannot be opened (No such "
              "file or directory)",
              "", false},
-        // A device that cannot take commands is no launcher, whatever else stands in the way.
-        Case{"NoOutputReport", 0,
+        // Another kind of device with the launcher's IDs is no launcher, whatever else stands
+        // in the way.
+        Case{"NoOutputReport", test::FakeHidOs::vendorDescriptor(8, 0),
              [] {
                  NodeProbe probe = held(7, "x");
                  probe.accessError = EACCES;
                  return probe;
              }(),
-             "cannot be driven: it has the "
-             "launcher's IDs but no output report",
-             "", false}),
+             "not a launcher (it has no output report for a command)\n", "", false},
+        Case{"NumberedReports",
+             WeatherReports,
+             {},
+             "not a launcher (it numbers its reports)\n",
+             "",
+             false},
+        Case{"NoInputReport",
+             test::FakeHidOs::vendorDescriptor(0, 8),
+             {},
+             "not a launcher (it has no input report)\n",
+             "",
+             false}),
     [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
 
 TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
@@ -133,17 +150,38 @@ TEST_F(LauncherListTest, OneUsableLauncherAmongOthersIsEnough)
     hid.plug("denied", LauncherVendorId, LauncherProductId, 8, 8);
     hid.plug("keyboard", 0x046d, 0xc31c, 8, 1);
     hid.plug("usable", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.plug("weather", LauncherVendorId, LauncherProductId, WeatherReports);
     probes["/dev/hidraw0"] = refused(EACCES);
     const auto launchers = list();
     const std::string text = textOf(launchers);
-    ASSERT_EQ(launchers.size(), 2u) << "only launchers are listed:\n" << text;
+    ASSERT_EQ(launchers.size(), 3u) << "only devices of the launcher's IDs are listed:\n" << text;
     EXPECT_EQ(launchers[0].state.node, "/dev/hidraw0");
     EXPECT_EQ(launchers[1].state.node, "/dev/hidraw2");
     EXPECT_EQ(text.find("hidraw1"), std::string::npos) << text;
     EXPECT_NE(text.find("/dev/hidraw2  -  1941:8021  not calibrated  can be driven\n"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("/dev/hidraw3  -  1941:8021  not calibrated  not a launcher (it numbers "
+                        "its reports)\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(launcherListStatus(launchers), ExitDone);
+}
+
+// The plain [travel] is the one launcher's: another kind of device beside it is no second
+// launcher, and has no travel times of its own.
+TEST_F(LauncherListTest, ThePlainTravelIsTheOneLaunchersBesideAnotherKindOfDevice)
+{
+    using namespace std::chrono_literals;
+    hid.plug("weather", LauncherVendorId, LauncherProductId, WeatherReports);
+    hid.plug("L", LauncherVendorId, LauncherProductId, LauncherReports);
+    KnownPositions positions;
+    positions.travel = TravelTimes{6300ms, 6100ms, 1200ms, 1000ms};
+    const auto listed = list();
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(launcherCount(listed), 1u);
+    EXPECT_EQ(calibrationOf(positions, listed[0], 1), Calibration::NotCalibrated);
+    EXPECT_EQ(calibrationOf(positions, listed[1], 1), Calibration::Calibrated);
 }
 
 TEST_F(LauncherListTest, NoLauncherIsSaidAndIsAFailure)

@@ -135,10 +135,9 @@ TEST_P(RunEndTable, ARunThatDroveNothingSaysWhyAtTheEnd)
     }
 }
 
-void plugLauncherInto(korvanel::test::FakeHidOs &hid, const std::string &instance,
-                      std::uint8_t outputBytes = 8)
+void plugLauncherInto(korvanel::test::FakeHidOs &hid, const std::string &instance)
 {
-    hid.plug(instance, LauncherVendorId, LauncherProductId, 8, outputBytes);
+    hid.plug(instance, LauncherVendorId, LauncherProductId, 8, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,10 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                 12,
                 "korvanel: no launcher could be driven: /dev/hidraw0: its report descriptor "
                 "cannot be read (Input/output error); korvanel --list says what to do"},
-        EndCase{"NoOutputReport", [](auto &hid) { plugLauncherInto(hid, "L", 0); }, 12,
-                "korvanel: no launcher could be driven: /dev/hidraw0: it has the launcher's IDs "
-                "but no output report, so it cannot take commands; korvanel --list says what to "
-                "do"},
+        // Another kind of device with the launcher's IDs: no launcher came.
+        EndCase{"NotALauncher",
+                [](auto &hid) {
+                    hid.plug("W", LauncherVendorId, LauncherProductId,
+                             korvanel::test::FakeHidOs::vendorDescriptor(16, 2, 1));
+                },
+                0, "korvanel: no launcher was seen during the run"},
         // A stop that never reached the launcher: it may still be moving, so no success.
         EndCase{"StopNeverWritten",
                 [](auto &hid) {

@@ -211,6 +211,24 @@ TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
     EXPECT_EQ(sentToA(), std::vector<Command>{});
 }
 
+// A device with the launcher's IDs and another's reports (a weather station's: report ID 1)
+// beside the launcher: no second launcher, so a call needs no choice, the plain [travel]
+// applies, and the device is never written to.
+TEST_F(ActionServiceTest, AnotherKindOfDeviceIsNoSecondLauncher)
+{
+    hid_.plug("W", LauncherVendorId, LauncherProductId,
+              test::FakeHidOs::vendorDescriptor(16, 2, 1));
+    hid_.setPort("W", "usb-1-2");
+    writeSettings("[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n");
+    ASSERT_NO_FATAL_FAILURE(serve());
+    EXPECT_TRUE(getAll(other_).values["Calibrated"].toBool()) << "the plain [travel] is not used";
+    const QDBusPendingCall homing = startHoming(caller_);
+    reportTheCorner();
+    expectDone(homing);
+    for (const test::FakeHidOs::Write &write : hid_.writes())
+        EXPECT_NE(write.instance, "W");
+}
+
 TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)
 {
     ASSERT_NO_FATAL_FAILURE(serve());

@@ -1,5 +1,6 @@
 // The window's side of the launcher link, on the fake HID system.
 #include "FakeHidOs.h"
+#include "HidController.h"
 #include "HidDevice.h"
 #include "Launcher.h"
 #include "ProblemLog.h"
@@ -97,6 +98,31 @@ TEST_F(LauncherLinkTest, OtherHidDevicesChangeNothing)
     EXPECT_EQ(writes(), (Writes{"L1:10"}));
 }
 
+// Devices with the launcher's IDs and another's reports, here before the launcher and so
+// first in the list, are never claimed, driven or written to: not while the launcher is
+// there, nor once it has gone.
+TEST_F(LauncherLinkTest, DevicesOfAnotherShapeAreNeverClaimed)
+{
+    using korvanel::test::FakeHidOs;
+    hid.plug("weather", LauncherVendorId, LauncherProductId, FakeHidOs::vendorDescriptor(16, 2, 1));
+    hid.plug("input-only", LauncherVendorId, LauncherProductId, 8, 0);
+    plugLauncher("L1");
+    make();
+    ASSERT_TRUE(waitFor([&] { return light() == lime; }));
+    ASSERT_NE(window->Device, nullptr);
+    EXPECT_EQ(window->Device->instance(), "L1");
+    tickWith(0x10);
+    hid.unplug("L1");
+    hotplug();
+    EXPECT_EQ(light(), red);
+    EXPECT_EQ(window->Device, nullptr) << "another kind of device was taken for a launcher";
+    tickWith(0x01);
+    tickWith(0x00);
+    EXPECT_EQ(writes(), (Writes{"L1:10"}));
+    for (const auto *device : window->HidCtrl->devices())
+        EXPECT_FALSE(device->isClaimed()) << device->instance();
+}
+
 TEST_F(LauncherLinkTest, UnplugTurnsRedAndReplugClaimsWithoutResending)
 {
     plugLauncher("L1");
@@ -168,7 +194,8 @@ TEST_F(LauncherLinkTest, OutputReportHasTheLengthTheDeviceAsksFor)
 // light keeps saying why (not "may still be moving"), and no problem is told at each tick.
 TEST_F(LauncherLinkTest, ALauncherThatCannotBeDrivenIsNeverWrittenTo)
 {
-    plugLauncher("L", 0);
+    plugLauncher("L");
+    hid.failDescriptorRead("L", EIO);
     make();
     ASSERT_TRUE(waitFor([&] { return window->Device != nullptr; }));
     const QString why = window->findChild<Shape *>("shpHere")->toolTip();

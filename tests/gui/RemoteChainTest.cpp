@@ -362,15 +362,17 @@ TEST_P(RemoteChainRefusedTest, WithNothingToDriveTheChainEndsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Launchers, RemoteChainRefusedTest,
-    testing::Values(
-        RefusedCase{"None", false, 8, {}, false, std::nullopt, ExitNoLauncher},
-        // Driven once, gone before the call: no launcher now, whatever came before.
-        RefusedCase{"Unplugged", true, 8, {}, true, std::nullopt, ExitNoLauncher},
-        RefusedCase{"NoAccess", true, 8, [](FakeHidOs &hid) { hid.denyAccess("L"); }, false,
-                    HidProblem::Kind::NoAccess, ExitNoDrivableLauncher},
-        RefusedCase{"InUse", true, 8, [](FakeHidOs &hid) { hid.holdElsewhere("L", 4242); }, false,
-                    HidProblem::Kind::InUse, ExitNoDrivableLauncher},
-        RefusedCase{"NoOutputReport", true, 0, {}, false, std::nullopt, ExitNoDrivableLauncher}),
+    testing::Values(RefusedCase{"None", false, 8, {}, false, std::nullopt, ExitNoLauncher},
+                    // Driven once, gone before the call: no launcher now, whatever came before.
+                    RefusedCase{"Unplugged", true, 8, {}, true, std::nullopt, ExitNoLauncher},
+                    RefusedCase{"NoAccess", true, 8, [](FakeHidOs &hid) { hid.denyAccess("L"); },
+                                false, HidProblem::Kind::NoAccess, ExitNoDrivableLauncher},
+                    RefusedCase{"InUse", true, 8,
+                                [](FakeHidOs &hid) { hid.holdElsewhere("L", 4242); }, false,
+                                HidProblem::Kind::InUse, ExitNoDrivableLauncher},
+                    RefusedCase{"NoDescriptor", true, 8,
+                                [](FakeHidOs &hid) { hid.failDescriptorRead("L", EIO); }, false,
+                                std::nullopt, ExitNoDrivableLauncher}),
     [](const testing::TestParamInfo<RefusedCase> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -127,13 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](FakeHidOs &hid) { hid.failDescriptorRead("L", EIO); },
              Red,
              "Launcher: cannot drive",
-             {"/dev/hidraw0", "report descriptor cannot be read (Input/output error)"}},
-        Case{"NoOutputReport",
-             0,
-             [](FakeHidOs &) {},
-             Red,
-             "Launcher: cannot drive",
-             {"/dev/hidraw0", "no output report"}}),
+             {"/dev/hidraw0", "report descriptor cannot be read (Input/output error)"}}),
     [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
 
 TEST(StatusLight, FollowsTheDrivenLauncherAsLaunchersComeAndGo)
@@ -186,7 +180,7 @@ TEST(StatusLight, ShowsNamesFromTheSystemEscaped)
     };
     for (const Drivability drivability :
          {Drivability::Drivable, Drivability::NoAccess, Drivability::InUse,
-          Drivability::NoOutputReport, Drivability::NoDescriptor, Drivability::Failed}) {
+          Drivability::NotALauncher, Drivability::NoDescriptor, Drivability::Failed}) {
         for (const bool holder : {false, true}) {
             LauncherState state;
             state.node = "/dev/hidraw0";

@@ -162,7 +162,8 @@ std::unique_ptr<hid::HidOs> FakeHidOs::share()
 }
 
 std::vector<std::uint8_t> FakeHidOs::vendorDescriptor(std::uint8_t inputBytes,
-                                                      std::uint8_t outputBytes)
+                                                      std::uint8_t outputBytes,
+                                                      std::uint8_t reportId)
 {
     std::vector<std::uint8_t> d = {
         0x06, 0x00, 0xFF, // Usage Page (Vendor Defined 0xFF00)
@@ -177,6 +178,8 @@ std::vector<std::uint8_t> FakeHidOs::vendorDescriptor(std::uint8_t inputBytes,
         for (const std::uint8_t item : items)
             d.push_back(item);
     };
+    if (reportId != 0)
+        append({0x85, reportId}); //   Report ID (reportId)
     if (inputBytes > 0) {
         append({
             0x95, inputBytes, // Report Count (inputBytes)

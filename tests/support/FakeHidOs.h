@@ -34,10 +34,10 @@ class FakeHidOs : public hid::HidOs {
     // can still look at it after the controller is gone.
     std::unique_ptr<hid::HidOs> share();
 
-    // A vendor-defined descriptor with one unnumbered input and one output report of these
-    // payload sizes; either may be 0 for none.
-    static std::vector<std::uint8_t> vendorDescriptor(std::uint8_t inputBytes,
-                                                      std::uint8_t outputBytes);
+    // A vendor-defined descriptor with one input and one output report of these payload
+    // sizes, either 0 for none, numbered with `reportId` unless it is 0.
+    static std::vector<std::uint8_t>
+    vendorDescriptor(std::uint8_t inputBytes, std::uint8_t outputBytes, std::uint8_t reportId = 0);
 
     // Node names are /dev/hidraw0, 1, ... in plug order. Plugging an instance that was
     // unplugged makes a new device.

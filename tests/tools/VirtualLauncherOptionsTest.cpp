@@ -2,6 +2,8 @@
 // and a mistyped option must stop the launcher instead of running a different test.
 
 #include "Options.h"
+#include "ReportDescriptor.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ TEST(VirtualLauncherOptions, DefaultsAreTheLauncherInTheMiddleOfItsRange)
     EXPECT_EQ(o.vendor, 0x1941);
     EXPECT_EQ(o.product, 0x8021);
     EXPECT_EQ(o.phys, "korvanel-virtual-launcher");
-    EXPECT_FALSE(o.inputOnly);
+    EXPECT_EQ(o.reports, LauncherReports);
     EXPECT_EQ(o.model.start.pan, 0.5);
     EXPECT_EQ(o.model.start.tilt, 0.5);
     EXPECT_EQ(o.model.travel.right, TravelTime(6300));
@@ -144,10 +146,40 @@ TEST(VirtualLauncherOptions, PhysIsKeptUpToWhatTheKernelKeeps)
         ParsedOptions parsed = parse({"--phys", phys, "--input-only"});
         EXPECT_EQ(parsed.error, "") << phys;
         EXPECT_EQ(parsed.options.phys, phys);
-        EXPECT_TRUE(parsed.options.inputOnly);
+        EXPECT_EQ(parsed.options.reports, InputOnlyReports);
     }
     EXPECT_EQ(parse({"--phys", longest + "p"}).error, "--phys: longer than 63 bytes");
     EXPECT_EQ(parse({"--phys"}).error, "--phys needs a value");
+}
+
+// The reports of another kind of device with the launcher's IDs, as korvanel's parser reads
+// the descriptor made for them: numbered or not, and each report's length with its report-ID
+// byte.
+TEST(VirtualLauncherOptions, ReportsMakeTheDescriptorTheyName)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        Reports reports;
+        const char *name;
+        hid::Capabilities caps;
+    } cases[] = {
+        {{}, LauncherReports, "launcher", {9, 9, false}},
+        {{"--input-only"}, InputOnlyReports, "input-only", {9, 0, false}},
+        {{"--report-id", "1", "--input-bytes", "16", "--output-bytes", "2"},
+         {1, 16, 2},
+         "other",
+         {17, 3, true}},
+        {{"--input-bytes", "0"}, {0, 0, 8}, "other", {0, 9, false}},
+        {{"--input-bytes", "64", "--output-bytes", "1"}, {0, 64, 1}, "other", {65, 2, false}},
+    };
+    for (const Case &c : cases) {
+        const ParsedOptions parsed = parse(c.args);
+        ASSERT_EQ(parsed.error, "") << c.name;
+        EXPECT_EQ(parsed.options.reports, c.reports) << c.name;
+        EXPECT_EQ(reportsName(parsed.options.reports), c.name);
+        EXPECT_EQ(hid::parseReportDescriptor(reportDescriptor(parsed.options.reports)), c.caps)
+            << c.name;
+    }
 }
 
 TEST(VirtualLauncherOptions, HelpWinsOverWhatFollows)
@@ -186,6 +218,10 @@ TEST(VirtualLauncherOptions, BadArgumentsAreRefusedWithTheReason)
         {{"--speed", "2", "--travel", "1,1,1,1"}, "--speed and --travel: give one of them"},
         {{"--no-end-stops", "--bogus"}, "unknown option --bogus"},
         {{"--log", ""}, "--log: bad value ''"},
+        {{"--report-id", "0"}, "--report-id: bad value '0'"},
+        {{"--report-id", "256"}, "--report-id: bad value '256'"},
+        {{"--input-bytes", "65"}, "--input-bytes: bad value '65'"},
+        {{"--output-bytes", "-1"}, "--output-bytes: bad value '-1'"},
         {{"--pan-limits", "10:10"}, "--pan-limits: MIN must be below MAX"},
         {{"--tilt-limits", "5:-5"}, "--tilt-limits: MIN must be below MAX"},
         {{"--start", "1001:0"}, "--start: the position lies outside the limits"},

@@ -130,17 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
             "korvanel --list says what to do",
             "korvanel: /dev/hidraw0 cannot be driven: in use by another process; korvanel --list "
             "says what to do"},
-        Row{"NoOutputReport",
-            {"/dev/hidraw0", Drivability::NoOutputReport, 0, 0, {}},
-            "Launcher: cannot drive",
-            "Launcher at /dev/hidraw0 cannot be driven: it has the launcher's IDs but no output "
-            "report, so it cannot take commands.",
-            "cannot be driven: it has the launcher's IDs but no output report, so it cannot take "
-            "commands",
-            "",
-            "korvanel: no launcher could be driven: /dev/hidraw0: it has the launcher's IDs but "
-            "no output report, so it cannot take commands; korvanel --list says what to do",
-            ""},
         Row{"NoDescriptor",
             {"/dev/hidraw0", Drivability::NoDescriptor, EIO, 0, {}},
             "Launcher: cannot drive",
@@ -174,6 +163,29 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             ""}),
     [](const testing::TestParamInfo<Row> &row) { return std::string(row.param.name); });
+
+// A device with the launcher's IDs and another's reports: --list says what shows it, and
+// offers nothing to do (the light and a run never see one).
+TEST(StateWords, NotALauncherSaysWhatShowsIt)
+{
+    struct ShapeRow {
+        ReportShape shape;
+        const char *verdict;
+    };
+    for (const ShapeRow &row : {
+             ShapeRow{ReportShape::Numbered, "not a launcher (it numbers its reports)"},
+             ShapeRow{ReportShape::NoCommandReport,
+                      "not a launcher (it has no output report for a command)"},
+             ShapeRow{ReportShape::NoInputReport, "not a launcher (it has no input report)"},
+             ShapeRow{ReportShape::ShortInputReport,
+                      "not a launcher (its input report has no room for the end stops)"},
+         }) {
+        LauncherState state{"/dev/hidraw0", Drivability::NotALauncher, 0, 0, {}};
+        state.shape = row.shape;
+        EXPECT_EQ(verdictText(state), row.verdict);
+        EXPECT_EQ(whatToDoAbout(state), "") << row.verdict;
+    }
+}
 
 // No launcher, and one that did not take a command: the light and the terminal line, again in
 // the same words.

@@ -22,7 +22,13 @@ at that limit. Positions are logged in steps and as a percentage of each span.
                          usb-0000:00:14.0-2; empty for none (default korvanel-virtual-launcher)
   --input-only           another kind of device with the same IDs: its report descriptor has
                          the input report alone, no output report (every output or feature
-                         report the kernel still hands over is logged)
+                         report the kernel still hands over is logged); --output-bytes 0
+  --report-id ID         number the reports with ID, 1 to 255 (default: no report IDs)
+  --input-bytes N        the input report's bytes after the report ID, 0 (none) to 64
+                         (default 8); the end stops are its first two bytes
+  --output-bytes N       the output report's bytes after the report ID, 0 (none) to 64
+                         (default 8); e.g. a weather station of the same IDs:
+                         --report-id 1 --input-bytes 16 --output-bytes 2
   --pan-limits MIN:MAX   pan range in steps, left to right (default 0:1000)
   --tilt-limits MIN:MAX  tilt range in steps, down to up (default 0:300)
   --start PAN:TILT       start position, each in steps or, ending in %, in percent of its
@@ -70,6 +76,16 @@ bool parseId(std::string_view text, std::uint16_t &out)
     if (!ok || value < 0 || value > 0xFFFF)
         return false;
     out = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// A byte count or a report ID, LOW to HIGH.
+bool parseByte(std::string_view text, std::uint8_t &out, int low, int high)
+{
+    int value = 0;
+    if (!parseInt(text, value) || value < low || value > high)
+        return false;
+    out = static_cast<std::uint8_t>(value);
     return true;
 }
 
@@ -272,6 +288,11 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
              o.phys = std::string(v);
              return true;
          }},
+        {"--report-id", [&](auto v) { return parseByte(v, o.reports.reportId, 1, 255); }},
+        {"--input-bytes",
+         [&](auto v) { return parseByte(v, o.reports.inputBytes, 0, MaxReportBytes); }},
+        {"--output-bytes",
+         [&](auto v) { return parseByte(v, o.reports.outputBytes, 0, MaxReportBytes); }},
         {"--pan-limits", [&](auto v) { return parsePair(v, o.model.pan.min, o.model.pan.max); }},
         {"--tilt-limits", [&](auto v) { return parsePair(v, o.model.tilt.min, o.model.tilt.max); }},
         {"--start", [&](auto v) { return parseStart(v, startPan, startTilt); }},
@@ -301,7 +322,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
             continue;
         }
         if (arg == "--input-only") {
-            o.inputOnly = true;
+            o.reports.outputBytes = 0;
             continue;
         }
         auto it = withValue.find(arg);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherModel.h"
+#include "Reports.h"
 
 #include <chrono>
 #include <cstddef>
@@ -26,8 +27,9 @@ struct Options {
     // The physical path the kernel reports (HID_PHYS, HIDIOCGRAWPHYS); launchers that differ in
     // it alone hang on different ports. Empty: the device reports none.
     std::string phys{DefaultPhys};
-    // A device of another kind with the same IDs: an input report and no output report.
-    bool inputOnly = false;
+    // The launcher's reports, or another kind of device's with the same IDs (--input-only,
+    // --report-id, --input-bytes, --output-bytes).
+    Reports reports;
     Millis plugAt{0};
     std::optional<Millis> unplugAt;
     std::optional<Millis> replugAt;

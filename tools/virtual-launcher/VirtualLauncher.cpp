@@ -1,6 +1,6 @@
 #include "VirtualLauncher.h"
 
-#include "ReportDescriptor.h"
+#include "Reports.h"
 
 #include <algorithm>
 #include <array>
@@ -59,19 +59,21 @@ VirtualLauncher::VirtualLauncher(const Options &options, EventLog &log, int sign
 
 void VirtualLauncher::plug()
 {
-    DeviceIdentity identity{options_.inputOnly ? "korvanel virtual input-only device"
-                                               : "korvanel virtual launcher",
+    const Reports &reports = options_.reports;
+    const std::string name = reportsName(reports);
+    DeviceIdentity identity{name == "launcher" ? "korvanel virtual launcher"
+                                               : "korvanel virtual " + name + " device",
                             options_.phys, options_.vendor, options_.product};
-    if (options_.inputOnly)
-        uhid_.create(identity, inputOnlyDescriptor);
-    else
-        uhid_.create(identity, reportDescriptor);
+    uhid_.create(identity, reportDescriptor(reports));
     plugged_ = true;
     inputLogged_ = false;
     log_.write("plug", {{"vendor", idJson(options_.vendor)},
                         {"product", idJson(options_.product)},
                         {"phys", json(options_.phys)},
-                        {"descriptor", json(options_.inputOnly ? "input-only" : "launcher")}});
+                        {"descriptor", json(name)},
+                        {"report_id", json(int{reports.reportId})},
+                        {"input_bytes", json(int{reports.inputBytes})},
+                        {"output_bytes", json(int{reports.outputBytes})}});
 }
 
 void VirtualLauncher::unplug()
@@ -97,7 +99,17 @@ void VirtualLauncher::sendInput()
 {
     const Time now = Clock::now();
     InputReport report = model_.inputReport(now);
-    uhid_.sendInput(report);
+    // As the descriptor has it: the report ID first when numbered, then the end stops, cut or
+    // padded with zeros to the input report's length.
+    const Reports &reports = options_.reports;
+    if (reports.inputBytes != 0) {
+        std::vector<std::uint8_t> sent;
+        if (reports.reportId != 0)
+            sent.push_back(reports.reportId);
+        for (std::size_t i = 0; i < reports.inputBytes; ++i)
+            sent.push_back(i < report.size() ? report[i] : 0);
+        uhid_.sendInput(sent);
+    }
     // Every report would flood the log; a change of end stops is what tests look for.
     if (!inputLogged_ || report != lastLogged_) {
         log_.write("input", withState({}, now));

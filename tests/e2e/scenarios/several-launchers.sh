@@ -18,6 +18,10 @@
 # - odd_device: a device with the launcher's USB IDs and no output report, plugged in during an
 #   aim, gets nothing; with the other launcher gone it does not stand in the way of a run
 #   without a choice;
+# - weather_device: with b unplugged, a device with the launcher's IDs that numbers its reports
+#   (a weather station's: report ID 1, 16 bytes in, 2 out): --list says it is not a launcher,
+#   --device on its node is refused, a chain with no choice runs on a with the plain [travel],
+#   and the device is never written to;
 # - calibrate_each: each launcher calibrated with --device, then aimed with its own times;
 # - service_choice: korvanel --device PORT --service drives that launcher alone, a chain for
 #   it is handed over and one for the other launcher drives that one itself; without a
@@ -450,8 +454,8 @@ case_odd_device() {
     step "listed: $(cat "$work/list.out")"
     local odd_node
     odd_node=$(node_of odd) || exit 1
-    grep -q "^$odd_node  $odd_port  1941:8021  not calibrated  cannot be driven" "$work/list.out" ||
-        fail "the list does not show $odd_node at $odd_port as a device that cannot be driven"
+    grep -qxF "$odd_node  $odd_port  1941:8021  not calibrated  not a launcher (it has no output report for a command)" "$work/list.out" ||
+        fail "the list does not show $odd_node at $odd_port as not a launcher"
 
     step "b unplugged: korvanel --fire without a choice drives a alone"
     unplug b
@@ -462,6 +466,37 @@ case_odd_device() {
     [ "$(shots_fired a)" -gt 0 ] || fail "launcher a was not fired"
     expect_stopped_last a
     stop_launcher odd
+    replug b
+}
+
+case_weather_device() {
+    local weather_port=usb-0000:00:14.0-7 weather_node node_a r l u d
+    unplug b
+    plug_device weather "$weather_port/input0" --report-id 1 --input-bytes 16 --output-bytes 2 \
+        "${roomy[@]}"
+    weather_node=$(node_of weather) || exit 1
+    node_a=$(node_of a) || exit 1
+    IFS=, read -r r l u d <<<"${travel[a]}"
+    new_settings "[travel]" "right_ms=$r" "left_ms=$l" "up_ms=$u" "down_ms=$d"
+    expect_listed "$node_a  $port_a  1941:8021  calibrated  can be driven" \
+        "$weather_node  $weather_port  1941:8021  not calibrated  not a launcher (it numbers its reports)"
+
+    step "korvanel --device $weather_node --aim 100,20"
+    run_korvanel 30 --device "$weather_node" --aim 100,20
+    step "said: $(cat "$work/korvanel.stderr")"
+    expect_status 10
+    grep -qxF "korvanel: --device '$weather_node': not a launcher; korvanel --list shows the launchers' ports and nodes" \
+        "$work/korvanel.stderr" || fail "--device $weather_node was not refused as not a launcher"
+
+    step "korvanel --aim 200,30, no choice, the plain [travel]"
+    note_touches
+    run_korvanel 90 --aim 200,30
+    step "said: $(cat "$work/korvanel.stderr")"
+    expect_status 0
+    expect_stopped_last a
+    expect_aimed a 200 30
+    [ "$(sent_count weather)" = 0 ] || fail "the weather station was sent: $(sent_since weather)"
+    stop_launcher weather
     replug b
 }
 
@@ -612,7 +647,7 @@ case_service_choice() {
 }
 
 cases=(list_ports port_texts bad_device not_plugged_in no_choice chosen_only unplugged_mid_aim odd_device
-    calibrate_each service_choice)
+    weather_device calibrate_each service_choice)
 
 start_moving_launcher a 50 50 "${travel[a]}" --phys "${phys[a]}"
 wait_for_phys a
