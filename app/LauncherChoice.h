@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionSetup.h"
+#include "ChoiceRule.h"
 #include "FilteredHidOs.h"
 #include "LauncherList.h"
 #include "LinuxNodeProbe.h"
@@ -14,26 +15,9 @@
 
 namespace korvanel {
 
-// The launcher the user named, and where: `from` is "--device" or choiceInFileText(FILE).
-struct ChoiceGiven {
-    std::string which; // a port as --list shows it, or a node
-    std::string from;
-};
-
-using hid::lookAtNode;
-using hid::NodeFacts;
-using NodeLook = std::function<NodeFacts(const std::string &path)>;
-
-// The launcher a run keeps to, and whose travel times it uses.
-struct LauncherChoice {
-    std::optional<hid::DeviceMatch> only; // none: today's rule, the newest that can be driven
-    LauncherPick pick;
-};
-
-// The choice read against the launchers listed now: a port must be spelled as one and be
-// reported by one launcher at most (none: not plugged in, status 16, for it may come); a node
-// must be one of theirs. No choice with more than one launcher that can be driven is refused
-// too. Refusals (status 10 unless said) come before anything is opened or sent.
+// The choice read against the launchers listed now, by the rule the service shares
+// (chooseLauncher of ChoiceRule.h); a device with the launcher's IDs that takes no command is
+// no launcher.
 std::variant<LauncherChoice, ActionSetupFailure>
 chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<ListedLauncher> &listed,
                const NodeLook &look);

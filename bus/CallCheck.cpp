@@ -20,12 +20,12 @@ CallRefusal badArgument(std::string line)
     return {"BadArgument", std::move(line)};
 }
 
-// Degrees as the command line would have had them typed; what it cannot read (NaN, the
-// infinities) as C prints it, which the command line's reader refuses just the same.
+// Degrees as a line shows them, short whatever their size; what the command line cannot read
+// (NaN, the infinities) as C prints it, which its reader refuses just the same.
 std::string degreesText(double degrees)
 {
     if (std::isfinite(degrees))
-        return decimalText(degrees);
+        return shortDecimalText(degrees);
     if (std::isnan(degrees))
         return "nan";
     return degrees < 0 ? "-inf" : "inf";

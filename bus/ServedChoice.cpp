@@ -1,24 +1,15 @@
 #include "ServedChoice.h"
 
+#include "BusNames.h"
+#include "ChoiceRule.h"
 #include "ChoiceWords.h"
-#include "LinuxNodeProbe.h"
+#include "ExitStatus.h"
+#include "Invocation.h"
+#include "LauncherPort.h"
 
 #include <algorithm>
 
 namespace korvanel {
-
-namespace {
-
-// Whether `asked` names `launcher`: its port, or its node under any path to it.
-bool names(const std::string &asked, const HeldLauncher &launcher)
-{
-    if (asked == launcher.port || asked == launcher.node)
-        return !asked.empty();
-    return asked.starts_with('/') &&
-           hid::lookAtNode(asked).sameNode(hid::lookAtNode(launcher.node));
-}
-
-} // namespace
 
 std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLauncher> &held,
                                                    const std::optional<hid::DeviceMatch> &only,
@@ -27,24 +18,32 @@ std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLaunche
     const auto driven =
         std::find_if(held.begin(), held.end(), [](const HeldLauncher &l) { return l.driven; });
     const bool onlyLauncher = held.size() <= 1;
-    if (asked) {
-        const bool here = driven != held.end()
-                              ? names(*asked, *driven)
-                              : only && !only->port.empty() && *asked == only->port;
-        if (!here)
-            return CallRefusal{"OtherLauncher",
-                               otherLauncherText(driven != held.end() ? driven->port
-                                                 : only               ? only->port
-                                                                      : std::string(),
-                                                 *asked)};
-    } else if (!only) {
-        std::vector<std::pair<std::string, std::string>> drivable;
-        for (const HeldLauncher &launcher : held) {
-            if (launcher.drivable)
-                drivable.emplace_back(launcher.node, launcher.port);
+    std::vector<ChoosableLauncher> launchers;
+    for (const HeldLauncher &launcher : held)
+        launchers.push_back({launcher.node, launcher.port, launcher.drivable});
+    // Read as the command line reads a choice, so what it refuses is refused here in its words.
+    const std::optional<ChoiceGiven> given =
+        asked ? std::optional<ChoiceGiven>({*asked, std::string(DeviceOption)}) : std::nullopt;
+    if (asked || !only) {
+        const auto chosen = chooseLauncher(given, launchers, lookAtNode);
+        const auto *failure = std::get_if<ActionSetupFailure>(&chosen);
+        // A port with no launcher on it now may be that of the one served, not back yet.
+        if (failure && failure->status != ExitNoLauncher)
+            return CallRefusal{busErrorOfStatus(failure->status), failure->line};
+        if (asked) {
+            const hid::DeviceMatch match = failure ? hid::DeviceMatch{*asked, std::nullopt}
+                                                   : *std::get<LauncherChoice>(chosen).only;
+            const bool here =
+                driven != held.end()
+                    ? (match.node ? *match.node == driven->node : match.port == driven->port)
+                    : only && !only->port.empty() && match.port == only->port;
+            if (!here)
+                return CallRefusal{"OtherLauncher",
+                                   otherLauncherText(driven != held.end() ? driven->port
+                                                     : only               ? only->port
+                                                                          : std::string(),
+                                                     chosenName(*asked))};
         }
-        if (drivable.size() > 1)
-            return CallRefusal{"BadArgument", choiceNeededText(drivable)};
     }
     if (driven != held.end())
         return LauncherPick{driven->port, onlyLauncher};

@@ -373,6 +373,9 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::fire(TimePoi
     const TimePoint ready = facts_.stillSince(now) + StillBeforeShot;
     if (now < ready)
         return Hold{CmdStop, ready};
+    // Both ends of one axis at once is no launcher's state: not one to fire in, held or not.
+    if (const Command both = facts_.stops().oppositeShowing(); both != CmdStop)
+        return fault(RunFailure::OppositeEndStops, both);
     shotUntil_ = now + settings_.shotTime;
     return Hold{CmdFire, *shotUntil_};
 }

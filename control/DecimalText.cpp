@@ -33,4 +33,16 @@ std::string decimalText(double value)
     return std::string(buffer.data(), result.ptr);
 }
 
+std::string shortDecimalText(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(value) || value == 0 || (magnitude >= 1e-5 && magnitude < 1e15))
+        return decimalText(value);
+    // 17 digits, a sign, a point and "e-324" at most.
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::scientific);
+    return std::string(buffer.data(), result.ptr);
+}
+
 } // namespace korvanel

@@ -53,6 +53,17 @@ bool HeldEndStops::shows(Command direction) const
     return stop(direction).since.has_value();
 }
 
+Command HeldEndStops::oppositeShowing() const
+{
+    for (const Axis axis : {Axis::Pan, Axis::Tilt}) {
+        const Command start = directionOn(axis, false);
+        const Command end = directionOn(axis, true);
+        if (shows(start) && shows(end))
+            return static_cast<Command>(start | end);
+    }
+    return CmdStop;
+}
+
 bool HeldEndStops::holds(Command direction, TimePoint now) const
 {
     const Stop &s = stop(direction);

@@ -27,6 +27,9 @@ class HeldEndStops {
 
     // What the latest report shows.
     bool shows(Command direction) const;
+    // Both end stops of one axis in the latest report, as their two directions (pan's before
+    // tilt's); CmdStop when no axis shows both.
+    Command oppositeShowing() const;
     // Shown without a break since EndStopHold before `now` at least.
     bool holds(Command direction, TimePoint now) const;
     // When the stop that shows now most likely began to show (the `between` of the report

@@ -19,8 +19,6 @@ std::optional<Invocation> optionInvocation(std::string_view first)
         return ShowVersion{};
     if (first == "--list")
         return ListLaunchers{};
-    if (first == "--service")
-        return ServeOnBus{};
     return std::nullopt;
 }
 
@@ -39,15 +37,42 @@ Invocation scriptedInvocation(const std::vector<std::string> &args)
     return run;
 }
 
+// The launcher after `--device` at `at`; none when it is missing: a launcher is never named
+// like an option, so `--device --home` forgot it.
+std::optional<std::string> deviceAt(const std::vector<std::string> &args, std::size_t at)
+{
+    if (at + 1 >= args.size() || args[at + 1].starts_with("--"))
+        return std::nullopt;
+    return args[at + 1];
+}
+
+// --service, with the `device` named before it, and what follows it from `next`: a
+// `--device WHICH` when none came before, and nothing else, so that no argument is dropped
+// unread.
+Invocation serviceInvocation(std::optional<std::string> device,
+                             const std::vector<std::string> &args, std::size_t next)
+{
+    for (; next < args.size() && args[next] == DeviceOption; next += 2) {
+        if (device)
+            return ArgumentError{ArgumentError::Kind::DeviceTwice};
+        device = deviceAt(args, next);
+        if (!device)
+            return ArgumentError{ArgumentError::Kind::DeviceMissing};
+    }
+    if (next < args.size())
+        return ArgumentError{ArgumentError::Kind::AfterService, args[next]};
+    return ServeOnBus{std::move(device)};
+}
+
 // `--device WHICH` and what it stands before: the actions or --service.
 Invocation deviceInvocation(const std::vector<std::string> &args)
 {
-    // A launcher is never named like an option: `--device --home` forgot it.
-    if (args.size() < 2 || args[1].starts_with("--"))
+    const std::optional<std::string> device = deviceAt(args, 0);
+    if (!device)
         return ArgumentError{ArgumentError::Kind::DeviceMissing};
     const std::vector<std::string> rest(args.begin() + 2, args.end());
-    if (!rest.empty() && rest.front() == "--service")
-        return ServeOnBus{args[1]};
+    if (!rest.empty() && rest.front() == ServiceOption)
+        return serviceInvocation(device, args, 3);
     if (rest.empty() || !isActionOption(rest.front()))
         return ArgumentError{ArgumentError::Kind::DeviceMisplaced,
                              rest.empty() ? std::string() : rest.front()};
@@ -63,7 +88,10 @@ std::vector<std::string> programArguments(int argc, const char *const *argv)
 {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        const bool afterDevice = args.size() == 1 && args.front() == DeviceOption;
+        // The launcher of a leading --device, or of one right after a leading --service.
+        const bool afterDevice =
+            (args.size() == 1 && args.front() == DeviceOption) ||
+            (args.size() == 2 && args.front() == ServiceOption && args.back() == DeviceOption);
         if (argv[i] && (argv[i][0] != '\0' || afterDevice))
             args.emplace_back(argv[i]);
     }
@@ -76,6 +104,8 @@ Invocation parseInvocation(const std::vector<std::string> &args)
         return InteractiveRun{};
     if (args.front() == DeviceOption)
         return deviceInvocation(args);
+    if (args.front() == ServiceOption)
+        return serviceInvocation(std::nullopt, args, 1);
     if (std::optional<Invocation> option = optionInvocation(args.front()))
         return *std::move(option);
     if (isActionOption(args.front()))

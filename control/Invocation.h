@@ -33,7 +33,7 @@ struct ListLaunchers {
 
 // --service: korvanel on the session bus, with no window, until it is told to end.
 struct ServeOnBus {
-    std::optional<std::string> device{}; // --device WHICH before it, as typed
+    std::optional<std::string> device{}; // --device WHICH before or after it, as typed
 
     bool operator==(const ServeOnBus &) const = default;
 };
@@ -61,7 +61,9 @@ struct ArgumentError {
         AimNotAName,     // --aim `given` is neither PAN,TILT nor a name a target can have
         ShotsOutOfRange, // --fire `given` is no whole number from 1 to MaxShots
         DeviceMissing,   // --device with no launcher after it
-        DeviceMisplaced  // --device WHICH followed by `given`: neither actions nor --service
+        DeviceMisplaced, // --device WHICH followed by `given`: neither actions nor --service
+        DeviceTwice,     // --device before --service and again after it
+        AfterService     // --service followed by `given`, which is no --device WHICH
     };
     Kind kind = Kind::NotNumeric;
     std::string given; // the argument as typed, not yet printable; empty where none is at fault
@@ -80,6 +82,8 @@ struct ArgumentError {
 
 // Names the launcher the actions or --service drive.
 inline constexpr std::string_view DeviceOption = "--device";
+// Serves the session bus; `--device WHICH` may stand before it or after it.
+inline constexpr std::string_view ServiceOption = "--service";
 
 // What one start of the program is asked to do, read once from the command line.
 using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ServeOnBus,
@@ -87,12 +91,14 @@ using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunc
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run; only the one after a
-// leading --device is kept, so that `--device ''` is refused rather than taking what follows.
+// leading --device (or after --device right after a leading --service) is kept, so that
+// `--device ''` is refused rather than taking what follows.
 std::vector<std::string> programArguments(int argc, const char *const *argv);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
-// follows it; `--device WHICH` may stand before the actions or --service, which then count
-// from the third argument. A first argument that is an action (--home, --calibrate, --aim, --fire,
+// follows it, but for --service, which takes `--device WHICH` after it and nothing else;
+// `--device WHICH` may stand before the actions or --service, which then count from the third
+// argument. A first argument that is an action (--home, --calibrate, --aim, --fire,
 // --targets, spelled exactly so) starts a chain of actions that takes every argument.
 // Otherwise the first argument is the duration, looked at before any word, and the words
 // follow in order.

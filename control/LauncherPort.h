@@ -18,4 +18,10 @@ inline constexpr std::size_t MaxPortLength = 63;
 // and can never be a path.
 bool isPortName(std::string_view text);
 
+// What a choice of launcher names: a node's short name, hidraw and digits as the kernel and
+// udev call it, is the node in /dev; anything else as given. No port is spelled so: the
+// kernel's transports report usb-..., i2c-... or an address with colons, and only a virtual
+// (uhid) device could report "hidraw0", which is then named by its node.
+std::string chosenName(std::string_view which);
+
 } // namespace korvanel

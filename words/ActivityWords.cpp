@@ -86,7 +86,7 @@ std::string givenActionText(const Action &action)
         std::string operator()(const Calibrate &) const { return "--calibrate"; }
         std::string operator()(const AimAt &aim) const
         {
-            return "--aim " + decimalText(aim.pan) + "," + decimalText(aim.tilt);
+            return "--aim " + shortDecimalText(aim.pan) + "," + shortDecimalText(aim.tilt);
         }
         std::string operator()(const AimAtTarget &aim) const
         {

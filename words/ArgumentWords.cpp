@@ -56,6 +56,10 @@ std::string argumentErrorText(const ArgumentError &error)
     case Kind::DeviceMisplaced:
         return "--device WHICH goes before the actions or --service" +
                (error.given.empty() ? std::string() : ", not before " + given);
+    case Kind::DeviceTwice:
+        return "--device is given twice: --service serves one launcher";
+    case Kind::AfterService:
+        return "--service takes nothing after it but --device WHICH, not " + given;
     }
     return NotNumericText;
 }

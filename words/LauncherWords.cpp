@@ -208,8 +208,8 @@ std::string saveNeedsPositionText()
 
 std::string targetSavedText(const NamedTarget &target)
 {
-    return "target " + printable(target.name) + " saved: pan " + decimalText(target.pan) + Degrees +
-           ", tilt " + decimalText(target.tilt) + Degrees;
+    return "target " + printable(target.name) + " saved: pan " + shortDecimalText(target.pan) +
+           Degrees + ", tilt " + shortDecimalText(target.tilt) + Degrees;
 }
 
 std::string targetSavedUnreadText(const NamedTarget &target, const std::string &problem)

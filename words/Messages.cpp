@@ -183,7 +183,7 @@ std::string actionText(const PlannedAction &action)
         std::string operator()(const Calibrate &) const { return "--calibrate"; }
         std::string operator()(const AimAt &aim) const
         {
-            return "--aim " + decimalText(aim.pan) + "," + decimalText(aim.tilt);
+            return "--aim " + shortDecimalText(aim.pan) + "," + shortDecimalText(aim.tilt);
         }
         std::string operator()(const Fire &fire) const
         {
@@ -256,7 +256,7 @@ std::string runFaultReason(const RunFault &fault)
                "are not working. The calibration is not kept, and the launcher is stopped";
     case RunFailure::EndStopTooEarly:
         return directionsText(fault.direction) + " end stop showed where the launcher was " +
-               "reckoned at " + decimalText(std::round(fault.reckoned)) +
+               "reckoned at " + shortDecimalText(std::round(fault.reckoned)) +
                " degrees, too far from it; is that end stop sticking? If the launcher has got "
                "faster, korvanel --calibrate measures it again. The launcher is stopped";
     case RunFailure::NotCalibrated:

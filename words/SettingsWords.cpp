@@ -79,9 +79,9 @@ std::string settingsReasonText(const SettingsError &error)
     case Why::MoreThanZero:
         return "must be more than 0";
     case Why::AtLeast:
-        return "must be " + decimalText(error.bound) + " at least";
+        return "must be " + shortDecimalText(error.bound) + " at least";
     case Why::AtMost:
-        return "must be " + decimalText(error.bound) + " at most";
+        return "must be " + shortDecimalText(error.bound) + " at most";
     case Why::FolderNotWritable:
         return "its folder is not writable";
     case Why::ReadOnly:

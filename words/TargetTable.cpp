@@ -19,7 +19,7 @@ std::string amountText(std::chrono::milliseconds ms, const SettingsKey &key)
 
 std::string amountText(double degrees, const SettingsKey &key)
 {
-    return decimalText(degrees) + ' ' + unitText(key.unit);
+    return shortDecimalText(degrees) + ' ' + unitText(key.unit);
 }
 
 std::string travelText(const std::optional<TravelTimes> &travel)
@@ -71,7 +71,8 @@ std::string targetTable(const KnownPositions &positions, std::string_view settin
 
     std::vector<Row> rows{{"Target", "Pan", "Tilt"}};
     for (const NamedTarget &target : positions.targets)
-        rows.push_back({printable(target.name), decimalText(target.pan), decimalText(target.tilt)});
+        rows.push_back(
+            {printable(target.name), shortDecimalText(target.pan), shortDecimalText(target.tilt)});
     return text + columns(rows);
 }
 

@@ -7,7 +7,7 @@ namespace korvanel {
 
 std::string spanRangeText(const Span &span)
 {
-    return "pan 0 to " + decimalText(span.pan) + ", tilt 0 to " + decimalText(span.tilt) +
+    return "pan 0 to " + shortDecimalText(span.pan) + ", tilt 0 to " + shortDecimalText(span.tilt) +
            " degrees";
 }
 

@@ -1,10 +1,10 @@
 // libFuzzer target: the command line end to end. The input, split at NUL bytes, is argv after
 // the program's name. Checked against a reference: empty arguments are dropped; an option
-// counts only as the first argument; otherwise the first must parse as a duration, and every
-// later one must be a command word, which the reference matches by folding ASCII case with a
-// bit (A-Z and a-z differ only in 0x20). The argument check must give the error's text. A
-// chain of actions is only held to its shape: no more actions than arguments, finite degrees,
-// counts in range, and an error that names the action options' fault.
+// counts only as the first argument (--service takes only --device WHICH after it); otherwise the
+// first must parse as a duration, and every later one must be a command word, which the reference
+// matches by folding ASCII case with a bit (A-Z and a-z differ only in 0x20). The argument check
+// must give the error's text. A chain of actions is only held to its shape: no more actions than
+// arguments, finite degrees, counts in range, and an error that names the action options' fault.
 #include "ActionArguments.h"
 #include "ArgumentCheck.h"
 #include "CommandWords.h"
@@ -78,8 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> kept;
     for (const std::string &piece : pieces) {
         argv.push_back(piece.c_str());
-        // The one empty argument kept is the launcher right after a leading --device.
-        const bool afterDevice = kept.size() == 1 && kept.front() == "--device";
+        // The one empty argument kept is the launcher right after a leading --device, or after
+        // --device right after a leading --service.
+        const bool afterDevice =
+            (kept.size() == 1 && kept.front() == "--device") ||
+            (kept.size() == 2 && kept.front() == "--service" && kept.back() == "--device");
         if (!piece.empty() || afterDevice)
             kept.push_back(piece);
     }
@@ -90,6 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     using namespace korvanel;
     const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
+    if (kept.size() > 1 && kept.front() == "--service") {
+        // Its launcher after it, or an error of its own: never the service with more unread.
+        const bool withDevice =
+            kept.size() == 3 && kept[1] == "--device" && !kept[2].starts_with("--");
+        const auto *error = std::get_if<ArgumentError>(&invocation);
+        if (withDevice ? invocation != Invocation(ServeOnBus{kept[2]})
+                       : !(error && error->inChain() &&
+                           CheckArguments(invocation) == argumentErrorText(*error)))
+            fail("--service with more after it gave another answer than the reference for", input);
+        return 0;
+    }
     if (!kept.empty() && kept.front() == "--device") {
         // The actions or --service after it, or the fault of a chain.
         const auto *error = std::get_if<ArgumentError>(&invocation);

@@ -224,6 +224,28 @@ INSTANTIATE_TEST_SUITE_P(
              "korvanel: --device '................................................................"
              "................'... (4096 bytes): neither a port nor a node; korvanel --list "
              "shows the launchers' ports and nodes"},
+        // A node's short name is that node, chosen or refused by its full name; with a
+        // letter among the digits, or no digits, it is a port.
+        Case{"ShortName",
+             TwoLaunchers,
+             "hidraw1",
+             hid::DeviceMatch{"usb-1-3", "/dev/hidraw1"},
+             {"usb-1-3", false}},
+        Case{"ShortNameOfNoNode",
+             TwoLaunchers,
+             "hidraw9",
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: --device '/dev/hidraw9': No such file or directory; korvanel --list "
+             "shows the launchers' ports and nodes"},
+        Case{"ShortNameLikeAPort",
+             TwoLaunchers,
+             "hidraw1a",
+             {},
+             {},
+             ExitNoLauncher,
+             "korvanel: the launcher at hidraw1a is not plugged in"},
         Case{"PortTooLong",
              TwoLaunchers,
              std::string(64, 'a'),

@@ -98,8 +98,16 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
         QStringList args;
         const char *text;
     };
-    for (const Row &row : {Row{{"3s", "jump"}, korvanel::NotNumericText},
-                           Row{{"", "3000", "up", "jump"}, korvanel::BadCommandText}}) {
+    for (const Row &row :
+         {Row{{"3s", "jump"}, korvanel::NotNumericText},
+          Row{{"", "3000", "up", "jump"}, korvanel::BadCommandText},
+          // Refused before anything is served, rather than served with the rest dropped.
+          Row{{"--service", "--home"},
+              "--service takes nothing after it but --device WHICH, not '--home'"},
+          Row{{"--service", "--device", "usb-1-2", "jump"},
+              "--service takes nothing after it but --device WHICH, not 'jump'"},
+          Row{{"--device", "usb-1-2", "--service", "--device", "usb-1-3"},
+              "--device is given twice: --service serves one launcher"}}) {
         const Outcome run = RunKorvanel(row.args);
         EXPECT_EQ(run.exitCode, korvanel::ExitArgumentError) << row.args.join(' ').toStdString();
         EXPECT_TRUE(run.stderrText.contains(QString(row.text) + "\n"))

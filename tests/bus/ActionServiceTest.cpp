@@ -201,6 +201,12 @@ TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
     expectRefused(
         call(caller_, "Run", {QStringList{"--device", "usb-1-2", "--home"}}), "OtherLauncher",
         "korvanel: this korvanel drives the launcher at usb-1-3, not 'usb-1-2'", Promptly);
+    // No launcher at all: refused as the command line refuses it, not as another launcher.
+    expectRefused(call(caller_, "Run", {QStringList{"--device", "/dev/null", "--home"}}),
+                  "BadArgument",
+                  "korvanel: --device '/dev/null': not a launcher; korvanel --list shows the "
+                  "launchers' ports and nodes",
+                  Promptly);
     EXPECT_EQ(hid_.writes().size(), writesBefore) << "a refused call sent something";
 
     const QDBusPendingCall homing =

@@ -117,9 +117,16 @@ std::vector<Row> rows()
                 "--aim '10,-inf'" + NotPanTilt, Args{"--aim", "10,-inf"}),
         refused("AimAtTiltNaN", call::AimAt{10, Nan}, "BadArgument", "--aim '10,nan'" + NotPanTilt,
                 Args{"--aim", "10,nan"}),
-        // Finite, so the span decides; the line shows degrees the command line reads back.
+        // Finite, so the span decides; the line shows the degrees short, typed or not.
         refused("AimAtFarBeyondTheSpan", call::AimAt{1e308, 10}, "BadArgument",
-                "--aim " + far + ",10" + OutsideSpan, Args{"--aim", far + ",10"}),
+                "--aim 1e+308,10" + OutsideSpan, Args{"--aim", far + ",10"}),
+        refused("AimAtFarBeyondTheSpanOnBoth", call::AimAt{1e308, 1e308}, "BadArgument",
+                "--aim 1e+308,1e+308" + OutsideSpan, Args{"--aim", far + "," + far}),
+        // Just below the span, and said so: not "0", which would be inside it.
+        refused("AimAtATinyNegativePan", call::AimAt{-1e-300, 0}, "BadArgument",
+                "--aim -1e-300,0" + OutsideSpan, Args{"--aim", decimalText(-1e-300) + ",0"}),
+        refused("AimAtFarBeyondTheSpanWithNaN", call::AimAt{1e308, Nan}, "BadArgument",
+                "--aim '1e+308,nan'" + NotPanTilt, std::nullopt),
         refused("AimAtNegativePan", call::AimAt{-0.5, 10}, "BadArgument",
                 "--aim -0.5,10" + OutsideSpan, Args{"--aim", "-0.5,10"}),
         refused("AimAtNegativeTilt", call::AimAt{10, -1}, "BadArgument",
@@ -183,6 +190,9 @@ std::vector<Row> rows()
         refused("RunAChainWithTargets", call::Run{{"--aim", "alice", "--targets"}}, "BadArgument",
                 TargetsNotServed, std::nullopt),
         refused("RunTheService", call::Run{{"--service"}}, "BadArgument", NotAChain, std::nullopt),
+        refused("RunTheServiceWithMore", call::Run{{"--service", "--home"}}, "BadArgument",
+                "--service takes nothing after it but --device WHICH, not '--home'",
+                Args{"--service", "--home"}),
         refused("RunTooManyShots", call::Run{{"--home", "--fire", "100"}}, "BadArgument",
                 "--fire '100'" + ShotsRange, Args{"--home", "--fire", "100"}),
         accepted("RunAChain", call::Run{{"--aim", "alice", "--fire", "2"}},

@@ -95,21 +95,61 @@ INSTANTIATE_TEST_SUITE_P(
         // The service's own launcher, not plugged in yet: the call waits for it there.
         Case{"AskedTheOwnOneAway", {}, AtB, "usb-1-3", {"usb-1-3", true}},
         Case{"OwnOneAway", {}, AtB, {}, {"usb-1-3", true}},
+        // What names no launcher at all is refused as the command line refuses it.
         Case{"AskedEscaped",
              {held("/dev/hidraw1", "usb-1-3", true)},
              AtB,
              "\x1b[2J",
              {},
-             "OtherLauncher",
-             "korvanel: this korvanel drives the launcher at usb-1-3, not '\\x1b[2J'"},
-        // An empty port names nothing.
+             "BadArgument",
+             "korvanel: --device '\\x1b[2J': neither a port nor a node; korvanel --list shows "
+             "the launchers' ports and nodes"},
         Case{"AskedEmptyPort",
              {held("/dev/hidraw1", "", true)},
              {},
              "",
              {},
+             "BadArgument",
+             "korvanel: --device is empty: give a launcher's port or node; korvanel --list shows "
+             "the launchers' ports and nodes"},
+        Case{"AskedDevNull",
+             {held("/dev/hidraw1", "usb-1-3", true)},
+             AtB,
+             "/dev/null",
+             {},
+             "BadArgument",
+             "korvanel: --device '/dev/null': not a launcher; korvanel --list shows the "
+             "launchers' ports and nodes"},
+        Case{"AskedNoSuchNode",
+             {held("/dev/hidraw1", "usb-1-3", true)},
+             AtB,
+             "/dev/korvanel-test-none",
+             {},
+             "BadArgument",
+             "korvanel: --device '/dev/korvanel-test-none': No such file or directory; korvanel "
+             "--list shows the launchers' ports and nodes"},
+        // A node's short name is that node.
+        Case{"AskedByShortName",
+             {held("/dev/hidraw0", "usb-1-2", false), held("/dev/hidraw1", "usb-1-3", true)},
+             {},
+             "hidraw1",
+             {"usb-1-3", false}},
+        Case{"AskedAnotherByShortName",
+             {held("/dev/hidraw0", "usb-1-2", false), held("/dev/hidraw1", "usb-1-3", true)},
+             {},
+             "hidraw0",
+             {},
              "OtherLauncher",
-             "korvanel: this korvanel drives another launcher, not ''"}),
+             "korvanel: this korvanel drives the launcher at usb-1-3, not '/dev/hidraw0'"},
+        // Either of them could be the one driven: named by its node, as on the command line.
+        Case{"AskedASharedPort",
+             {held("/dev/hidraw0", "usb-1-3", false), held("/dev/hidraw1", "usb-1-3", true)},
+             {},
+             "usb-1-3",
+             {},
+             "BadArgument",
+             "korvanel: --device 'usb-1-3': 2 launchers report this port (/dev/hidraw0, "
+             "/dev/hidraw1); name one by its node"}),
     [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -420,6 +420,58 @@ TEST(Shots, FireOnlyWithTheLauncherStillAndNeverWithMotion)
     EXPECT_TRUE(closeTo(record.afterAction.at(3), {200, 30})) << "the last shot";
 }
 
+struct ImpossibleStopsCase {
+    const char *what;
+    SimulatedLauncherConfig launcher;
+    Command both;
+};
+
+void PrintTo(const ImpossibleStopsCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class ImpossibleStopsTest : public testing::TestWithParam<ImpossibleStopsCase> {};
+
+// Still already, so the shot would start at the first report, before the stops can hold.
+TEST_P(ImpossibleStopsTest, NoShotWhileBothStopsOfAnAxisShow)
+{
+    SimulatedLauncher launcher(GetParam().launcher, Start);
+    const Record record = drive({korvanel::Fire{2}}, settings(ModelTravel), launcher);
+
+    EXPECT_EQ(record.last.state, Step::State::Failed);
+    ASSERT_TRUE(record.last.fault.has_value());
+    EXPECT_EQ(record.last.fault->failure, RunFailure::OppositeEndStops);
+    EXPECT_EQ(record.last.fault->direction, GetParam().both);
+    EXPECT_EQ(launcher.fireHeldMs(), 0);
+    for (const Sent &sent : record.sent)
+        EXPECT_FALSE(sent.command & CmdFire) << "at " << sent.at.count() << " ms";
+    // At once, not once the stops have held.
+    EXPECT_LT(record.end, EndStopHold);
+    EXPECT_EQ(launcher.command(), CmdStop);
+}
+
+SimulatedLauncherConfig shortedAt(double pan, double tilt, bool panShorted)
+{
+    SimulatedLauncherConfig config = model(pan, tilt);
+    (panShorted ? config.leftRightShorted : config.upDownShorted) = true;
+    return config;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shorts, ImpossibleStopsTest,
+    testing::Values(ImpossibleStopsCase{"left and right", shortedAt(0, 0.5, true),
+                                        CmdLeft | CmdRight},
+                    ImpossibleStopsCase{"up and down", shortedAt(0.5, 1, false), CmdUp | CmdDown},
+                    // Pan's pair is named first, as the run's own check names it.
+                    ImpossibleStopsCase{"both axes",
+                                        [] {
+                                            SimulatedLauncherConfig config = model(1, 0);
+                                            config.leftRightShorted = config.upDownShorted = true;
+                                            return config;
+                                        }(),
+                                        CmdLeft | CmdRight}));
+
 // --- Deadline -------------------------------------------------------------------------------
 
 class DeadlineTest : public testing::TestWithParam<PlannedAction> {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace korvanel {
@@ -40,6 +42,42 @@ TEST(DecimalText, WritesTheShortestFixedForm)
                            Row{1e-7, "0.0000001"}, Row{1e21, "1000000000000000000000"},
                            Row{0.1 + 0.2, "0.30000000000000004"}})
         EXPECT_EQ(decimalText(row.value), row.text);
+}
+
+// Lines show degrees as typed, and a size no one types in a few characters, always exactly.
+TEST(ShortDecimalText, IsShortAndReadsBackExactly)
+{
+    struct Row {
+        double value;
+        const char *text;
+    };
+    for (const Row &row : {
+             Row{120.5, "120.5"},
+             Row{10, "10"},
+             Row{0.25, "0.25"},
+             Row{-0.5, "-0.5"},
+             Row{0, "0"},
+             Row{270.001, "270.001"},
+             Row{0.00001, "0.00001"},
+             Row{99999999999999.9, "99999999999999.9"},
+             Row{1e15, "1e+15"},
+             Row{1e308, "1e+308"},
+             Row{-1e308, "-1e+308"},
+             // Not "0" or "-0": the line judges a number below the span.
+             Row{-1e-300, "-1e-300"},
+             Row{0.000001, "1e-06"},
+             Row{5e-324, "5e-324"},
+             Row{std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+         }) {
+        EXPECT_EQ(shortDecimalText(row.value), row.text);
+    }
+    for (double value = 5e-324; std::isfinite(value); value *= 7.389) {
+        for (const double signed_ : {value, -value}) {
+            const std::string text = shortDecimalText(signed_);
+            EXPECT_LE(text.size(), 24u) << text;
+            EXPECT_EQ(std::strtod(text.c_str(), nullptr), signed_) << text;
+        }
+    }
 }
 
 TEST(DecimalText, ReadsBackExactly)

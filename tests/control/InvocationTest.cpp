@@ -28,7 +28,10 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ShowHelp &) const { return "help"; }
         std::string operator()(const ShowVersion &) const { return "version"; }
         std::string operator()(const ListLaunchers &) const { return "list"; }
-        std::string operator()(const ServeOnBus &) const { return "service"; }
+        std::string operator()(const ServeOnBus &serve) const
+        {
+            return "service" + (serve.device ? " on '" + printable(*serve.device) + "'" : "");
+        }
         std::string operator()(const ArgumentError &error) const
         {
             return "error " + std::to_string(static_cast<int>(error.kind)) + ": '" +
@@ -122,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{{"--help"}, ShowHelp{}}, Case{{"-h"}, ShowHelp{}},
                     Case{{"--version"}, ShowVersion{}}, Case{{"-V"}, ShowVersion{}},
                     Case{{"--list"}, ListLaunchers{}}, Case{{"--service"}, ServeOnBus{}},
-                    Case{{"--service", "--home"}, ServeOnBus{}},
                     // Only the first argument is looked at, and only after empty ones are gone.
                     Case{{"--list", "jump"}, ListLaunchers{}},
                     Case{{"", "--help", "3s"}, ShowHelp{}}, Case{{"2000", "--help"}, BadCommand},
@@ -204,7 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"--device", "../\x01", "--calibrate"},
                          onDevice("../\x01", {Calibrate{}})},
                     Case{{"--device", "B", "--service"}, ServeOnBus{"B"}},
-                    Case{{"--device", "B", "--service", "--home"}, ServeOnBus{"B"}},
                     // Only an empty argument right after --device is kept.
                     Case{{"--device", "B", "", "--home"}, onDevice("B", {Home{}})},
                     Case{{"--device"}, fault(Fault::DeviceMissing)},
@@ -215,8 +216,27 @@ INSTANTIATE_TEST_SUITE_P(
                     // The fault of the chain after it is the chain's.
                     Case{{"--device", "B", "--aim"}, fault(Fault::AimMissing)},
                     // Only first: elsewhere it is no action.
-                    Case{{"--home", "--device", "B"}, fault(Fault::NotAnAction, "--device")},
-                    Case{{"--service", "--device", "B"}, ServeOnBus{}}));
+                    Case{{"--home", "--device", "B"}, fault(Fault::NotAnAction, "--device")}));
+
+// --service takes its launcher after it as well as before, and nothing else: whatever else
+// follows it is refused rather than dropped unread.
+INSTANTIATE_TEST_SUITE_P(
+    Service, ParseInvocationTest,
+    testing::Values(
+        Case{{"--service", "--device", "B"}, ServeOnBus{"B"}},
+        Case{{"--service", "", "--device", "B", ""}, ServeOnBus{"B"}},
+        // Kept empty as before --service, for the choice to refuse.
+        Case{{"--service", "--device", ""}, ServeOnBus{""}},
+        Case{{"--service", "--device"}, fault(Fault::DeviceMissing)},
+        Case{{"--service", "--device", "--home"}, fault(Fault::DeviceMissing)},
+        Case{{"--service", "--home"}, fault(Fault::AfterService, "--home")},
+        Case{{"--service", "B"}, fault(Fault::AfterService, "B")},
+        Case{{"--service", "--service"}, fault(Fault::AfterService, "--service")},
+        Case{{"--service", "--device", "B", "--home"}, fault(Fault::AfterService, "--home")},
+        Case{{"--service", "--device", "B", "--device", "C"}, fault(Fault::DeviceTwice)},
+        Case{{"--device", "B", "--service", "--home"}, fault(Fault::AfterService, "--home")},
+        Case{{"--device", "B", "--service", "--device", "C"}, fault(Fault::DeviceTwice)},
+        Case{{"--device", "B", "--service", "--device", "B"}, fault(Fault::DeviceTwice)}));
 
 } // namespace
 } // namespace korvanel

@@ -24,6 +24,8 @@ struct SimulatedLauncherConfig {
     std::uint8_t workingStopByte1 = StopByte1Left | StopByte1Right;
     // A short between the left and right switches: both show while either is closed.
     bool leftRightShorted = false;
+    // The same between the upper and lower switches.
+    bool upDownShorted = false;
 
     // A switch that closes where it should not: its bit shows from the moment the axis first
     // passes `at` (a fraction of the span, pan for StopByte1, tilt for StopByte0), for
@@ -110,8 +112,10 @@ class SimulatedLauncher {
     // What the switches of one byte would show if they all worked.
     int naturalBits(int stopByte) const
     {
-        if (stopByte == 0)
-            return (tilt_ >= 1 ? StopByte0Up : 0) | (tilt_ <= 0 ? StopByte0Down : 0);
+        if (stopByte == 0) {
+            const int bits = (tilt_ >= 1 ? StopByte0Up : 0) | (tilt_ <= 0 ? StopByte0Down : 0);
+            return config_.upDownShorted && bits ? StopByte0Up | StopByte0Down : bits;
+        }
         int bits = (pan_ <= 0 ? StopByte1Left : 0) | (pan_ >= 1 ? StopByte1Right : 0);
         if (config_.leftRightShorted && bits)
             bits = StopByte1Left | StopByte1Right;

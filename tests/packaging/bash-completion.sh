@@ -98,6 +98,11 @@ korvanel --device usb-1-2 --s|--service
 korvanel --device usb-1-2 --aim a|alice
 korvanel --device /dev/hidraw3 --home |$all_actions
 korvanel --device usb-1-2 --service |
+korvanel --service |--device
+korvanel --service --d|--device
+korvanel --service --h|
+korvanel --service --device usb-1-2 |
+korvanel --device usb-1-2 --service --d|
 korvanel --device usb-1-2 1000 |
 korvanel --v|--version
 korvanel --a|--aim

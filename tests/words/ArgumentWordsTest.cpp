@@ -37,6 +37,11 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
                  "--aim '-\\x1b[2J': neither PAN,TILT nor a target's name"},
              Row{Kind::ShotsOutOfRange, "99999999999",
                  "--fire '99999999999': the number of shots is a whole number from 1 to 99"},
+             Row{Kind::DeviceMisplaced, "--list",
+                 "--device WHICH goes before the actions or --service, not before '--list'"},
+             Row{Kind::DeviceTwice, "", "--device is given twice: --service serves one launcher"},
+             Row{Kind::AfterService, "--home",
+                 "--service takes nothing after it but --device WHICH, not '--home'"},
          }) {
         EXPECT_EQ(argumentErrorText(ArgumentError{row.kind, row.given}), row.line) << row.line;
     }

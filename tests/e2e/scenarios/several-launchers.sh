@@ -7,7 +7,8 @@
 # - list_ports: --list shows each launcher's port and whether it is calibrated, also once both
 #   are plugged in again in the other order (the nodes swap, the ports stay);
 # - port_texts: ports that would act on a terminal are shown escaped, none as "-";
-# - bad_device: --device values that name no launcher, or not one alone: 10, nothing sent;
+# - bad_device: --device values that name no launcher, or not one alone, before an action or
+#   --service or after --service: 10, nothing sent;
 # - not_plugged_in: a port with no launcher on it: 16 and the line that says so;
 # - no_choice: two launchers that can be driven and no choice: 10, nothing sent, and the line
 #   names both and --device;
@@ -254,6 +255,7 @@ bad_devices=(
     "no value|none|"
     "/dev/null|arg|/dev/null"
     "a node that does not exist|arg|{missing}"
+    "the short name of a node that does not exist|arg|{missing_short}"
     "the node of a device of another product|arg|{other}"
     "the node of a device with the launcher's IDs and no output report|arg|{odd}"
     "4 KiB of ../ and control characters|arg|{hostile}"
@@ -287,32 +289,43 @@ case_bad_device() {
         IFS='|' read -r what where value <<<"$row"
         case $value in
         "{missing}") value=$missing ;;
+        "{missing_short}") value=${missing#/dev/} ;;
         "{other}") value=$(node_of other) || exit 1 ;;
         "{odd}") value=$(node_of odd) || exit 1 ;;
         "{hostile}") value=$hostile ;;
         "{twins}") value=$twins ;;
         esac
-        # The same choice before an action and before --service, which judges it before it
-        # looks for a bus.
-        for action in --aim --service; do
+        # The same choice before an action, before --service and after it; the service judges
+        # it before it looks for a bus.
+        for action in --aim --service service-then-device; do
             local -a args=("$action")
             [ "$action" = --aim ] && args+=("100,20")
-            case $where in
-            arg)
+            if [ "$action" = service-then-device ]; then
+                # The settings file's choice has no place after --service.
+                [ "$where" = file ] && continue
+                args=(--service --device)
+                [ "$where" = arg ] && args+=("$value")
                 both_calibrated "${calibrated[@]}"
-                args=(--device "$value" "${args[@]}")
-                ;;
-            none)
-                both_calibrated "${calibrated[@]}"
-                args=(--device "${args[@]}")
-                ;;
-            file) both_calibrated "${calibrated[@]}" "[launcher]" "device=$value" ;;
-            esac
+            else
+                case $where in
+                arg)
+                    both_calibrated "${calibrated[@]}"
+                    args=(--device "$value" "${args[@]}")
+                    ;;
+                none)
+                    both_calibrated "${calibrated[@]}"
+                    args=(--device "${args[@]}")
+                    ;;
+                file) both_calibrated "${calibrated[@]}" "[launcher]" "device=$value" ;;
+                esac
+            fi
             note_touches
             step "$what: korvanel $(printf '%q ' "${args[@]}" | cut -c1-120)" \
                 "$([ "$where" != file ] || printf 'with device=%q in the settings' "$value")"
             run_korvanel 30 "${args[@]}"
             step "said: $(cut -c1-300 "$work/korvanel.stderr")"
+            [ "$value" != "${missing#/dev/}" ] || grep -qF "'$missing'" "$work/korvanel.stderr" ||
+                problem "$what, $action: $missing is not named"
             # Each fault is noted, so that one run shows every row that goes wrong.
             [ "$korvanel_status" = 10 ] ||
                 problem "$what, $action: status $korvanel_status, expected 10"
@@ -556,11 +569,18 @@ name_owned() {
         "$bus_name")" = "(true,)" ]
 }
 # serve [ARG...]: korvanel ARG... --service on the bus, its stderr in $work/service.stderr;
-# returns once it owns the name. unserve: SIGTERM to it, which must end it with 143.
+# returns once it owns the name; serve_then ARG...: korvanel --service ARG... so. unserve:
+# SIGTERM to it, which must end it with 143.
 service_pid=""
 serve() {
-    step "korvanel ${*:+$* }--service"
-    env --default-signal=INT,TERM "$KORVANEL" "$@" --service 2>"$work/service.stderr" &
+    start_service "$@" --service
+}
+serve_then() {
+    start_service --service "$@"
+}
+start_service() {
+    step "korvanel $*"
+    env --default-signal=INT,TERM "$KORVANEL" "$@" 2>"$work/service.stderr" &
     service_pid=$!
     helper_pids+=("$service_pid")
     wait_until 30 "korvanel --service to own $bus_name" name_owned
@@ -629,6 +649,17 @@ case_service_choice() {
         aim=${args##* }
         expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
     done
+    unserve
+    expect_unsent a
+
+    # The same choice after --service.
+    note_touches
+    serve_then --device "$port_b"
+    aim_call 100.0 20.0
+    [ "$call_status" = 0 ] || fail "AimAt was not served by korvanel --service --device: $call_said"
+    expect_untouched a
+    expect_stopped_last b
+    expect_aimed b 100 20
     unserve
     expect_unsent a
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ActionSetup.h"
+#include "FilteredHidOs.h"
+#include "LinuxNodeProbe.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvanel {
+
+// The launcher the user named, and where: `from` is "--device" or choiceInFileText(FILE).
+struct ChoiceGiven {
+    std::string which; // a port as --list shows it, or a node
+    std::string from;
+};
+
+using hid::lookAtNode;
+using hid::NodeFacts;
+using NodeLook = std::function<NodeFacts(const std::string &path)>;
+
+// A launcher as a choice is read against it: where it is, and whether a chain with no choice
+// could end up on it.
+struct ChoosableLauncher {
+    std::string node;
+    std::string port; // empty when it reports none
+    bool canBeDriven = false;
+};
+
+// The launcher a run keeps to, and whose travel times it uses.
+struct LauncherChoice {
+    std::optional<hid::DeviceMatch> only; // none: today's rule, the newest that can be driven
+    LauncherPick pick;
+};
+
+// The one rule of a choice, for the command line and the service alike, read against the
+// launchers there are now: a port must be spelled as one and be reported by one launcher at
+// most (none: not plugged in, status 16, for it may come); a node must be one of theirs; a
+// node's short name (hidrawN) is that node. No choice with more than one launcher that can be
+// driven is refused too. Refusals (status 10 unless said) come before anything is opened or
+// sent.
+std::variant<LauncherChoice, ActionSetupFailure>
+chooseLauncher(const std::optional<ChoiceGiven> &given,
+               const std::vector<ChoosableLauncher> &launchers, const NodeLook &look);
+
+} // namespace korvanel
