@@ -31,14 +31,10 @@ std::string degreesText(double degrees)
     return degrees < 0 ? "-inf" : "inf";
 }
 
-// The chain of program arguments, as the command line reads them: empty ones are dropped.
+// The chain of program arguments, read by the command line's own rules, empty ones included.
 std::variant<ActionChain, CallRefusal> chainOfArguments(const std::vector<std::string> &given)
 {
-    std::vector<std::string> args;
-    for (const std::string &arg : given) {
-        if (!arg.empty())
-            args.push_back(arg);
-    }
+    const std::vector<std::string> args = programArguments(given);
     const Invocation invocation = parseInvocation(args);
     if (const auto *chain = std::get_if<ActionChain>(&invocation)) {
         // The table is for whoever asks to print: the service has nowhere to show it.
@@ -57,13 +53,15 @@ std::variant<ActionChain, CallRefusal> chainOfArguments(const std::vector<std::s
 }
 
 struct ChainOf {
+    // Each call is the command line's arguments it stands for, read by the command line's
+    // parser, so that a call is refused exactly where those arguments would be.
     std::variant<ActionChain, CallRefusal> operator()(const call::Home &) const
     {
-        return ActionChain{{Home{}}};
+        return chainOfArguments({std::string(actionSpelling(Home{}))});
     }
     std::variant<ActionChain, CallRefusal> operator()(const call::Calibrate &) const
     {
-        return ActionChain{{Calibrate{}}};
+        return chainOfArguments({std::string(actionSpelling(Calibrate{}))});
     }
     std::variant<ActionChain, CallRefusal> operator()(const call::Aim &aim) const
     {
@@ -71,19 +69,18 @@ struct ChainOf {
     }
     std::variant<ActionChain, CallRefusal> operator()(const call::AimAt &aim) const
     {
-        // Finite degrees need no text: the span decides. Others are what --aim cannot read.
+        // Finite degrees are spelled so that they read back exactly. Others are what --aim
+        // cannot read, and the command line has no way to spell.
         if (std::isfinite(aim.pan) && std::isfinite(aim.tilt))
-            return ActionChain{{AimAt{aim.pan, aim.tilt}}};
+            return chainOfArguments({std::string(actionSpelling(AimAt{})),
+                                     decimalText(aim.pan) + "," + decimalText(aim.tilt)});
         return badArgument(programLine(
             argumentErrorText(ArgumentError{ArgumentError::Kind::AimNotPanTilt,
                                             degreesText(aim.pan) + "," + degreesText(aim.tilt)})));
     }
     std::variant<ActionChain, CallRefusal> operator()(const call::Fire &fire) const
     {
-        if (fire.shots < 1 || fire.shots > static_cast<std::uint32_t>(MaxShots))
-            return badArgument(programLine(argumentErrorText(
-                ArgumentError{ArgumentError::Kind::ShotsOutOfRange, std::to_string(fire.shots)})));
-        return ActionChain{{Fire{static_cast<int>(fire.shots)}}};
+        return chainOfArguments({std::string(actionSpelling(Fire{})), std::to_string(fire.shots)});
     }
     std::variant<ActionChain, CallRefusal> operator()(const call::Run &run) const
     {

@@ -84,6 +84,11 @@ bool takes(ActionValue value, std::string_view next)
     return false;
 }
 
+template <typename... Made> bool makes(const Action &action)
+{
+    return (std::holds_alternative<Made>(action) || ...);
+}
+
 const ActionOption *findActionOption(std::string_view arg)
 {
     for (const ActionOption &option : actionOptions()) {
@@ -101,25 +106,30 @@ const std::vector<ActionOption> &actionOptions()
         {"--home",
          ActionValue::Nothing,
          {{"--home", "find the corner: Left+Down until both end stops show"}},
-         plainAction<Home>},
+         plainAction<Home>,
+         makes<Home>},
         {"--calibrate",
          ActionValue::Nothing,
          {{"--calibrate", "home, then time the full travel each way, and keep the times"}},
-         plainAction<Calibrate>},
+         plainAction<Calibrate>,
+         makes<Calibrate>},
         {"--aim",
          ActionValue::Needed,
          {{"--aim PAN,TILT", "turn to PAN degrees from the left stop, TILT from the lower one,\n"
                              "homing first when the position is not known"},
           {"--aim NAME", "the same, to a target of the settings file"}},
-         aimAction},
+         aimAction,
+         makes<AimAt, AimAtTarget>},
         {"--fire",
          ActionValue::WholeNumber,
          {{"--fire [N]", "N shots (1 when N is left out), the launcher still"}},
-         fireAction},
+         fireAction,
+         makes<Fire>},
         {"--targets",
          ActionValue::Nothing,
          {{"--targets", "the calibration, the span, the shot and the targets"}},
-         plainAction<ShowTargets>},
+         plainAction<ShowTargets>,
+         makes<ShowTargets>},
     };
     return options;
 }
@@ -127,6 +137,15 @@ const std::vector<ActionOption> &actionOptions()
 bool isActionOption(std::string_view arg)
 {
     return findActionOption(arg) != nullptr;
+}
+
+std::string_view actionSpelling(const Action &action)
+{
+    for (const ActionOption &option : actionOptions()) {
+        if (option.makes(action))
+            return option.spelling;
+    }
+    return {};
 }
 
 Invocation parseActionChain(const std::vector<std::string> &args)

@@ -34,6 +34,8 @@ struct ActionOption {
     // The action, from the argument it took: nothing when it takes none, or when the next
     // argument is not one it takes.
     ActionRead (*read)(std::optional<std::string_view> value);
+    // Whether `action` is one this option makes.
+    bool (*makes)(const Action &action);
 };
 
 // Every action option, in the order --help lists them.
@@ -41,6 +43,9 @@ const std::vector<ActionOption> &actionOptions();
 
 // Whether `arg` is one of the options that make a chain of actions, spelled exactly so.
 bool isActionOption(std::string_view arg);
+
+// The option that makes `action`, as it is typed: "--aim" for an aim at degrees or at a target.
+std::string_view actionSpelling(const Action &action);
 
 // Reads every argument as a chain of actions: an ActionChain, or the ArgumentError of the first
 // fault, with the argument at fault as typed. Degrees are read the same in every locale;

@@ -86,14 +86,24 @@ Invocation deviceInvocation(const std::vector<std::string> &args)
 
 std::vector<std::string> programArguments(int argc, const char *const *argv)
 {
-    std::vector<std::string> args;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; ++i) {
+        if (argv[i])
+            given.emplace_back(argv[i]);
+    }
+    return programArguments(given);
+}
+
+std::vector<std::string> programArguments(const std::vector<std::string> &given)
+{
+    std::vector<std::string> args;
+    for (const std::string &arg : given) {
         // The launcher of a leading --device, or of one right after a leading --service.
         const bool afterDevice =
             (args.size() == 1 && args.front() == DeviceOption) ||
             (args.size() == 2 && args.front() == ServiceOption && args.back() == DeviceOption);
-        if (argv[i] && (argv[i][0] != '\0' || afterDevice))
-            args.emplace_back(argv[i]);
+        if (!arg.empty() || afterDevice)
+            args.push_back(arg);
     }
     return args;
 }

@@ -94,6 +94,8 @@ using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunc
 // leading --device (or after --device right after a leading --service) is kept, so that
 // `--device ''` is refused rather than taking what follows.
 std::vector<std::string> programArguments(int argc, const char *const *argv);
+// The same rule for arguments given as a list (a chain over the bus), all of them arguments.
+std::vector<std::string> programArguments(const std::vector<std::string> &given);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
 // follows it, but for --service, which takes `--device WHICH` after it and nothing else;

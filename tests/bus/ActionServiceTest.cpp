@@ -207,6 +207,12 @@ TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
                   "korvanel: --device '/dev/null': not a launcher; korvanel --list shows the "
                   "launchers' ports and nodes",
                   Promptly);
+    // An empty choice is kept and refused, as the command line keeps it: not dropped, which
+    // would read the next action as the launcher.
+    expectRefused(call(caller_, "Run", {QStringList{"--device", "", "--home"}}), "BadArgument",
+                  "korvanel: --device is empty: give a launcher's port or node; korvanel --list "
+                  "shows the launchers' ports and nodes",
+                  Promptly);
     EXPECT_EQ(hid_.writes().size(), writesBefore) << "a refused call sent something";
 
     const QDBusPendingCall homing =

@@ -199,6 +199,8 @@ std::vector<Row> rows()
                  {AimAt{120, 10}, Fire{2}}, Args{"--aim", "alice", "--fire", "2"}),
         accepted("RunDropsEmptyArguments", call::Run{{"", "--home", ""}}, {Home{}},
                  Args{"", "--home", ""}),
+        accepted("RunDropsAnEmptyArgumentBetweenActions", call::Run{{"--home", "", "--fire"}},
+                 {Home{}, Fire{1}}, Args{"--home", "", "--fire"}),
         accepted("RunACalibrationBeforeAnAim", call::Run{{"--calibrate", "--aim", "10,10"}},
                  {Calibrate{}, AimAt{10, 10}}, Args{"--calibrate", "--aim", "10,10"}, Uncalibrated),
         refused("RunAnAimBeforeACalibration", call::Run{{"--aim", "10,10", "--calibrate"}},

@@ -1,5 +1,6 @@
 // The command line, read once: what each argv asks the program to do.
 #include "Invocation.h"
+#include "ActionArguments.h"
 #include "PrintableText.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--device", "B", "--service", "--home"}, fault(Fault::AfterService, "--home")},
         Case{{"--device", "B", "--service", "--device", "C"}, fault(Fault::DeviceTwice)},
         Case{{"--device", "B", "--service", "--device", "B"}, fault(Fault::DeviceTwice)}));
+
+// Each action is spelled again as the option that makes it, so a chain handed on or checked
+// over the bus reads back as it was: the table answers for every action it makes.
+TEST(ActionSpelling, EveryActionReadsBackFromItsSpelling)
+{
+    const std::vector<std::vector<std::string>> typed{{"--home"},        {"--calibrate"},
+                                                      {"--aim", "10,5"}, {"--aim", "alice"},
+                                                      {"--fire", "2"},   {"--targets"}};
+    for (const std::vector<std::string> &args : typed) {
+        const Invocation read = parseInvocation(args);
+        const auto *chain = std::get_if<ActionChain>(&read);
+        ASSERT_TRUE(chain) << args.front();
+        ASSERT_EQ(chain->actions.size(), 1U);
+        EXPECT_EQ(actionSpelling(chain->actions.front()), args.front());
+    }
+}
 
 } // namespace
 } // namespace korvanel
