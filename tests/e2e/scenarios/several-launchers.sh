@@ -611,6 +611,7 @@ case_service_choice() {
         expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
     done
     printf '%s\n' "$kept" >"$settings"
+    note_touches
     unserve
     expect_unsent a
 
