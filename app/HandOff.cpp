@@ -4,7 +4,8 @@
 #include "BusWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
-#include "Invocation.h"
+#include "HandedChain.h"
+#include "LinuxLockHolder.h"
 #include "Messages.h"
 #include "RemoteActivity.h"
 #include "SessionBus.h"
@@ -17,65 +18,75 @@
 #include "TargetTable.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
-#include <limits>
 #include <memory>
 
 namespace korvanel {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // How often a command that waits its turn asks again.
 constexpr int TurnPollMs = 50;
 // How long Stop may take when a signal ends the command; the service answers it at once.
 constexpr int StopCallMs = 2000;
+// Questions the owner answers at once: who it is, what it goes by.
+constexpr int QuestionCallMs = 5000;
+// Beyond the chain's deadlines, for the bus and for a korvanel that is slow to start a chain.
+constexpr milliseconds ReplyMargin{5000};
+// How often the time a call has waited is counted.
+constexpr milliseconds WatchTick{100};
 
-// The chain cut at each --targets, which the command prints itself between the parts.
-std::vector<std::vector<std::string>> partsOf(const std::vector<std::string> &args)
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+bool nobodyThere(const QString &error)
 {
-    // The launcher named before the actions is named before each part that drives one.
-    const bool named = args.size() >= 2 && args.front() == DeviceOption;
-    const std::vector<std::string> device =
-        named ? std::vector<std::string>(args.begin(), args.begin() + 2)
-              : std::vector<std::string>();
-    std::vector<std::vector<std::string>> parts(1, device);
-    for (auto arg = args.begin() + static_cast<std::ptrdiff_t>(device.size()); arg != args.end();
-         ++arg) {
-        if (*arg == "--targets") {
-            parts.push_back({*arg});
-            parts.push_back(device);
-        } else {
-            parts.back().push_back(*arg);
-        }
-    }
-    std::erase_if(parts, [&device](const auto &part) { return part.size() == device.size(); });
-    return parts;
+    return error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
 }
+
+// The owner of the name as it is called on the bus, which the hand-off keeps to: a name
+// that changes hands meanwhile does not take the chain elsewhere.
+struct Owner {
+    QString unique;
+    unsigned pid = 0;
+};
 
 class HandOff {
   public:
-    explicit HandOff(QDBusConnection bus) : bus_(std::move(bus))
+    HandOff(QDBusConnection bus, Owner owner) : bus_(std::move(bus)), owner_(std::move(owner))
     {
         QObject::connect(&signals_, &SignalCatcher::caught, &loop_, [this](int) { ended(); });
         if (signals_.pipeError() != 0)
             sayOnStderr(signalPipeFailureText(signals_.pipeError()));
+        watch_.setInterval(static_cast<int>(WatchTick.count()));
+        QObject::connect(&watch_, &QTimer::timeout, &loop_, [this] { counted(); });
     }
 
-    // Carries out one part of the chain; its status.
-    int run(const std::vector<std::string> &part)
+    // Carries out one part of the chain; its status. A first part may find its launcher is not
+    // served there (notServed), and the chain then runs alone.
+    int run(const HandedPart &part, bool first)
     {
         status_.reset();
+        part_ = &part;
+        first_ = first;
         QStringList actions;
-        for (const std::string &arg : part)
+        for (const std::string &arg : part.actions)
             actions << QString::fromStdString(arg);
         send(actions);
         if (!status_)
@@ -84,40 +95,86 @@ class HandOff {
     }
 
     bool endedBySignal() const { return caughtEndingSignal() != 0; }
-    // The first call found nobody serving the name: the chain is not handed over.
-    bool nobodyServes() const { return nobodyServes_; }
+    // The first call found the launcher served by no korvanel there: the chain is not handed
+    // over.
+    bool notServed() const { return notServed_; }
 
   private:
+    QDBusMessage callTo(const QString &interface, const QString &method) const
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(owner_.unique, BusPath, interface, method);
+        call.setAutoStartService(false);
+        return call;
+    }
+
     void send(const QStringList &actions)
     {
         if (endedBySignal())
-            return ended();
-        QDBusMessage call = QDBusMessage::createMethodCall(BusName, BusPath, BusInterface, "Run");
+            return finish(ExitDone);
+        QDBusMessage call = callTo(BusInterface, QStringLiteral("Run"));
         call << actions;
-        call.setAutoStartService(false);
-        // An action takes as long as it takes; the service answers when it has ended.
-        auto *watcher = new QDBusPendingCallWatcher(
-            bus_.asyncCall(call, std::numeric_limits<int>::max()), &loop_);
+        // The watch below decides when no reply is coming; the bus is not to decide first.
+        const int bound = static_cast<int>(std::min<milliseconds::rep>(
+            (part_->deadline + 2 * ReplyMargin).count(), std::numeric_limits<int>::max()));
+        auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, bound), &loop_);
+        ++sent_;
+        const unsigned which = sent_;
+        inFlight_ = true;
+        waited_ = milliseconds{0};
+        lastCount_ = Clock::now();
+        watch_.start();
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop_,
-                         [this, watcher, actions] {
+                         [this, watcher, actions, which] {
                              watcher->deleteLater();
-                             answered(watcher->reply(), actions);
+                             if (which == sent_)
+                                 answered(watcher->reply(), actions);
                          });
         activity_.start();
     }
 
+    // The time a call waits counts only while both ends run: a command stopped with Ctrl+Z, or
+    // a korvanel stopped so, holds the launcher still and the chain's deadlines with it.
+    void counted()
+    {
+        const Clock::time_point now = Clock::now();
+        const auto since = std::chrono::duration_cast<milliseconds>(now - lastCount_);
+        lastCount_ = now;
+        if (!hid::processStopped(static_cast<int>(owner_.pid)))
+            waited_ += std::min(since, 2 * WatchTick);
+        if (!inFlight_ || waited_ <= part_->deadline + ReplyMargin)
+            return;
+        // Leaving the bus ends whatever it carries out for this command, as for any caller
+        // that goes: no Stop, which would reach another program's action just as well.
+        activity_.stop();
+        sayOnStderr(noAnswerText(owner_.pid, replyOverdueReason(waited_)));
+        finish(ExitBusTrouble);
+    }
+
     void answered(const QDBusMessage &reply, const QStringList &actions)
     {
+        inFlight_ = false;
+        watch_.stop();
         if (status_)
             return;
         // Before any line: the status line goes, and comes back only for the next call.
         activity_.stop();
-        const bool first = !std::exchange(answeredOnce_, true);
-        if (reply.type() != QDBusMessage::ErrorMessage)
-            return finish(ExitDone);
+        const bool first = first_ && !std::exchange(answeredOnce_, true);
+        if (reply.type() != QDBusMessage::ErrorMessage) {
+            // Run says how many actions it carried out; anything else is no proof they were.
+            const QList<QVariant> args = reply.arguments();
+            if (reply.signature() == QLatin1String("u") && args.size() == 1 &&
+                args.front().toUInt() == part_->count)
+                return finish(ExitDone);
+            sayOnStderr(noAnswerText(owner_.pid, replyUnprovedReason()));
+            return finish(ExitBusTrouble);
+        }
         const std::string name = reply.errorName().toStdString();
         const std::string message = reply.errorMessage().toStdString();
         if (name == std::string(BusErrorPrefix) + "Busy") {
+            // Told to end while it only waited its turn: its action never started.
+            if (endedBySignal())
+                return finish(ExitDone);
             if (!saidWaiting_) {
                 saidWaiting_ = true;
                 sayOnStderr(waitingTurnText());
@@ -128,49 +185,65 @@ class HandOff {
         // The chain names a launcher korvanel does not serve there: the command drives it
         // itself, as with nobody on the bus.
         if (first && name == std::string(BusErrorPrefix) + "OtherLauncher") {
-            nobodyServes_ = true;
+            notServed_ = true;
             return finish(ExitDone);
         }
         if (!std::string_view(name).starts_with(BusErrorPrefix)) {
-            // The call itself asks whether anyone serves: one question less on the way.
-            if (first && (name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-                          name == "org.freedesktop.DBus.Error.NameHasNoOwner")) {
-                nobodyServes_ = true;
-                return finish(ExitDone);
-            }
-            const auto pid = bus_.interface()->servicePid(BusName);
-            sayOnStderr(noAnswerText(pid.isValid() ? pid.value() : 0, message));
+            sayOnStderr(noAnswerText(owner_.pid,
+                                     nobodyThere(reply.errorName()) ? ownerLeftReason() : message));
             return finish(ExitBusTrouble);
         }
         sayOnStderr(programLine(message));
         finish(statusOfBusError(name));
     }
 
-    // Told to end: the launcher is stopped through its owner before anything else.
+    // Told to end. Between the calls of a wait nothing of this command runs there: nothing is
+    // sent. With a call out, the owner answers a question after it only once it has taken or
+    // refused it: a Run still unanswered then is carried out, and is stopped.
     void ended()
     {
         if (status_)
             return;
-        QDBusMessage stop = QDBusMessage::createMethodCall(BusName, BusPath, BusInterface, "Stop");
-        stop.setAutoStartService(false);
-        bus_.call(stop, QDBus::Block, StopCallMs);
-        activity_.stop();
-        finish(ExitDone);
+        if (!inFlight_) {
+            activity_.stop();
+            return finish(ExitDone);
+        }
+        QDBusMessage fence = callTo(PropertiesInterface, QStringLiteral("Get"));
+        fence << QString::fromLatin1(BusInterface) << QStringLiteral("Busy");
+        auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(fence, StopCallMs), &loop_);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop_, [this, watcher] {
+            watcher->deleteLater();
+            if (status_)
+                return;
+            bus_.call(callTo(BusInterface, QStringLiteral("Stop")), QDBus::Block, StopCallMs);
+            activity_.stop();
+            finish(ExitDone);
+        });
     }
 
     void finish(int status)
     {
+        watch_.stop();
         status_ = status;
         loop_.quit();
     }
 
     QDBusConnection bus_;
+    Owner owner_;
+    const HandedPart *part_ = nullptr;
+    bool first_ = false;
     bool answeredOnce_ = false;
-    bool nobodyServes_ = false;
+    bool notServed_ = false;
     QEventLoop loop_;
     SignalCatcher signals_{{SIGINT, SIGTERM, SIGHUP}};
     std::optional<int> status_;
     bool saidWaiting_ = false;
+    // The call out, which the answer must be to, and how long it has waited.
+    unsigned sent_ = 0;
+    bool inFlight_ = false;
+    QTimer watch_;
+    milliseconds waited_{0};
+    Clock::time_point lastCount_;
     // The chain's status line, while it runs at the service.
     RemoteActivity activity_{bus_};
 };
@@ -188,10 +261,45 @@ std::optional<int> showTargets(const ActionSetup &setup)
     return std::nullopt;
 }
 
+// What the owner goes by now; nothing when it cannot say.
+std::optional<ServedSettings> servedSettings(QDBusConnection &bus, const Owner &owner,
+                                             QString *error)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(owner.unique, BusPath, PropertiesInterface,
+                                                      QStringLiteral("Get"));
+    get.setAutoStartService(false);
+    get << QString::fromLatin1(BusInterface) << QStringLiteral("Settings");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, QuestionCallMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        *error = reply.errorName();
+        return std::nullopt;
+    }
+    // A variant holding the structure, and nothing else, or it is not korvanel's answer.
+    if (reply.signature() != QLatin1String("v") || reply.arguments().size() != 1)
+        return std::nullopt;
+    const QVariant inner = reply.arguments().front().value<QDBusVariant>().variant();
+    if (!inner.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument argument = inner.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("(sddubuuuus)"))
+        return std::nullopt;
+    ServedSettings settings;
+    argument >> settings;
+    return settings;
+}
+
 } // namespace
 
-std::optional<int> handOffChain(const std::vector<std::string> &args, const ActionSetup &setup,
-                                const char *programPath)
+bool isOwnKorvanel(unsigned pid, unsigned uid)
+{
+    if (pid == 0 || uid != static_cast<unsigned>(::geteuid()))
+        return false;
+    const std::string exe = hid::executableName(static_cast<int>(pid));
+    return exe == "korvanel" || exe == "korvanel-window";
+}
+
+std::optional<int> handOffChain(const ActionSetup &setup, const char *programPath,
+                                const OwnerCheck &check)
 {
     if (!sessionBusNamed(QProcessEnvironment::systemEnvironment()))
         return std::nullopt;
@@ -204,35 +312,55 @@ std::optional<int> handOffChain(const std::vector<std::string> &args, const Acti
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    const std::vector<std::vector<std::string>> parts = partsOf(args);
-    // A chain that begins with its table must know whether it is handed over before it prints;
-    // one that names its launcher may find it is not served there only after.
-    if (parts.front().front() == "--targets" && args.front() == DeviceOption)
+
+    // Who owns the name, before anything is handed to it: nobody, and the chain runs alone.
+    QDBusConnectionInterface *daemon = bus.interface();
+    const QDBusReply<QString> unique = daemon->serviceOwner(BusName);
+    if (!unique.isValid())
         return std::nullopt;
-    if (parts.front().front() == "--targets") {
-        const auto owned = bus.interface()->isServiceRegistered(BusName);
-        if (!owned.isValid() || !owned.value())
-            return std::nullopt;
+    const QDBusReply<uint> pid = daemon->servicePid(unique.value());
+    const QDBusReply<uint> uid = daemon->serviceUid(unique.value());
+    if (!pid.isValid() || !uid.isValid())
+        return std::nullopt;
+    const Owner owner{unique.value(), pid.value()};
+    if (!check(owner.pid, uid.value())) {
+        sayOnStderr(notKorvanelOwnerText(owner.pid, hid::processName(static_cast<int>(owner.pid))));
+        return ExitBusTrouble;
     }
 
-    HandOff handOff(bus);
+    // The korvanel there carries the chain out as this command would, or it is not handed over.
+    QString error;
+    const std::optional<ServedSettings> served = servedSettings(bus, owner, &error);
+    if (!served) {
+        if (nobodyThere(error))
+            return std::nullopt;
+        sayOnStderr(
+            noAnswerText(owner.pid, error.isEmpty() ? replyUnprovedReason() : error.toStdString()));
+        return ExitBusTrouble;
+    }
+    const std::string launcher = handedLauncher(setup);
+    if (!served->port.isEmpty() && !launcher.empty() && !launcher.starts_with('/') &&
+        served->port.toStdString() != launcher)
+        return std::nullopt;
+    if (const std::optional<ServedDifference> differs = settingsDiffer(setup, *served)) {
+        sayOnStderr(otherSettingsText(owner.pid, *differs, pathBytes(setup.file).toStdString()));
+        return ExitNoDrivableLauncher;
+    }
+
+    const std::vector<HandedPart> parts = handedParts(setup);
+    HandOff handOff(bus, owner);
     int status = ExitDone;
-    for (const std::vector<std::string> &part : parts) {
-        if (part.front() == "--targets") {
+    for (const HandedPart &part : parts) {
+        if (part.showTargets) {
             if (const std::optional<int> failed = showTargets(setup)) {
                 status = *failed;
                 break;
             }
             continue;
         }
-        status = handOff.run(part);
-        if (handOff.nobodyServes()) {
-            if (&part == &parts.front())
-                return std::nullopt;
-            // It served the chain's first part and has gone since.
-            sayOnStderr(noAnswerText(0, "it left the session bus"));
-            status = ExitBusTrouble;
-        }
+        status = handOff.run(part, &part == &parts.front());
+        if (handOff.notServed())
+            return std::nullopt;
         if (status != ExitDone || handOff.endedBySignal())
             break;
     }

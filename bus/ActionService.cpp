@@ -3,6 +3,7 @@
 
 #include "BusNames.h"
 #include "BusWords.h"
+#include "HandedChain.h"
 #include "LinuxLockHolder.h"
 #include "RunEnd.h"
 #include "Tick.h"
@@ -13,6 +14,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace korvanel {
 
@@ -43,6 +46,7 @@ ActionService::ActionService(Front front, QProcessEnvironment environment, QObje
       settings_(environment_)
 {
     registerServedPosition();
+    registerServedSettings();
     new Korvanel1Adaptor(this);
 }
 
@@ -114,6 +118,25 @@ bool ActionService::calibrated() const
                .has_value();
 }
 
+ServedSettings ActionService::settings() const
+{
+    // The launcher driven now, which a command's --device must name to be served here.
+    const std::vector<HeldLauncher> held = heldNow();
+    const auto driven =
+        std::find_if(held.begin(), held.end(), [](const HeldLauncher &l) { return l.driven; });
+    const auto pick = servedPick(held, front_.only,
+                                 driven != held.end() && !driven->port.empty()
+                                     ? std::optional<std::string>(driven->port)
+                                     : std::nullopt);
+    const auto *picked = std::get_if<LauncherPick>(&pick);
+    const LauncherPick none{{}, false};
+    if (const auto *file = std::get_if<KnownPositionsFile>(&settings_.read()))
+        return servedSettingsOf(*file, picked ? *picked : none);
+    ServedSettings unread;
+    unread.port = QString::fromStdString(picked ? picked->port : std::string());
+    return unread;
+}
+
 std::vector<HeldLauncher> ActionService::heldNow() const
 {
     return front_.launchers ? front_.launchers() : std::vector<HeldLauncher>();
@@ -149,12 +172,14 @@ void ActionService::Fire(uint shots)
     take(call::Fire{shots});
 }
 
-void ActionService::Run(const QStringList &actions)
+uint ActionService::Run(const QStringList &actions)
 {
     call::Run run;
     for (const QString &action : actions)
         run.actions.push_back(action.toStdString());
     take(run);
+    // The reply goes out when the chain has ended (ended()), or has gone out refusing it.
+    return 0;
 }
 
 void ActionService::Stop()
@@ -245,7 +270,11 @@ void ActionService::ended(const ActionSetup &setup, const ChainEnd &end)
     } else if (runEnd.status != 0) {
         replyError(call, busErrorOfStatus(runEnd.status), runEnd.line);
     } else if (connection_) {
-        connection_->send(call.createReply());
+        // Run's reply says the chain came to its end: a reply that says nothing is no proof.
+        connection_->send(
+            call.member() == QLatin1String("Run")
+                ? call.createReply(QVariant::fromValue(static_cast<uint>(setup.actions.size())))
+                : call.createReply());
     }
     frontChanged();
 }

@@ -5,6 +5,7 @@
 #include "ChainEnd.h"
 #include "HeldLaunchers.h"
 #include "ServedPosition.h"
+#include "ServedSettings.h"
 #include "SettingsCache.h"
 
 #include <QDBusConnection>
@@ -38,6 +39,7 @@ class ActionService : public QObject, protected QDBusContext {
     Q_PROPERTY(korvanel::ServedPosition Position READ position)
     Q_PROPERTY(bool Calibrated READ calibrated)
     Q_PROPERTY(QString Activity READ activity)
+    Q_PROPERTY(korvanel::ServedSettings Settings READ settings)
 
   public:
     struct Front {
@@ -80,6 +82,7 @@ class ActionService : public QObject, protected QDBusContext {
     ServedPosition position() const;
     bool calibrated() const;
     QString activity() const;
+    ServedSettings settings() const;
 
   public slots:
     // The interface, as the generated adaptor passes it on.
@@ -88,7 +91,8 @@ class ActionService : public QObject, protected QDBusContext {
     void Aim(const QString &name);
     void AimAt(double pan, double tilt);
     void Fire(uint shots);
-    void Run(const QStringList &actions);
+    // Replies, once the chain has come to its end, with how many actions it carried out.
+    uint Run(const QStringList &actions);
     void Stop();
 
   private slots:

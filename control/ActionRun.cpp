@@ -20,6 +20,40 @@ milliseconds scaled(milliseconds time, double factor)
 
 } // namespace
 
+milliseconds actionBound(const PlannedAction &action, const RunSettings &settings,
+                         bool positionKnown)
+{
+    const std::optional<TravelTimes> travel = believableTravel(settings.travel);
+    const milliseconds homing = homingBound(travel);
+    if (std::holds_alternative<Home>(action))
+        return homing;
+    if (std::holds_alternative<Calibrate>(action))
+        return UncalibratedHomingBound + 4 * MaxTravel;
+    if (std::holds_alternative<AimAt>(action)) {
+        if (!travel)
+            return milliseconds{0};
+        // A move, up to its bound when it drives into a stop, and a correction.
+        const milliseconds moves = scaled(travel->longest(), HomingAllowance + 1 + IntoStopMargin);
+        return positionKnown ? moves : homing + moves;
+    }
+    if (const auto *fire = std::get_if<Fire>(&action))
+        return fire->shots * (StillBeforeShot + std::max(settings.shotTime, milliseconds{1}));
+    return milliseconds{0};
+}
+
+milliseconds chainDeadline(const std::vector<PlannedAction> &actions, RunSettings settings)
+{
+    milliseconds total{0};
+    for (const PlannedAction &action : actions) {
+        if (std::holds_alternative<ShowTargets>(action))
+            continue;
+        total += actionBound(action, settings, false) + DeadlineSlack;
+        if (std::holds_alternative<Calibrate>(action))
+            settings.travel = TravelTimes{MaxTravel, MaxTravel, MaxTravel, MaxTravel};
+    }
+    return total;
+}
+
 ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings, LauncherFacts &facts)
     : actions_(std::move(actions)), settings_(settings), facts_(facts)
 {
@@ -175,31 +209,27 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::begin(TimePo
     const PlannedAction &action = actions_[index_];
     const milliseconds homing = homingBound(settings_.travel);
     const bool fromTravel = settings_.travel.has_value();
+    const bool known = facts_.position(now).has_value();
     if (std::holds_alternative<Home>(action)) {
-        deadline_ = now + homing + DeadlineSlack;
+        deadline_ = now + actionBound(action, settings_, known) + DeadlineSlack;
         startHoming(now, Phase::Begin, homing, fromTravel);
     } else if (std::holds_alternative<Calibrate>(action)) {
         // A calibration is what a launcher that got slower needs: neither its homing nor where
         // it believes the launcher to be can go by the travel times it is about to replace.
         facts_.reckonBy(now, settings_.span, std::nullopt);
-        deadline_ = now + UncalibratedHomingBound + 4 * MaxTravel + DeadlineSlack;
+        deadline_ = now + actionBound(action, settings_, known) + DeadlineSlack;
         startHoming(now, Phase::Measuring, UncalibratedHomingBound, false);
     } else if (std::holds_alternative<AimAt>(action)) {
         if (!settings_.travel)
             return fault(RunFailure::NotCalibrated);
-        // A move, up to its bound when it drives into a stop, and a correction.
-        const milliseconds moves =
-            scaled(settings_.travel->longest(), HomingAllowance + 1 + IntoStopMargin);
         corrected_ = false;
-        if (facts_.position(now)) {
-            deadline_ = now + moves + DeadlineSlack;
+        deadline_ = now + actionBound(action, settings_, known) + DeadlineSlack;
+        if (known)
             startMove(now, true, true);
-        } else {
-            deadline_ = now + homing + moves + DeadlineSlack;
+        else
             startHoming(now, Phase::Moving, homing, fromTravel);
-        }
     } else if (const auto *fire = std::get_if<Fire>(&action)) {
-        deadline_ = now + fire->shots * (StillBeforeShot + settings_.shotTime) + DeadlineSlack;
+        deadline_ = now + actionBound(action, settings_, known) + DeadlineSlack;
         shotsLeft_ = fire->shots;
         shotUntil_.reset();
         phase_ = Phase::Firing;

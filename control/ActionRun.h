@@ -34,6 +34,18 @@ inline constexpr double AimTolerance = 0.005;
 // Each action's deadline is the longest it can take when all goes well, plus this.
 inline constexpr std::chrono::milliseconds DeadlineSlack{2000};
 
+// The longest `action` may take when all goes well, by the travel times and shot of
+// `settings`: the bound its deadline adds DeadlineSlack to. An aim from where the launcher is
+// known to point needs no homing first.
+std::chrono::milliseconds actionBound(const PlannedAction &action, const RunSettings &settings,
+                                      bool positionKnown);
+
+// The longest a whole chain may take before one of its deadlines must have ended it, from a
+// launcher whose position is not known: each action's bound and slack, an aim after a
+// calibration by the slowest travel a calibration believes.
+std::chrono::milliseconds chainDeadline(const std::vector<PlannedAction> &actions,
+                                        RunSettings settings);
+
 enum class RunFailure {
     EndStopNeverShowed, // homing, a calibration or an aim at an end drove to its bound without
                         // the stop showing

@@ -1,5 +1,6 @@
 #include "BusWords.h"
 
+#include "DecimalText.h"
 #include "Messages.h"
 #include "PrintableText.h"
 
@@ -101,6 +102,41 @@ std::string noAnswerText(unsigned pid, const std::string &reason)
     return programLine(std::string("the korvanel that serves ") + Name + " (" +
                        processText(pid, {}) + ") does not answer: " + printable(reason) +
                        "; the launcher was not opened behind its back");
+}
+
+std::string ownerLeftReason()
+{
+    return "it left the session bus";
+}
+
+std::string replyOverdueReason(std::chrono::milliseconds waited)
+{
+    return "no reply within " + decimalText(static_cast<double>(waited.count() / 100) / 10) +
+           " s, longer than the actions can take";
+}
+
+std::string replyUnprovedReason()
+{
+    return "its reply does not say the actions came to their end";
+}
+
+std::string notKorvanelOwnerText(unsigned pid, const std::string &processName)
+{
+    return programLine(std::string("cannot hand the actions to ") + Name +
+                       " on the session bus: " + processText(pid, processName) +
+                       " owns the name, and it is not a korvanel of yours; the launcher was not "
+                       "opened behind its back");
+}
+
+std::string otherSettingsText(unsigned pid, ServedDifference what, const std::string &file)
+{
+    const char *other = what == ServedDifference::Span     ? "another span"
+                        : what == ServedDifference::Shot   ? "another shot"
+                        : what == ServedDifference::Travel ? "other travel times"
+                                                           : "another settings file";
+    return programLine("the launcher is driven by the korvanel that serves " + std::string(Name) +
+                       " (" + processText(pid, {}) + "), which goes by " + other + " than " +
+                       printable(file) + ": the actions were not handed to it; nothing was sent");
 }
 
 } // namespace korvanel

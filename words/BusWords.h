@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace korvanel {
@@ -39,5 +40,20 @@ std::string noSessionBusText(const std::string &reason);
 std::string sessionBusGoneText();
 // The korvanel that owns the name (process `pid`, 0 when unknown) gave no answer: `reason`.
 std::string noAnswerText(unsigned pid, const std::string &reason);
+// Reasons for noAnswerText: the owner left the bus; no reply came within `waited`, past the
+// longest the actions can take; a reply came that does not say the actions came to their end.
+std::string ownerLeftReason();
+std::string replyOverdueReason(std::chrono::milliseconds waited);
+std::string replyUnprovedReason();
+
+// A command does not hand its chain to the owner of the name, process `pid` (0 when unknown)
+// called `processName`: it is not a korvanel of this user.
+std::string notKorvanelOwnerText(unsigned pid, const std::string &processName);
+
+// What the korvanel that serves the bus would go by otherwise than the command's settings.
+enum class ServedDifference { Span, Shot, Travel, File };
+// The command's chain is not handed to the korvanel (process `pid`) that drives its launcher:
+// that one goes by other settings than the command's file (`file`, as bytes) in `what`.
+std::string otherSettingsText(unsigned pid, ServedDifference what, const std::string &file);
 
 } // namespace korvanel

@@ -3,6 +3,7 @@
 #include "LinuxSmallFile.h"
 
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -116,6 +117,25 @@ std::string processName(int pid)
         comm.bytes.pop_back();
     }
     return comm.bytes;
+}
+
+std::string executableName(int pid)
+{
+    if (pid <= 0) {
+        return {};
+    }
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+        return {};
+    }
+    std::string path(target, static_cast<std::size_t>(length));
+    constexpr std::string_view Deleted = " (deleted)";
+    if (std::string_view(path).ends_with(Deleted)) {
+        path.resize(path.size() - Deleted.size());
+    }
+    return path.substr(path.rfind('/') + 1);
 }
 
 bool processStopped(int pid)

@@ -28,6 +28,11 @@ LockLookup lockHolderOf(dev_t device, ino_t inode, const std::string &table = "/
 // A process's command name, as it chose it (/proc/PID/comm); empty when it cannot be read.
 std::string processName(int pid);
 
+// The file name of a process's executable, as /proc/PID/exe resolves it (" (deleted)" left
+// off, for a program replaced while it runs); empty when it cannot be read, as for another
+// user's process.
+std::string executableName(int pid);
+
 // Whether a process is stopped (Ctrl+Z, SIGSTOP, a debugger), by the state in /proc/PID/stat;
 // false when that cannot be read.
 bool processStopped(int pid);

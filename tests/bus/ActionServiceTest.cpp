@@ -59,6 +59,13 @@ ServedPosition positionOf(const QVariant &value)
     return position;
 }
 
+ServedSettings settingsOf(const QVariant &value)
+{
+    ServedSettings settings;
+    value.value<QDBusArgument>() >> settings;
+    return settings;
+}
+
 TEST_F(ActionServiceTest, ABadCallIsToldSoWhileAnotherActionRuns)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
@@ -268,11 +275,9 @@ TEST_F(ActionServiceTest, GetAllServesEveryPropertyWithItsType)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
     test::Properties properties = getAll(other_);
-    const std::map<QString, QString> types{{"Activity", "s"},
-                                           {"Busy", "b"},
-                                           {"Calibrated", "b"},
-                                           {"Launcher", "s"},
-                                           {"Position", "(bdd)"}};
+    const std::map<QString, QString> types{{"Activity", "s"},     {"Busy", "b"},
+                                           {"Calibrated", "b"},   {"Launcher", "s"},
+                                           {"Position", "(bdd)"}, {"Settings", "(sddubuuuus)"}};
     EXPECT_EQ(properties.signatures, types);
     EXPECT_FALSE(properties.values["Busy"].toBool());
     EXPECT_FALSE(properties.values["Calibrated"].toBool()) << "no travel times yet";
@@ -280,6 +285,12 @@ TEST_F(ActionServiceTest, GetAllServesEveryPropertyWithItsType)
               shownLightWords(host_->shown()).name);
     EXPECT_FALSE(positionOf(properties.values["Position"]).known);
     EXPECT_EQ(properties.values["Activity"].toString(), QString()) << "no action runs";
+    const QString file = config_.path() + "/korvanel/korvanel.conf";
+    const ServedSettings defaults = settingsOf(properties.values["Settings"]);
+    EXPECT_EQ(defaults.file, file);
+    EXPECT_FALSE(defaults.travelKnown);
+    EXPECT_EQ(defaults.shotMs, static_cast<std::uint32_t>(DefaultShot.count()));
+    EXPECT_EQ(defaults.spanPan, DefaultSpan.pan);
 
     const QDBusPendingCall homing = startHoming(caller_);
     EXPECT_TRUE(getAll(other_).values["Busy"].toBool());
@@ -292,6 +303,31 @@ TEST_F(ActionServiceTest, GetAllServesEveryPropertyWithItsType)
     EXPECT_TRUE(properties.values["Calibrated"].toBool());
     EXPECT_EQ(positionOf(properties.values["Position"]), (ServedPosition{true, 0, 0}))
         << "homed: in the corner";
+    writeSettings("[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n"
+                  "[span]\npan_degrees=300\ntilt_degrees=50\n[fire]\nshot_ms=3000\n");
+    const ServedSettings now = settingsOf(getAll(other_).values["Settings"]);
+    EXPECT_EQ(now,
+              (ServedSettings{defaults.port, 300, 50, 3000, true, 6300, 6100, 1200, 1000, file}));
+}
+
+// Run's reply says how many actions the chain carried out; Home's stays empty, as it was.
+TEST_F(ActionServiceTest, RunRepliesWithTheActionsItCarriedOut)
+{
+    writeSettings("[targets]\nalice=120,10\n"
+                  "[travel]\nright_ms=6300\nleft_ms=6100\nup_ms=1200\ndown_ms=1000\n");
+    ASSERT_NO_FATAL_FAILURE(serve());
+    const QDBusPendingCall run = call(caller_, "Run", {QStringList{"--home", "--fire"}});
+    ASSERT_TRUE(test::waitFor([this] { return lastCommand() == test::Homing; }));
+    reportTheCorner();
+    ASSERT_TRUE(answered(run, std::chrono::seconds(10)));
+    const QDBusMessage reply = run.reply();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.signature(), "u");
+    EXPECT_EQ(reply.arguments().value(0).toUInt(), 2u);
+
+    const QDBusPendingCall home = call(caller_, "Home");
+    ASSERT_TRUE(answered(home, Promptly));
+    EXPECT_EQ(home.reply().signature(), "");
 }
 
 // Activity says what the running action is doing, in the command line's words, is announced as

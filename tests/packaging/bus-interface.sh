@@ -13,7 +13,7 @@ members=$(xmllint --xpath '//interface/method/@name | //interface/property/@name
     sed 's/ *name="\([^"]*\)"/\1\n/g' | sed '/^$/d')
 [ "$(wc -l <<<"$members")" -ge 11 ] || fail "the XML's members were not all found: $members"
 while read -r member; do
-    grep -qE "(void|inline .*) $member\(|READ $member\b|Q_PROPERTY\(.* $member READ" "$adaptor" ||
+    grep -qE "(void|uint|inline .*) $member\(|READ $member\b|Q_PROPERTY\(.* $member READ" "$adaptor" ||
         grep -q "Q_PROPERTY(.* $member " "$adaptor" ||
         fail "$member is in the XML but not in the generated adaptor"
 done <<<"$members"

@@ -11,6 +11,11 @@ Prints one JSON line for each thing it sees, times on the clock of the launcher 
   monitor
       {"event": "ready"} once it listens, then {"event": "changed", "t", "changed": {...}}
       for every PropertiesChanged of korvanel's object, until it is killed
+  own MODE
+      owns korvanel's name as a program that is not korvanel, with an object whose Run
+      replies at once with nothing (MODE ok), never replies (silent) or is always Busy (busy);
+      {"event": "ready"} once it owns the name, {"event": "called", "method"} for each call,
+      until it is killed
   flood CONNECTIONS CALLS MIX
       CONNECTIONS connections, each sending CALLS calls at once without waiting for an answer;
       MIX a JSON list of [KIND, METHOD, SIGNATURE, ARGS], taken in turn. One line once all
@@ -113,6 +118,31 @@ def monitor():
     loop.run()
 
 
+def own(mode):
+    import dbus.service
+    loop = main_loop()
+    bus = dbus.SessionBus()
+
+    class Impostor(dbus.service.Object):
+        @dbus.service.method(INTERFACE, in_signature="as", out_signature="",
+                             async_callbacks=("ok", "err"))
+        def Run(self, actions, ok, err):
+            say(event="called", method="Run", actions=[str(a) for a in actions])
+            if mode == "ok":
+                ok()
+            elif mode == "busy":
+                err(dbus.DBusException("busy", name=NAME + ".Error.Busy"))
+
+        @dbus.service.method(INTERFACE, in_signature="", out_signature="")
+        def Stop(self):
+            say(event="called", method="Stop")
+
+    Impostor(bus, PATH)
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    say(event="ready", name=str(name.get_name()))
+    loop.run()
+
+
 def flood(connections, calls, mix):
     loop = main_loop()
     buses = [dbus.bus.BusConnection(dbus.bus.BusConnection.TYPE_SESSION)
@@ -196,6 +226,8 @@ def main():
         call(args)
     elif what == "monitor":
         monitor()
+    elif what == "own" and len(args) == 1:
+        own(args[0])
     elif what == "flood" and len(args) == 3:
         flood(int(args[0]), int(args[1]), json.loads(args[2]))
     elif what == "storm" and len(args) == 4:

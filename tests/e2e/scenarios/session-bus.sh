@@ -19,8 +19,11 @@
 #   korvanel --service ends with 17 and the line that says so; the next case gets a new bus;
 # - hand_off: chains from the command line while the service owns the name end with the
 #   status and the lines of the same runs alone; one waits its turn behind another caller's
-#   action and says so once; SIGINT or SIGTERM to one waiting or running stops the launcher
-#   and ends it by the signal; a second --service exits 17 naming the owner;
+#   action and says so once; SIGINT or SIGHUP to one waiting ends it by the signal and sends
+#   nothing (the other caller's action goes on to its end), SIGINT or SIGTERM to one running
+#   stops the launcher; a target goes where the command's settings put it, another span than
+#   the service's is refused; a second --service exits 17 naming the owner; a Python program
+#   owning the name (replying at once, never, or Busy) is handed nothing: 17, naming it;
 # - activation: a bus whose service folder holds korvanel's service file starts
 #   korvanel --service on the first call, which it serves;
 # - no_network: the service holds no TCP, UDP or raw socket and listens on no unix socket;
@@ -336,7 +339,7 @@ case_busy() {
         [ "$n" -lt 1000 ] || fail "calls while busy were refused after $took ms, not at once"
     done
     wait_call first 60
-    expect_answer first 1 "reply []"
+    expect_answer first 1 "reply [3]"
     awk -v a="$(answer_field first 1 answered)" -v b="$(answer_field second 7 answered)" \
         'BEGIN { exit !(b < a) }' || fail "the calls made while the first ran were answered after it ended"
     step "sent: $(commands busy | xargs)"
@@ -550,10 +553,11 @@ ran() { echo "$korvanel_status|$(cat "$work/korvanel.stderr")"; }
 
 # Each row: what the hand-off is doing when the signal comes (waiting for another caller's
 # action, or running its own chain) | the signal | the status it ends with.
-hand_off_signals=("waiting|INT|130" "running|INT|130" "running|TERM|143")
+hand_off_signals=("waiting|INT|130" "waiting|HUP|129" "running|INT|130" "running|TERM|143")
 
-# signal_hand_off STATE SIGNAL STATUS: on launcher "turn", a hand-off in STATE gets SIGNAL: the
-# launcher stops at once, whoever's action ran, and the hand-off ends with STATUS.
+# signal_hand_off STATE SIGNAL STATUS: on launcher "turn", a hand-off in STATE gets SIGNAL and
+# ends with STATUS. Running its own chain, the launcher stops at once; only waiting its turn,
+# it sends nothing: the other caller's action goes on to its end.
 signal_hand_off() {
     local state=$1 signal=$2 status=$3 count label=ahead-$1-$2
     step "SIG$signal to a hand-off $state"
@@ -573,14 +577,13 @@ signal_hand_off() {
     kill -"$signal" "$korvanel_pid"
     wait_korvanel 30
     expect_status "$status"
-    expect_stop_within turn "$signalled" "SIG$signal" 250
     if [ "$state" = waiting ]; then
         expect_lines "what the hand-off said" "$waiting" "$(cat "$work/korvanel.stderr")"
-        wait_call "$label" 30
-        expect_answer "$label" 1 Stopped
-        expect_lines "Stopped's message" "the action was stopped: another program asked korvanel to stop" \
-            "$(answer_message "$label" 1)"
+        wait_call "$label" 60
+        expect_answer "$label" 1 "reply [3]"
+        expect_aimed turn 260 40
     else
+        expect_stop_within turn "$signalled" "SIG$signal" 250
         [ ! -s "$work/korvanel.stderr" ] || fail "the hand-off said: $(cat "$work/korvanel.stderr")"
     fi
     expect_stopped_last turn
@@ -650,7 +653,7 @@ case_hand_off() {
     start_korvanel --aim 10,10
     wait_until 30 "the hand-off to say it waits" grep -q waiting "$work/korvanel.stderr"
     wait_call ahead 60
-    expect_answer ahead 1 "reply []"
+    expect_answer ahead 1 "reply [3]"
     wait_korvanel 60
     expect_status 0
     expect_lines "what the waiting hand-off said" "$waiting" "$(cat "$work/korvanel.stderr")"
@@ -664,6 +667,30 @@ case_hand_off() {
     read_properties
     [ "$prop_busy" = false ] || fail "still Busy after the hand-offs ended: $props"
 
+    step "a hand-off goes by the command's own settings"
+    # The service's file aims alice elsewhere than the command's, which is the same otherwise.
+    local own=$work/own-config wide=$work/wide-config
+    printf '%s\n' "[targets]" "alice=40,5" >>"$settings"
+    mkdir -p "$own/korvanel" "$wide/korvanel"
+    travel_section "$bus_travel" >"$own/korvanel/korvanel.conf"
+    printf '%s\n' "[targets]" "alice=230,40" >>"$own/korvanel/korvanel.conf"
+    korvanel_as=(env XDG_CONFIG_HOME="$own")
+    run_korvanel 60 --aim alice
+    expect_status 0
+    [ ! -s "$work/korvanel.stderr" ] || fail "the hand-off said: $(cat "$work/korvanel.stderr")"
+    expect_aimed turn 230 40
+    # Another span than the service's: refused, nothing sent, as the launcher is in use.
+    { travel_section "$bus_travel"; printf '%s\n' "[span]" "pan_degrees=300"; } >"$wide/korvanel/korvanel.conf"
+    korvanel_as=(env XDG_CONFIG_HOME="$wide")
+    count=$(sent_count turn)
+    run_korvanel 60 --aim 100,20
+    korvanel_as=()
+    expect_status 12
+    expect_lines "what a hand-off with another span said" \
+        "korvanel: the launcher is driven by the korvanel that serves $bus_name (process $service_pid), which goes by another span than $wide/korvanel/korvanel.conf: the actions were not handed to it; nothing was sent" \
+        "$(cat "$work/korvanel.stderr")"
+    [ "$(sent_count turn)" = "$count" ] || fail "the refused hand-off sent $(commands turn | tail -n +"$((count + 1))" | xargs)"
+
     step "korvanel --service while one serves"
     count=$(sent_count turn)
     run_korvanel 30 --service
@@ -674,6 +701,30 @@ case_hand_off() {
     [ "$(sent_count turn)" = "$count" ] ||
         fail "the second service sent $(commands turn | tail -n +"$((count + 1))" | xargs)"
     [ "$(owner_pid)" = "$service_pid" ] || fail "the name is no longer the first service's"
+
+    # A program that is not korvanel owns the name: nothing is handed to it, whatever it would
+    # answer, and the launcher is not opened behind its back.
+    no_service
+    local mode impostor
+    for mode in ok silent busy; do
+        step "the name owned by a Python program whose Run is $mode"
+        "$python" "$client" own "$mode" >"$work/own-$mode.events" 2>"$work/own-$mode.stderr" &
+        impostor=$!
+        helper_pids+=("$impostor")
+        wait_until 60 "the Python owner to own the name" grep -q '"event":"ready"' "$work/own-$mode.events"
+        count=$(sent_count turn)
+        run_korvanel 30 --aim 20,5
+        expect_status 17
+        expect_lines "what the hand-off to a Python owner said" \
+            "korvanel: cannot hand the actions to $bus_name on the session bus: process $impostor (python3) owns the name, and it is not a korvanel of yours; the launcher was not opened behind its back" \
+            "$(cat "$work/korvanel.stderr")"
+        ! grep -q '"event":"called"' "$work/own-$mode.events" ||
+            fail "the Python owner was called: $(cat "$work/own-$mode.events")"
+        [ "$(sent_count turn)" = "$count" ] || fail "the launcher was sent $(commands turn | tail -n +"$((count + 1))" | xargs)"
+        kill "$impostor"
+        wait "$impostor" 2>/dev/null || true
+        wait_until 10 "$bus_name to be free" name_free
+    done
     stop_launcher turn
 }
 

@@ -25,8 +25,9 @@
 #   and the device is never written to;
 # - calibrate_each: each launcher calibrated with --device, then aimed with its own times;
 # - service_choice: korvanel --device PORT --service drives that launcher alone, a chain for
-#   it is handed over and one for the other launcher drives that one itself; without a
-#   choice, a call among two launchers is refused and sends nothing.
+#   it is handed over and one for the other launcher drives that one itself, whether --device
+#   or the settings' device= chose it; without a choice, a call among two launchers is refused
+#   and sends nothing, and a chain whose settings choose one is never told to choose.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 
@@ -649,6 +650,23 @@ case_service_choice() {
         aim=${args##* }
         expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
     done
+    # The same choice made by the settings' device= rather than typed: the chain goes to the
+    # launcher it names, handed over or driven by itself, never to the one the service keeps to.
+    local kept
+    kept=$(cat "$settings")
+    for row in "b|60,15" "a|150,35"; do
+        IFS='|' read -r chosen aim <<<"$row"
+        printf '%s\n' "$kept" "[launcher]" "device=${port_of[$chosen]}" >"$settings"
+        note_touches
+        step "korvanel --aim $aim, device=${port_of[$chosen]}, while the service keeps to $port_b"
+        run_korvanel 90 --aim "$aim"
+        expect_status 0
+        [ ! -s "$work/korvanel.stderr" ] || fail "korvanel --aim $aim said: $(cat "$work/korvanel.stderr")"
+        expect_untouched "${other_of[$chosen]}"
+        expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
+    done
+    printf '%s\n' "$kept" >"$settings"
+    note_touches
     unserve
     expect_unsent a
 
@@ -662,6 +680,25 @@ case_service_choice() {
     expect_aimed b 100 20
     unserve
     expect_unsent a
+
+    # A service with no choice of its own, and the settings' device=: never the refusal of a
+    # chain that names no launcher, and nothing to the other launcher.
+    printf '%s\n' "$kept" "[launcher]" "device=$port_b" >"$settings"
+    serve
+    note_touches
+    run_korvanel 90 --aim 100,10
+    step "device=$port_b, a service with no choice: $korvanel_status: $(cat "$work/korvanel.stderr")"
+    ! grep -q "say which one" "$work/korvanel.stderr" ||
+        fail "the chain with device= was told to say which launcher: $(cat "$work/korvanel.stderr")"
+    case $korvanel_status in
+    0) expect_aimed b 100 10 ;;
+    12) grep -q "in use by process $service_pid" "$work/korvanel.stderr" ||
+        fail "status 12 without the launcher in use: $(cat "$work/korvanel.stderr")" ;;
+    *) fail "device=$port_b, a service with no choice: status $korvanel_status" ;;
+    esac
+    expect_unsent a
+    unserve
+    printf '%s\n' "$kept" >"$settings"
 
     note_touches
     serve
