@@ -31,6 +31,11 @@
 //   handler writes the stops. Qt's Wayland client uses _exit() instead, which runs no
 //   handler, but it warns first: the Qt message handler (QtMessages) writes the stops when a
 //   warning says the display connection broke, before the warning is printed.
+// - An event loop held up (a flood of calls from other programs on the session bus, a slow
+//   disk under the settings file): not an ending, but the end of a timed move or shot would
+//   come late. Each is kept by link/DeadlineStop on a thread of its own, which writes the stop
+//   with write(2) to a duplicate of the launcher's descriptor should the loop not have replaced
+//   the command in time; it only ever writes a stop, so it needs no word with the paths here.
 // - Standard error or standard output that blocks (a full pipe nobody reads, a terminal held
 //   with Ctrl+S, a hung disk): what is written there goes out on a thread of its own
 //   (DetachedWriter, behind StderrLines and StdoutText), so no write to it holds up the
