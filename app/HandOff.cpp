@@ -171,7 +171,7 @@ class HandOff {
         }
         const std::string name = reply.errorName().toStdString();
         const std::string message = reply.errorMessage().toStdString();
-        if (name == std::string(BusErrorPrefix) + "Busy") {
+        if (name == busErrorFullName(BusError::Busy)) {
             // Told to end while it only waited its turn: its action never started.
             if (endedBySignal())
                 return finish(ExitDone);
@@ -184,7 +184,7 @@ class HandOff {
         }
         // The chain names a launcher korvanel does not serve there: the command drives it
         // itself, as with nobody on the bus.
-        if (first && name == std::string(BusErrorPrefix) + "OtherLauncher") {
+        if (first && name == busErrorFullName(BusError::OtherLauncher)) {
             notServed_ = true;
             return finish(ExitDone);
         }

@@ -21,13 +21,6 @@ namespace korvanel {
 
 namespace {
 
-QString errorName(const std::string &error)
-{
-    return QString::fromLatin1(BusErrorPrefix.data(),
-                               static_cast<qsizetype>(BusErrorPrefix.size())) +
-           QString::fromStdString(error);
-}
-
 // Where the bus library tells of its own connection; a lost bus is its Disconnected signal.
 constexpr const char *LocalPath = "/org/freedesktop/DBus/Local";
 constexpr const char *LocalInterface = "org.freedesktop.DBus.Local";
@@ -225,7 +218,7 @@ void ActionService::take(const ActionCall &call)
         return;
     }
     if (busy()) {
-        replyError(message(), "Busy", busyText());
+        replyError(message(), BusError::Busy, busyText());
         return;
     }
     auto prepared = prepareChain(std::get<ActionChain>(chain), settings_.read(),
@@ -260,10 +253,10 @@ void ActionService::ended(const ActionSetup &setup, const ChainEnd &end)
     const RunEnd runEnd = chainRunEnd(setup, end.record, end.measured);
     if (end.stoppedBy == StoppedBy::Gone) {
         // Nobody is left to tell.
-    } else if (runEnd.status == 14) {
-        replyError(call, busErrorOfStatus(runEnd.status), stopNotWrittenText());
+    } else if (runEnd.status == ExitStopNotWritten) {
+        replyError(call, BusError::StopNotWritten, stopNotWrittenText());
     } else if (end.stoppedBy != StoppedBy::Nobody) {
-        replyError(call, "Stopped",
+        replyError(call, BusError::Stopped,
                    end.stoppedBy == StoppedBy::Desk     ? stoppedAtDeskText()
                    : end.stoppedBy == StoppedBy::Caller ? stoppedByCallerText()
                                                         : stoppedByEndingText());
@@ -316,11 +309,10 @@ void ActionService::watchCaller()
     }
 }
 
-void ActionService::replyError(const QDBusMessage &to, const std::string &error,
-                               const std::string &line)
+void ActionService::replyError(const QDBusMessage &to, BusError error, const std::string &line)
 {
-    const QDBusMessage reply =
-        to.createErrorReply(errorName(error), QString::fromStdString(sentenceOfLine(line)));
+    const QDBusMessage reply = to.createErrorReply(QString::fromStdString(busErrorFullName(error)),
+                                                   QString::fromStdString(sentenceOfLine(line)));
     if (connection_)
         connection_->send(reply);
     else if (calledFromDBus())

@@ -107,7 +107,7 @@ class ActionService : public QObject, protected QDBusContext {
     void askAboutCaller(const QString &caller);
     // Each tick while an action runs: a caller that is paused holds the launcher still.
     void watchCaller();
-    void replyError(const QDBusMessage &to, const std::string &error, const std::string &line);
+    void replyError(const QDBusMessage &to, BusError error, const std::string &line);
     void announce(const QVariantMap &changed);
 
     Front front_;

@@ -17,7 +17,7 @@ namespace {
 
 CallRefusal badArgument(std::string line)
 {
-    return {"BadArgument", std::move(line)};
+    return {BusError::BadArgument, std::move(line)};
 }
 
 // Degrees as a line shows them, short whatever their size; what the command line cannot read

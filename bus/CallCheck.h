@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionSetup.h"
+#include "BusNames.h"
 
 #include <QProcessEnvironment>
 
@@ -38,7 +39,7 @@ using ActionCall =
 // Why a call is refused before anything is sent: the error's name after
 // "io.github.korvanel.Korvanel1.Error." and the line the command line says for the same case.
 struct CallRefusal {
-    std::string error;
+    BusError error = BusError::BadArgument;
     std::string line;
 };
 

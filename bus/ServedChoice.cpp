@@ -38,7 +38,7 @@ std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLaunche
                     ? (match.node ? *match.node == driven->node : match.port == driven->port)
                     : only && !only->port.empty() && match.port == only->port;
             if (!here)
-                return CallRefusal{"OtherLauncher",
+                return CallRefusal{BusError::OtherLauncher,
                                    otherLauncherText(driven != held.end() ? driven->port
                                                      : only               ? only->port
                                                                           : std::string(),

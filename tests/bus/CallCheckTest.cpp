@@ -245,7 +245,7 @@ class CallCheckTest : public testing::TestWithParam<Row> {
         if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
             // The line is the command line's own, "korvanel: " first.
             EXPECT_EQ(refusal->line.rfind("korvanel: ", 0), 0U) << refusal->line.substr(0, 300);
-            return {{}, refusal->error, sentenceOfLine(refusal->line)};
+            return {{}, std::string(busErrorName(refusal->error)), sentenceOfLine(refusal->line)};
         }
         return {std::get<ActionSetup>(prepared).actions, {}, {}};
     }
@@ -258,7 +258,9 @@ class CallCheckTest : public testing::TestWithParam<Row> {
             argv.push_back(arg.c_str());
         const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
         if (const auto *error = std::get_if<ArgumentError>(&invocation))
-            return {{}, busErrorOfStatus(ExitArgumentError), argumentErrorText(*error)};
+            return {{},
+                    std::string(busErrorName(busErrorOfStatus(ExitArgumentError))),
+                    argumentErrorText(*error)};
         const auto *chain = std::get_if<ActionChain>(&invocation);
         if (!chain) {
             ADD_FAILURE() << "the command line reads no chain of actions here";
@@ -266,7 +268,9 @@ class CallCheckTest : public testing::TestWithParam<Row> {
         }
         auto setup = prepareActions(*chain, environment_);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&setup))
-            return {{}, busErrorOfStatus(failure->status), sentenceOfLine(failure->line)};
+            return {{},
+                    std::string(busErrorName(busErrorOfStatus(failure->status))),
+                    sentenceOfLine(failure->line)};
         return {std::get<ActionSetup>(setup).actions, {}, {}};
     }
 

@@ -35,7 +35,7 @@ TEST_P(ServedPick, DrivesTheLauncherServedOrRefuses)
     const auto got = servedPick(c.held, c.only, c.asked);
     if (*c.error != '\0') {
         ASSERT_TRUE(std::holds_alternative<CallRefusal>(got));
-        EXPECT_EQ(std::get<CallRefusal>(got).error, c.error);
+        EXPECT_EQ(busErrorName(std::get<CallRefusal>(got).error), c.error);
         EXPECT_EQ(std::get<CallRefusal>(got).line, c.line);
         return;
     }

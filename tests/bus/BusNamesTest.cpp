@@ -1,0 +1,46 @@
+// The bus's errors are named once, in BusNames.h: the interface's description lists the same.
+#include "BusNames.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace korvanel {
+namespace {
+
+TEST(BusNames, TheInterfaceListsEveryErrorAndNoOther)
+{
+    std::ifstream xml(KORVANEL_BUS_XML);
+    ASSERT_TRUE(xml) << KORVANEL_BUS_XML;
+    std::stringstream text;
+    text << xml.rdbuf();
+    std::smatch listed;
+    const std::string all = text.str();
+    ASSERT_TRUE(std::regex_search(all, listed, std::regex(R"(NAME\s+one of ([A-Za-z,\s]+) \()")))
+        << "the description lists no errors";
+    std::string names;
+    for (const BusErrorKind &kind : BusErrors)
+        names += (names.empty() ? "" : ", ") + std::string(kind.name);
+    EXPECT_EQ(std::regex_replace(listed[1].str(), std::regex(R"(\s+)"), " "), names);
+}
+
+// A command handed to korvanel ends with the status its error stands for, and one it does not
+// know (a newer korvanel's) as an action that did not come to its end.
+TEST(BusNames, EachErrorComesBackToItsStatus)
+{
+    for (const BusErrorKind &kind : BusErrors) {
+        EXPECT_EQ(statusOfBusError(busErrorFullName(kind.error)), kind.status) << kind.name;
+        if (kind.error != BusError::Busy) {
+            EXPECT_EQ(BusErrors[static_cast<std::size_t>(busErrorOfStatus(kind.status))].status,
+                      kind.status)
+                << kind.name;
+        }
+    }
+    EXPECT_EQ(statusOfBusError("io.github.korvanel.Korvanel1.Error.Newer"), ExitActionUnfinished);
+    EXPECT_EQ(statusOfBusError("org.freedesktop.DBus.Error.NoReply"), ExitActionUnfinished);
+}
+
+} // namespace
+} // namespace korvanel
