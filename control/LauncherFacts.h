@@ -48,7 +48,6 @@ class LauncherFacts {
     void reckonBy(TimePoint now, Span span, std::optional<TravelTimes> travel);
 
     const HeldEndStops &stops() const { return stops_; }
-    const PositionTracker &tracker() const { return tracker_; }
     std::optional<Position> position(TimePoint now) const { return tracker_.position(now); }
     // The latest report's end stops, as StopByte0 and StopByte1 carry them.
     std::uint8_t StopByte0() const { return stops_.byte0(); }

@@ -120,8 +120,7 @@ std::variant<SettingsBytes, SettingsError> readSettingsBytes(const std::string &
 
 SettingsLock::SettingsLock(const std::string &file) : path_(file + ".lock")
 {
-    using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + SettingsLockWait;
     while (fd_ < 0) {
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -133,7 +132,7 @@ SettingsLock::SettingsLock(const std::string &file) : path_(file + ".lock")
             ::close(fd);
             if (error_ != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline)
                 return;
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(SettingsLockRetry);
             continue;
         }
         // The holder before may have removed the file between our open and our flock: the

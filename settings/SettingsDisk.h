@@ -2,6 +2,7 @@
 
 #include "SettingsError.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace korvanel {
 // by mistake, and is refused rather than held in memory.
 inline constexpr std::size_t MaxSettingsBytes = std::size_t{16} << 20;
 inline constexpr const char *MaxSettingsText = "16 MiB";
+
+// How long a write waits for another korvanel's lock on the settings file before it gives
+// up, and how often it tries again meanwhile.
+inline constexpr std::chrono::seconds SettingsLockWait{5};
+inline constexpr std::chrono::milliseconds SettingsLockRetry{50};
 
 struct SettingsBytes {
     bool exists = false;
