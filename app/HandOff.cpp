@@ -215,8 +215,16 @@ class HandOff {
             watcher->deleteLater();
             if (status_)
                 return;
-            bus_.call(callTo(BusInterface, QStringLiteral("Stop")), QDBus::Block, StopCallMs);
+            const QDBusMessage stopped =
+                bus_.call(callTo(BusInterface, QStringLiteral("Stop")), QDBus::Block, StopCallMs);
             activity_.stop();
+            // The status stays the signal's; what the command cannot vouch for is said.
+            if (stopped.type() != QDBusMessage::ReplyMessage)
+                sayOnStderr(stopUnansweredText(
+                    owner_.pid,
+                    stopped.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+                        ? noReplyWithinReason(milliseconds(StopCallMs))
+                        : stopped.errorMessage().toStdString()));
             finish(ExitDone);
         });
     }

@@ -104,6 +104,13 @@ std::string noAnswerText(unsigned pid, const std::string &reason)
                        "; the launcher was not opened behind its back");
 }
 
+std::string stopUnansweredText(unsigned pid, const std::string &reason)
+{
+    return programLine(std::string("the korvanel that serves ") + Name + " (" +
+                       processText(pid, {}) + ") did not answer Stop: " + printable(reason) +
+                       "; the launcher may still be moving");
+}
+
 std::string ownerLeftReason()
 {
     return "it left the session bus";
@@ -113,6 +120,11 @@ std::string replyOverdueReason(std::chrono::milliseconds waited)
 {
     return "no reply within " + decimalText(static_cast<double>(waited.count() / 100) / 10) +
            " s, longer than the actions can take";
+}
+
+std::string noReplyWithinReason(std::chrono::milliseconds waited)
+{
+    return "no reply within " + decimalText(static_cast<double>(waited.count() / 100) / 10) + " s";
 }
 
 std::string replyUnprovedReason()

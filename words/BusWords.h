@@ -40,11 +40,15 @@ std::string noSessionBusText(const std::string &reason);
 std::string sessionBusGoneText();
 // The korvanel that owns the name (process `pid`, 0 when unknown) gave no answer: `reason`.
 std::string noAnswerText(unsigned pid, const std::string &reason);
+// Stop, sent for a chain handed over when the command was told to end, was not answered.
+std::string stopUnansweredText(unsigned pid, const std::string &reason);
 // Reasons for noAnswerText: the owner left the bus; no reply came within `waited`, past the
 // longest the actions can take; a reply came that does not say the actions came to their end.
 std::string ownerLeftReason();
 std::string replyOverdueReason(std::chrono::milliseconds waited);
 std::string replyUnprovedReason();
+// A reason for stopUnansweredText: no reply came within `waited`.
+std::string noReplyWithinReason(std::chrono::milliseconds waited);
 
 // A command does not hand its chain to the owner of the name, process `pid` (0 when unknown)
 // called `processName`: it is not a korvanel of this user.

@@ -24,6 +24,8 @@
 #   stops the launcher; a target goes where the command's settings put it, another span than
 #   the service's is refused; a second --service exits 17 naming the owner; a Python program
 #   owning the name (replying at once, never, or Busy) is handed nothing: 17, naming it;
+# - stop_unanswered: Ctrl+C to a command whose chain the service (stopped with SIGSTOP) carries
+#   out: 130, and the line that the launcher may still be moving;
 # - activation: a bus whose service folder holds korvanel's service file starts
 #   korvanel --service on the first call, which it serves;
 # - no_network: the service holds no TCP, UDP or raw socket and listens on no unix socket;
@@ -754,6 +756,28 @@ case_paused_caller() {
     stop_launcher paused
 }
 
+# Ctrl+C to a command whose chain the service carries out, with the service stopped (SIGSTOP)
+# so that it answers nothing: the command still ends by the signal, and says that the
+# launcher may still be moving, since nobody told it that it stopped.
+case_stop_unanswered() {
+    ensure_service
+    plug unanswered 0 0
+    local count
+    count=$(sent_count unanswered)
+    start_korvanel --aim 250,40
+    wait_until 30 "the hand-off to move the launcher" moves_after unanswered "$count"
+    kill -STOP "$service_pid"
+    kill -INT "$korvanel_pid"
+    wait_korvanel 30
+    kill -CONT "$service_pid"
+    step "with the service stopped, Ctrl+C: $korvanel_status: $(cat "$work/korvanel.stderr")"
+    expect_status 130
+    grep -q "did not answer Stop: .*; the launcher may still be moving$" "$work/korvanel.stderr" ||
+        fail "the command did not say the launcher may still be moving: $(cat "$work/korvanel.stderr")"
+    wait_until 30 "the service to stop the launcher once it goes on" has_stop_after unanswered 0
+    stop_launcher unanswered
+}
+
 case_activation() {
     no_service
     plug woken 50 50
@@ -980,5 +1004,5 @@ case_flood_timing() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
-    hand_off paused_caller activation no_network flood flood_timing window)
+    hand_off paused_caller stop_unanswered activation no_network flood flood_timing window)
 run_cases "$@"
