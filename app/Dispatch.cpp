@@ -12,6 +12,7 @@
 #include "RunService.h"
 #include "SafetyNetLines.h"
 #include "SettingsPath.h"
+#include "SettingsWords.h"
 #include "StandardDescriptors.h"
 #include "StderrLines.h"
 #include "TargetTable.h"
@@ -54,12 +55,14 @@ std::variant<LauncherChoice, ActionSetupFailure> serviceLauncher(const ServeOnBu
                                                                  const MakeHidOs &makeHidOs)
 {
     const auto read = readKnownPositionsFile(QProcessEnvironment::systemEnvironment());
-    // A file that cannot be read is said by each call it fails; the service itself needs none.
+    // With no --device, a file that cannot be read may hold the device= that excludes every
+    // other launcher: serving whatever is plugged in could drive the wrong one.
+    const auto *error = std::get_if<SettingsError>(&read);
+    if (error && !serve.device)
+        return ActionSetupFailure{serviceSettingsUnreadableText(*error), ExitBusTrouble};
     const KnownPositionsFile none;
     const std::optional<ChoiceGiven> given =
-        choiceOf(serve.device, std::holds_alternative<KnownPositionsFile>(read)
-                                   ? std::get<KnownPositionsFile>(read)
-                                   : none);
+        choiceOf(serve.device, error ? none : std::get<KnownPositionsFile>(read));
     if (!given)
         return LauncherChoice{};
     const std::unique_ptr<hid::HidOs> os = makeHidOs();

@@ -27,8 +27,9 @@ inline constexpr ExitStatusMeaning ExitStatusMeanings[] = {
     {ExitWriteFailed, "standard output, or the settings file after a calibration, could not"},
     {NoStatus, "be written"},
     {ExitNoLauncher, "actions, and no launcher to carry them out"},
-    {ExitBusTrouble, "--service: no session bus, or another program serves korvanel's name;"},
-    {NoStatus, "actions: the korvanel serving it does not answer"},
+    {ExitBusTrouble, "--service: no session bus, another program serves korvanel's name, or"},
+    {NoStatus, "its settings file cannot be read; actions: the korvanel serving it does"},
+    {NoStatus, "not answer"},
 };
 
 } // namespace korvanel

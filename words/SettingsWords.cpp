@@ -2,6 +2,7 @@
 
 #include "DecimalText.h"
 #include "LauncherPort.h"
+#include "Messages.h"
 #include "PrintableText.h"
 #include "SettingsDisk.h"
 #include "TargetWords.h"
@@ -100,6 +101,13 @@ std::string settingsErrorText(const SettingsError &error)
     if (!error.key.empty())
         line += printable(error.key) + ": ";
     return line + problem(error);
+}
+
+std::string serviceSettingsUnreadableText(const SettingsError &error)
+{
+    return programLine(settingsErrorText(error) +
+                       "; nothing is served while the settings file cannot be read, for its "
+                       "device= under [launcher] may choose the launcher (or give --device)");
 }
 
 } // namespace korvanel

@@ -12,5 +12,8 @@ namespace korvanel {
 std::string settingsErrorText(const SettingsError &error);
 // Why alone: "it is a directory", "must be 200 at least", "Permission denied".
 std::string settingsReasonText(const SettingsError &error);
+// korvanel --service with no --device, and a settings file it cannot read: the file's
+// device= may choose the launcher, so nothing is served. A whole line, "korvanel: " first.
+std::string serviceSettingsUnreadableText(const SettingsError &error);
 
 } // namespace korvanel

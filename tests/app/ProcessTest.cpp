@@ -2,9 +2,12 @@
 #include "ArgumentCheck.h"
 #include "ExitStatus.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +20,9 @@ struct Outcome {
     qint64 elapsedMs = 0;
 };
 
-// `stdoutFile`, when given, takes standard output.
-Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QString &stdoutFile = {})
+// `stdoutFile`, when given, takes standard output; `extra` is set in its environment.
+Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QString &stdoutFile = {},
+                    const QProcessEnvironment &extra = {})
 {
     QProcess p;
     if (!stdoutFile.isEmpty())
@@ -27,6 +31,7 @@ Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QStrin
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    env.insert(extra);
     p.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
@@ -114,6 +119,35 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
             << run.stderrText.toStdString();
         EXPECT_LT(run.elapsedMs, 10000) << "an error with no display must not wait for a box";
     }
+}
+
+// A settings file that cannot be read may hold the device= that keeps the service to one
+// launcher: with no --device the service serves nothing, rather than whatever is plugged in.
+TEST(Process, TheServiceServesNothingWhileItsSettingsCannotBeRead)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    ASSERT_TRUE(QDir(config.path()).mkpath("korvanel"));
+    QFile file(config.path() + "/korvanel/korvanel.conf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[launcher]\ndevice=usb-1-2\n[span]\npan_degrees=wide\n");
+    file.close();
+    QProcessEnvironment env;
+    env.insert("XDG_CONFIG_HOME", config.path());
+    // No bus either way: a service that got as far as serving would say that instead.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config.path() + "/no-bus");
+
+    const Outcome alone = RunKorvanel({"--service"}, 20000, {}, env);
+    EXPECT_EQ(alone.exitCode, korvanel::ExitBusTrouble);
+    EXPECT_EQ(alone.stderrText.toStdString(),
+              "korvanel: " + file.fileName().toStdString() +
+                  ": span/pan_degrees: \"wide\" is not a number of degrees (with '.' for a "
+                  "fraction); nothing is served while the settings file cannot be read, for its "
+                  "device= under [launcher] may choose the launcher (or give --device)\n");
+    // A launcher named on the command line wins over device=, so the file is not needed.
+    const Outcome named = RunKorvanel({"--device", "usb-1-2", "--service"}, 20000, {}, env);
+    EXPECT_EQ(named.exitCode, korvanel::ExitBusTrouble);
+    EXPECT_FALSE(named.stderrText.contains("nothing is served")) << named.stderrText.toStdString();
 }
 
 TEST(Process, ShortScriptedRunsEndByThemselvesWithExitZero)
