@@ -71,15 +71,16 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
         sayOnStderr(*line);
         return ExitBusTrouble;
     }
-    const bool busGone = QCoreApplication::exec() == ExitBusTrouble;
+    // 0 when told to end, ExitBusTrouble when the bus went away; any other is kept too.
+    const int loopStatus = QCoreApplication::exec();
     const bool stopped = host.release();
     service.end();
     // Said once every launcher is stopped and let go.
-    if (busGone)
+    if (loopStatus == ExitBusTrouble)
         sayOnStderr(sessionBusGoneText());
     if (!stopped)
         return ExitStopNotWritten;
-    return busGone ? ExitBusTrouble : ExitDone;
+    return loopStatus;
 }
 
 } // namespace korvanel
