@@ -37,6 +37,90 @@ using std::chrono::milliseconds;
 const TravelTimes Quick{420ms, 380ms, 300ms, 260ms};
 const Span Small{300, 40};
 
+// The launcher behind the fake HID system, simulated in real time: it takes each command the
+// moment it is written, to the handle or (with pipe()) to the descriptor beside it, and
+// report() feeds where its end stops are.
+class SimulatedBehind {
+  public:
+    explicit SimulatedBehind(test::FakeHidOs &hid) : hid_(hid), launcher_(config(), Clock::now())
+    {
+        hid_.onWrite([this](const test::FakeHidOs::Write &write) {
+            if (write.error == 0 && write.bytes.size() >= 2)
+                take(static_cast<Command>(write.bytes[1]));
+        });
+    }
+    ~SimulatedBehind()
+    {
+        reading_ = false;
+        if (beside_.joinable())
+            beside_.join();
+        hid_.onWrite({});
+        for (const int fd : pipe_) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    // Stops written beside the link's own write path (the deadline's, the last resort's) reach
+    // the launcher too: call before the launcher is opened.
+    void takeFromDescriptors()
+    {
+        ASSERT_EQ(::pipe2(pipe_, O_CLOEXEC), 0);
+        hid_.sendDescriptorsTo(pipe_[1]);
+        beside_ = std::thread([this] {
+            std::uint8_t report[8];
+            while (reading_) {
+                pollfd ready{pipe_[0], POLLIN, 0};
+                if (::poll(&ready, 1, 10) == 1 && ::read(pipe_[0], report, sizeof report) >= 2)
+                    take(static_cast<Command>(report[1]));
+            }
+        });
+    }
+
+    void report()
+    {
+        std::vector<std::uint8_t> report(8, 0);
+        {
+            // Not held while feeding: the fake takes its own lock, and calls onWrite with it held.
+            std::lock_guard lock(mutex_);
+            launcher_.runTo(Clock::now());
+            report[0] = launcher_.stopByte0();
+            report[1] = launcher_.stopByte1();
+        }
+        hid_.feed("L", std::move(report));
+    }
+
+    // Once the chain has ended: the launcher, and every command it took with the time.
+    std::mutex &mutex() { return mutex_; }
+    const test::SimulatedLauncher &launcher() const { return launcher_; }
+    const std::vector<std::pair<TimePoint, Command>> &taken() const { return taken_; }
+
+  private:
+    static test::SimulatedLauncherConfig config()
+    {
+        test::SimulatedLauncherConfig config;
+        config.travel = Quick;
+        config.startPan = 0.6;
+        config.startTilt = 0.3;
+        return config;
+    }
+    void take(Command c)
+    {
+        std::lock_guard lock(mutex_);
+        const TimePoint now = Clock::now();
+        launcher_.receive(now, c);
+        taken_.emplace_back(now, c);
+    }
+
+    test::FakeHidOs &hid_;
+    std::mutex mutex_;
+    test::SimulatedLauncher launcher_;
+    std::vector<std::pair<TimePoint, Command>> taken_;
+    int pipe_[2] = {-1, -1};
+    std::atomic<bool> reading_{true};
+    std::thread beside_;
+};
+
 TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
 {
     test::FakeHidOs hid;
@@ -47,31 +131,10 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
     ASSERT_TRUE(link.canDrive());
 
-    // The launcher takes each command the moment it is written, and reports every 10 ms.
-    test::SimulatedLauncherConfig config;
-    config.travel = Quick;
-    config.startPan = 0.6;
-    config.startTilt = 0.3;
-    std::mutex simulated;
-    test::SimulatedLauncher launcher(config, Clock::now());
-    hid.onWrite([&](const test::FakeHidOs::Write &write) {
-        if (write.error == 0 && write.bytes.size() >= 2) {
-            std::lock_guard lock(simulated);
-            launcher.receive(Clock::now(), static_cast<Command>(write.bytes[1]));
-        }
-    });
+    // The launcher reports every 10 ms.
+    SimulatedBehind behind(hid);
     QTimer reports;
-    QObject::connect(&reports, &QTimer::timeout, [&] {
-        std::vector<std::uint8_t> report(8, 0);
-        {
-            // Not held while feeding: the fake takes its own lock, and calls onWrite with it held.
-            std::lock_guard lock(simulated);
-            launcher.runTo(Clock::now());
-            report[0] = launcher.stopByte0();
-            report[1] = launcher.stopByte1();
-        }
-        hid.feed("L", std::move(report));
-    });
+    QObject::connect(&reports, &QTimer::timeout, [&] { behind.report(); });
     reports.start(10);
 
     const RunSettings settings{Small, std::nullopt, 300ms};
@@ -95,7 +158,6 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     guard.start(30s);
     ASSERT_EQ(QCoreApplication::exec(), 0) << "the chain did not end";
     reports.stop();
-    hid.onWrite({});
 
     ASSERT_TRUE(end);
     EXPECT_EQ(end->state, Step::State::Finished);
@@ -105,12 +167,12 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
     // Real time on a shared machine: each travel within a few report periods.
     for (const Command d : {CmdRight, CmdLeft, CmdUp, CmdDown})
         EXPECT_LE(std::chrono::abs(measured->along(d) - Quick.along(d)), 40ms) << int(d);
-    std::lock_guard lock(simulated);
-    const Position at = launcher.degrees(Small);
+    std::lock_guard lock(behind.mutex());
+    const Position at = behind.launcher().degrees(Small);
     EXPECT_NEAR(at.pan, 150, 0.05 * Small.pan);
     EXPECT_NEAR(at.tilt, 20, 0.05 * Small.tilt);
-    EXPECT_EQ(launcher.shots(), 1);
-    EXPECT_EQ(launcher.command(), CmdStop);
+    EXPECT_EQ(behind.launcher().shots(), 1);
+    EXPECT_EQ(behind.launcher().command(), CmdStop);
     EXPECT_EQ(link.facts().taken(), CmdStop) << "the last command the launcher took";
     // The one record of where it points agrees with the launcher.
     const std::optional<Position> reckoned = link.facts().position(Clock::now());
@@ -127,53 +189,17 @@ TEST(LinkChain, CalibratesAimsAndFiresWithNoWindow)
 TEST(LinkChain, AMoveEndsOnTimeWhileTheLoopIsHeldUp)
 {
     test::FakeHidOs hid;
-    // Stops written beside the link's own write path (the deadline's, the last resort's)
-    // reach the simulated launcher through this pipe, the moment they are written.
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    hid.sendDescriptorsTo(pipeEnds[1]);
+    SimulatedBehind behind(hid);
+    ASSERT_NO_FATAL_FAILURE(behind.takeFromDescriptors());
     hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
     test::ProblemLog problems;
     LauncherLink link(hid.share());
     ASSERT_TRUE(test::waitFor([&] { return link.driven() != nullptr; }));
-
-    test::SimulatedLauncherConfig config;
-    config.travel = Quick;
-    config.startPan = 0.6;
-    config.startTilt = 0.3;
-    std::mutex simulated;
-    test::SimulatedLauncher launcher(config, Clock::now());
-    std::vector<std::pair<TimePoint, Command>> taken; // what the launcher took, and when
-    const auto take = [&](Command c) {
-        std::lock_guard lock(simulated);
-        const TimePoint now = Clock::now();
-        launcher.receive(now, c);
-        taken.emplace_back(now, c);
-    };
-    hid.onWrite([&](const test::FakeHidOs::Write &write) {
-        if (write.error == 0 && write.bytes.size() >= 2)
-            take(static_cast<Command>(write.bytes[1]));
-    });
-    std::atomic<bool> reading{true};
-    std::thread beside([&] {
-        std::uint8_t report[8];
-        while (reading) {
-            pollfd ready{pipeEnds[0], POLLIN, 0};
-            if (::poll(&ready, 1, 10) == 1 && ::read(pipeEnds[0], report, sizeof report) >= 2)
-                take(static_cast<Command>(report[1]));
-        }
-    });
     // Reports come every 10 ms whatever the loop does, as a launcher's do.
+    std::atomic<bool> reporting{true};
     std::thread reports([&] {
-        while (reading) {
-            std::vector<std::uint8_t> report(8, 0);
-            {
-                std::lock_guard lock(simulated);
-                launcher.runTo(Clock::now());
-                report[0] = launcher.stopByte0();
-                report[1] = launcher.stopByte1();
-            }
-            hid.feed("L", std::move(report));
+        while (reporting) {
+            behind.report();
             std::this_thread::sleep_for(10ms);
         }
     });
@@ -206,19 +232,16 @@ TEST(LinkChain, AMoveEndsOnTimeWhileTheLoopIsHeldUp)
     QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     bound.start(30s);
     ASSERT_EQ(QCoreApplication::exec(), 0) << "the chain did not end";
-    reading = false;
+    reporting = false;
     reports.join();
-    beside.join();
-    hid.onWrite({});
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
 
     ASSERT_TRUE(end);
     EXPECT_EQ(end->state, Step::State::Finished);
     ASSERT_TRUE(moveSent);
-    std::lock_guard lock(simulated);
+    std::lock_guard lock(behind.mutex());
     // Up ends first, after half the tilt's travel (150 ms): the stop follows within the grace
     // and some scheduling, not when the loop wakes 700 ms on.
+    const auto &taken = behind.taken();
     const auto stopped = std::find_if(taken.begin(), taken.end(), [&](const auto &t) {
         return t.first > *moveSent && t.second == CmdStop;
     });
@@ -226,10 +249,10 @@ TEST(LinkChain, AMoveEndsOnTimeWhileTheLoopIsHeldUp)
     const auto ranFor = std::chrono::duration_cast<milliseconds>(stopped->first - *moveSent);
     EXPECT_GE(ranFor, 150ms);
     EXPECT_LE(ranFor, 150ms + DeadlineStopGrace + 40ms) << "the move ran on while the loop slept";
-    const Position at = launcher.degrees(Small);
+    const Position at = behind.launcher().degrees(Small);
     EXPECT_NEAR(at.pan, 150, 0.01 * Small.pan);
     EXPECT_NEAR(at.tilt, 20, 0.01 * Small.tilt);
-    EXPECT_EQ(launcher.command(), CmdStop);
+    EXPECT_EQ(behind.launcher().command(), CmdStop);
     // The run reckoned from the moment the stop went out, not from when it learnt of it.
     const std::optional<Position> reckoned = link.facts().position(Clock::now());
     ASSERT_TRUE(reckoned);
