@@ -36,6 +36,9 @@ class LastResortStop {
     // Once after writeAll() has run, when it did: the launchers were stopped behind the
     // program's back at that moment, so whatever it last sent them no longer holds.
     std::optional<std::chrono::steady_clock::time_point> takeWritten() noexcept;
+    // Whether writeAll() has run since takeWritten() last looked: the launchers are stopped and
+    // the program has not learnt of it yet. Leaves that as it is.
+    bool writtenUnseen() const noexcept { return written_.load(); }
 
     // The kept descriptors, for checks.
     std::size_t size() const noexcept;

@@ -1,5 +1,7 @@
 #include "DeadlineStop.h"
 
+#include "LastResortStop.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,6 +68,12 @@ void DeadlineStop::watch()
         }
         // Written under the lock, so whoever disarms knows no stop of ours follows its command.
         due_.reset();
+        // The process was paused (Ctrl+Z) and the last resort stopped the launcher: the time
+        // kept is from before the pause, and the loop goes on from the pause itself.
+        if (lastResortStop().writtenUnseen()) {
+            closeFd();
+            continue;
+        }
         const TimePoint now = Clock::now();
         ssize_t written = -1;
         do {

@@ -23,8 +23,9 @@ inline constexpr std::chrono::milliseconds DeadlineStopGrace{30};
 // past its mark. So each command that must end by a time is armed here with that time, and
 // should the loop not have replaced it by then (plus DeadlineStopGrace), this thread writes
 // the stop to the launcher's descriptor with write(2). Only ever a stop: it can never set the
-// launcher moving, so it needs no word with the pause and ending paths. The loop learns of the
-// stop with takeWritten(), and reckons the launcher's position from the moment it went out.
+// launcher moving, so it needs no word with the ending paths; after a pause, whose stop the
+// last resort wrote, it writes nothing: the loop carries the run on from the pause. The loop learns
+// of the stop with takeWritten(), and reckons the launcher's position from the moment it went out.
 class DeadlineStop {
   public:
     DeadlineStop();

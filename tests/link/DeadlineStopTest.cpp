@@ -2,6 +2,8 @@
 // its own, and never once it has been let go of.
 #include "DeadlineStop.h"
 
+#include "LastResortStop.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,6 +102,21 @@ TEST_F(DeadlineStopTest, NeverWritesAfterDisarmReturns)
     }
     deadline.arm(ends_[1], stop_, Clock::now() - DeadlineStopGrace);
     EXPECT_EQ(written(2s), stop_);
+}
+
+// Ctrl+Z: the last resort stopped the launcher, and the process stood still past the end
+// kept. Woken again, the deadline writes no stop of its own: the loop goes on from the pause.
+TEST_F(DeadlineStopTest, WritesNothingForAMoveThePauseStopped)
+{
+    DeadlineStop deadline;
+    lastResortStop().writeAll();
+    deadline.arm(ends_[1], stop_, Clock::now() - DeadlineStopGrace);
+    EXPECT_TRUE(written(200ms).empty()) << "a second stop after the pause's";
+    EXPECT_FALSE(deadline.takeWritten());
+    ASSERT_TRUE(lastResortStop().takeWritten()) << "the pause is the loop's to learn of";
+
+    deadline.arm(ends_[1], stop_, Clock::now() - DeadlineStopGrace);
+    EXPECT_EQ(written(2s), stop_) << "once the pause is seen, ends are kept again";
 }
 
 } // namespace
