@@ -92,6 +92,14 @@ std::optional<std::chrono::steady_clock::time_point> LastResortStop::takeWritten
     return std::chrono::steady_clock::time_point{std::chrono::nanoseconds{writtenAt_.load()}};
 }
 
+std::optional<std::chrono::steady_clock::time_point> LastResortStop::lastWritten() const noexcept
+{
+    const std::int64_t at = writtenAt_.load();
+    if (at == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point{std::chrono::nanoseconds{at}};
+}
+
 std::size_t LastResortStop::size() const noexcept
 {
     std::size_t count = 0;

@@ -39,6 +39,8 @@ class LastResortStop {
     // Whether writeAll() has run since takeWritten() last looked: the launchers are stopped and
     // the program has not learnt of it yet. Leaves that as it is.
     bool writtenUnseen() const noexcept { return written_.load(); }
+    // When writeAll() last set the time takeWritten() gives, seen or not; none before the first.
+    std::optional<std::chrono::steady_clock::time_point> lastWritten() const noexcept;
 
     // The kept descriptors, for checks.
     std::size_t size() const noexcept;

@@ -36,6 +36,7 @@ void DeadlineStop::arm(int fd, std::vector<std::uint8_t> stop, TimePoint at)
             return;
         stop_ = std::move(stop);
         due_ = at;
+        armedAt_ = Clock::now();
     }
     changed_.notify_all();
 }
@@ -70,7 +71,8 @@ void DeadlineStop::watch()
         due_.reset();
         // The process was paused (Ctrl+Z) and the last resort stopped the launcher: the time
         // kept is from before the pause, and the loop goes on from the pause itself.
-        if (lastResortStop().writtenUnseen()) {
+        const std::optional<TimePoint> paused = lastResortStop().lastWritten();
+        if (lastResortStop().writtenUnseen() || (paused && *paused >= armedAt_)) {
             closeFd();
             continue;
         }

@@ -51,6 +51,7 @@ class DeadlineStop {
     int fd_ = -1;
     std::vector<std::uint8_t> stop_;
     std::optional<TimePoint> due_;
+    TimePoint armedAt_{};
     std::optional<TimePoint> written_;
     std::thread thread_;
 };

@@ -117,6 +117,13 @@ TEST_F(DeadlineStopTest, WritesNothingForAMoveThePauseStopped)
 
     deadline.arm(ends_[1], stop_, Clock::now() - DeadlineStopGrace);
     EXPECT_EQ(written(2s), stop_) << "once the pause is seen, ends are kept again";
+
+    // The loop may learn of the pause before this thread wakes from it: the pause came after
+    // the end was kept all the same.
+    deadline.arm(ends_[1], stop_, Clock::now() + 100ms);
+    lastResortStop().writeAll();
+    ASSERT_TRUE(lastResortStop().takeWritten());
+    EXPECT_TRUE(written(400ms).empty()) << "a stop after a pause the loop had already seen";
 }
 
 } // namespace
