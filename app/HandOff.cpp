@@ -253,7 +253,7 @@ class HandOff {
     milliseconds waited_{0};
     Clock::time_point lastCount_;
     // The chain's status line, while it runs at the service.
-    RemoteActivity activity_{bus_};
+    RemoteActivity activity_{bus_, owner_.unique};
 };
 
 // The table of --targets, from the settings as they are now: a calibration before it has

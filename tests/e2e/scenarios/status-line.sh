@@ -321,9 +321,17 @@ case_hand_off() {
     wait_until 30 "the service to claim the launcher" logged 1 launcher open
 
     step "korvanel --calibrate handed to it, standard error a terminal"
+    # Every property read on the bus while it runs: the stages come as the service announces
+    # them, not by asking over and over.
+    dbus-monitor --session "type='method_call',interface='org.freedesktop.DBus.Properties'" \
+        >"$work/reads" 2>&1 &
+    local monitor=$!
+    helper_pids+=("$monitor")
+    wait_until 20 "dbus-monitor to listen" grep -q NameAcquired "$work/reads"
     on_terminal plain xterm --calibrate
     wait_terminal 120
     expect_status 0
+    kill "$monitor"
     logged 1 launcher output || fail "the launcher got nothing"
     said_on_terminal statuses >"$work/statuses"
     step "status lines: $(uniq "$work/statuses" | wc -l) rewrites"
@@ -332,6 +340,10 @@ case_hand_off() {
         grep -q -- "^--calibrate: .*$stage" "$work/statuses" ||
             fail "the handed-over calibration never said '$stage'"
     done
+    local reads
+    reads=$(grep -c 'member=Get' "$work/reads")
+    step "property reads while it ran: $reads"
+    [ "$reads" -le 2 ] || fail "the command read properties $reads times: $(grep -A3 'member=Get' "$work/reads" | head -40)"
     expect_lines "the terminal at the end" "" "$(said_on_terminal screen)"
 
     step "korvanel --aim 60,20 handed to it, standard error a terminal one column wide"
