@@ -20,7 +20,11 @@ ChainRunner::ChainRunner(LauncherLink &link, Outlets outlets, QObject *parent)
                                               std::uint16_t size) { report(device, data, size); };
 }
 
-ChainRunner::~ChainRunner() = default;
+ChainRunner::~ChainRunner()
+{
+    // The link may outlive the runner by a moment: it must not call back into it.
+    link_.events.drivenChanged = nullptr;
+}
 
 void ChainRunner::start(Chain chain, Done done, const std::optional<LauncherState> &shown)
 {
