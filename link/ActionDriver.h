@@ -11,10 +11,6 @@
 
 namespace korvanel {
 
-// How long a chain of actions waits for the launcher's first report before it starts
-// without: the launcher reports every few milliseconds while it is powered.
-inline constexpr std::chrono::milliseconds FirstReportWait{250};
-
 // Carries out a chain of actions on the GUI thread: wakes the run at the times it asks for, on
 // a precise timer of its own (the 50 ms tick would cost an aim up to a tick of travel), and
 // hands it every report of the launcher, which the run reads from the launcher's facts.

@@ -17,13 +17,13 @@
 
 namespace korvanel {
 
-class ActionDriver;
+class ChainRunner;
 class LauncherLink;
 
-// Drives the launcher with no window: claims it as the window does (hot-plug included),
-// carries out one chain of actions at a time for whoever asks, and keeps the safety duties of
-// the window's tick (a command that did not go out is tried again; after a pause only a stop
-// goes out until the chain has learnt of it). Between chains the launcher is stopped.
+// Drives the launcher with no window: claims it as the window does (hot-plug included), has
+// the runner carry out one chain of actions at a time for whoever asks, and keeps the safety
+// duties of the window's tick (a command that did not go out is tried again; after a pause only
+// a stop goes out until the chain has learnt of it). Between chains the launcher is stopped.
 class ChainHost : public QObject {
     Q_OBJECT
 
@@ -40,11 +40,11 @@ class ChainHost : public QObject {
                std::vector<Action> given = {});
     // A stop goes out now; a running chain ends, stopped by `by`.
     void stop(StoppedBy by);
-    bool running() const { return done_ != nullptr; }
+    bool running() const;
     // What the running chain is doing, as last told (see StageWatch), and the chain as given,
     // to word it; none between chains. changed() hears when it has changed.
-    const std::optional<RunStage> &stage() const { return stage_; }
-    const std::vector<Action> &given() const { return given_; }
+    const std::optional<RunStage> &stage() const;
+    const std::vector<Action> &given() const;
     // Whoever asked for the running chain is paused: the launcher is stopped and the chain
     // waits, then carries on from where it stopped, as after Ctrl+Z.
     void hold(bool held);
@@ -63,33 +63,16 @@ class ChainHost : public QObject {
 
   private:
     void tick();
-    void removal(hid::HidDevice *device);
-    void report(hid::HidDevice *device, const std::uint8_t *data, std::uint16_t size);
-    void notePause();
     void show(ShownLauncher shown);
-    void finish(StoppedBy by);
-    // Whether the stage to tell has changed by `now`.
-    bool lookAtStage(TimePoint now);
 
     std::unique_ptr<LauncherLink> link_;
+    std::unique_ptr<ChainRunner> runner_;
     QTimer tick_;
-    // Replaced only when the next chain starts, never from within its own end.
-    std::unique_ptr<ActionDriver> driver_;
-    Done done_;
-    RunRecord record_; // the running chain's
     ShownLauncher shown_;
     bool shownChanged_ = false;
     std::optional<Position> lastPosition_;
-    bool awaitReport_ = false; // the chain waits for the driven launcher's first report
-    bool reported_ = false;    // the driven launcher has reported since it was driven
     bool released_ = false;
-    std::optional<TimePoint> heldSince_;
     bool everyStopWritten_ = true; // over the whole run
-
-    // What the running chain is doing, as last told, and the chain as given.
-    StageWatch stageWatch_;
-    std::optional<RunStage> stage_;
-    std::vector<Action> given_;
 };
 
 } // namespace korvanel

@@ -1,6 +1,6 @@
 #include "PositionKeys.h"
 
-#include "ActionDriver.h"
+#include "ChainRunner.h"
 #include "LauncherWords.h"
 #include "Messages.h"
 #include "SettingsFile.h"
@@ -15,8 +15,8 @@
 namespace korvanel {
 
 PositionKeys::PositionKeys(StatusLight &light, QWidget &window, LauncherFacts &facts,
-                           Outlets outlets)
-    : light_(light), window_(window), outlets_(std::move(outlets)), facts_(facts)
+                           ChainRunner &runner, Outlets outlets)
+    : light_(light), window_(window), outlets_(std::move(outlets)), facts_(facts), runner_(runner)
 {
     facts_.reckonBy(Clock::now(), positions_.span, std::nullopt);
     light_.showPosition(positionText(std::nullopt));
@@ -24,7 +24,6 @@ PositionKeys::PositionKeys(StatusLight &light, QWidget &window, LauncherFacts &f
 
 PositionKeys::~PositionKeys()
 {
-    action_.reset();
     light_.showNote({});
     light_.showPosition({});
 }
@@ -43,26 +42,6 @@ void PositionKeys::setSettingsProblem(const SettingsError &problem)
 {
     setKnownPositions({}, {});
     problem_ = settingsErrorText(problem);
-}
-
-void PositionKeys::reportSeen(TimePoint now)
-{
-    if (running())
-        action_->report();
-    refresh(now);
-}
-
-void PositionKeys::paused(TimePoint stoppedAt, TimePoint now)
-{
-    if (running())
-        action_->paused(stoppedAt, now);
-}
-
-void PositionKeys::launcherChanged()
-{
-    // Where a chain was heading means nothing to another launcher.
-    cancel(StoppedBy::Nobody);
-    refresh(Clock::now());
 }
 
 void PositionKeys::refresh(TimePoint now)
@@ -102,117 +81,60 @@ void PositionKeys::press(PositionKey key, bool canDrive)
     // As the arrows do nothing without a launcher to drive.
     if (!canDrive)
         return;
+    const char name = key.kind == Kind::Home ? 'H' : static_cast<char>('1' + key.target);
     const Action given = key.kind == Kind::Home
                              ? Action{Home{}}
                              : Action{AimAtTarget{positions_.targets[key.target].name}};
-    start({*action}, runSettings(), {given},
-          key.kind == Kind::Home ? 'H' : static_cast<char>('1' + key.target));
+    remote_ = false;
+    outlets_.takeControls();
+    runner_.start({{*action}, runSettings(), {given}},
+                  [this, name](const ChainEnd &end) { ended(end, name); });
 }
 
 bool PositionKeys::running() const
 {
-    return action_ && action_->running();
-}
-
-std::optional<RunStage> PositionKeys::stage() const
-{
-    return running() ? action_->stage() : std::nullopt;
+    return runner_.running();
 }
 
 void PositionKeys::cancel(StoppedBy by)
 {
-    if (!running())
-        return;
-    action_->halt();
-    outlets_.send(CmdStop);
-    if (outlets_.ended)
-        outlets_.ended();
-    if (remoteDone_) {
-        ChainEnd end;
-        end.record.launcherDriven = true;
-        end.record.launcherLostDuringActions = by == StoppedBy::Nobody;
-        end.stoppedBy = by;
-        remoteEnded(std::move(end));
-    }
+    runner_.stop(by);
 }
 
 void PositionKeys::halt()
 {
-    // Another program's chain hears of it once the stop has gone out.
-    if (remoteRunning())
-        cancel(StoppedBy::Ending);
     halted_ = true;
-    if (action_)
-        action_->halt();
     if (dialog_)
         dialog_->reject();
 }
 
 void PositionKeys::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
-                             std::vector<Action> given, std::function<void(const ChainEnd &)> done)
+                             std::vector<Action> given, std::function<void(const ChainEnd &)> done,
+                             const std::optional<LauncherState> &shown)
 {
-    remoteDone_ = std::move(done);
-    facts_.reckonBy(Clock::now(), settings.span, settings.travel);
-    start(std::move(actions), settings, std::move(given), 0);
-}
-
-void PositionKeys::start(std::vector<PlannedAction> actions, RunSettings settings,
-                         std::vector<Action> given, char key)
-{
-    actionKey_ = key;
-    given_ = std::move(given);
+    remote_ = true;
     outlets_.takeControls();
     light_.showNote({});
-    // The driver of an action that ended is replaced only here, never from within its own end.
-    action_ = std::make_unique<ActionDriver>(
-        ActionRun(std::move(actions), settings, facts_),
-        ActionDriver::Outlets{outlets_.send,
-                              {},
-                              [this](const Step &step) { ended(step); },
-                              outlets_.beforeAdvance,
-                              outlets_.stopBy});
-    action_->start();
+    runner_.start(
+        {std::move(actions), settings, std::move(given)},
+        [this, done = std::move(done)](const ChainEnd &end) {
+            remote_ = false;
+            refresh(Clock::now());
+            done(end);
+            remoteEnded();
+        },
+        shown);
 }
 
-void PositionKeys::ended(const Step &step)
+void PositionKeys::ended(const ChainEnd &end, char key)
 {
     refresh(Clock::now());
-    if (outlets_.ended)
-        outlets_.ended();
-    if (remoteDone_) {
-        ChainEnd end;
-        end.record.launcherDriven = true;
-        end.record.actionFault = step.fault;
-        end.record.actionsDone = !step.fault.has_value();
-        end.measured = action_->measuredTravel();
-        remoteEnded(std::move(end));
-        return;
-    }
-    if (step.fault)
-        tell(keyActionFailedText(actionKey_, runFaultReason(*step.fault)));
+    if (end.record.actionFault)
+        tell(keyActionFailedText(key, runFaultReason(*end.record.actionFault)));
 }
 
-void PositionKeys::holdRemote(bool held)
+void PositionKeys::remoteEnded()
 {
-    if (!remoteRunning() || held == heldSince_.has_value())
-        return;
-    const TimePoint now = Clock::now();
-    if (held) {
-        action_->suspend();
-        outlets_.send(CmdStop);
-        heldSince_ = now;
-        return;
-    }
-    const TimePoint stoppedAt = *std::exchange(heldSince_, std::nullopt);
-    facts_.paused(stoppedAt, now);
-    action_->resume(stoppedAt, now);
-}
-
-void PositionKeys::remoteEnded(ChainEnd end)
-{
-    heldSince_.reset();
-    const auto done = std::exchange(remoteDone_, nullptr);
-    done(end);
     if (!file_.isEmpty() && !problem_) {
         const auto read = readKnownPositions(file_);
         if (const auto *positions = std::get_if<KnownPositions>(&read))

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "KnownPositions.h"
 #include "LauncherFacts.h"
+#include "LauncherState.h"
 #include "PositionKey.h"
 #include "SettingsError.h"
 
@@ -23,28 +24,25 @@ class QWidget;
 
 namespace korvanel {
 
-class ActionDriver;
+class ChainRunner;
 class StatusLight;
 
 // The keys for known positions of an interactive run (H, 1 to 9, S, Esc), and where the
 // launcher points, as the light says it, read from the launcher's facts. H and 1 to 9 run as
-// chains of one action on an ActionDriver, which sends through the window as a chain of the
-// command line does; however such an action ends, the program goes on and the keys drive
-// again.
+// chains of one action on the runner, as a chain of the command line does; however such an
+// action ends, the program goes on and the keys drive again.
 class PositionKeys {
   public:
     struct Outlets {
         std::function<void()> takeControls; // an action starts: the keys let go of everything
-        std::function<void(Command)> send;  // an action's command, to go out at once
         std::function<void(const std::string &)> say; // a line for the terminal
-        std::function<void()> beforeAdvance;          // an action's, see ActionDriver
-        std::function<void()> ended; // an action has ended or was stopped, the stop sent
-        std::function<void(std::optional<TimePoint>)> stopBy; // an action's, see ActionDriver
     };
 
     // `light` shows the notes and the position; `window` is the parent of the dialog of S;
-    // `facts` are the driven launcher's, and reckon by the settings given here.
-    PositionKeys(StatusLight &light, QWidget &window, LauncherFacts &facts, Outlets outlets);
+    // `facts` are the driven launcher's, and reckon by the settings given here; `runner`
+    // carries out the keys' actions and other programs' chains.
+    PositionKeys(StatusLight &light, QWidget &window, LauncherFacts &facts, ChainRunner &runner,
+                 Outlets outlets);
     ~PositionKeys();
 
     // The settings: what `file` holds, or why it cannot be read. Until either is given there
@@ -52,15 +50,8 @@ class PositionKeys {
     void setKnownPositions(const KnownPositions &positions, const QString &file);
     void setSettingsProblem(const SettingsError &problem);
 
-    // A report of the driven launcher has come; the facts hold it.
-    void reportSeen(TimePoint now);
-    // The launcher was stopped at `stoppedAt` behind the program's back and stood still
-    // until `now`; a running action carries on from where it was.
-    void paused(TimePoint stoppedAt, TimePoint now);
-    // Another launcher is driven, or none: where the last one pointed says nothing of it. A
-    // running action stops.
-    void launcherChanged();
-    // The light's position as of `now`; it changes only when the whole degrees do.
+    // The light's position as of `now`; it changes only when the whole degrees do: after a
+    // report, another launcher, each tick.
     void refresh(TimePoint now);
 
     // A key pressed; `canDrive` tells whether the driven launcher takes commands.
@@ -73,29 +64,23 @@ class PositionKeys {
     void cancel(StoppedBy by = StoppedBy::Desk);
 
     // Another program's chain, carried out as H is; `done` hears once how it ended, with the
-    // launcher stopped. A key at the desk stops it; then the key does what it does.
+    // launcher stopped; at once when none can be driven, `shown` (the light's) saying why. A
+    // key at the desk stops it; then the key does what it does.
     void runRemote(std::vector<PlannedAction> actions, RunSettings settings,
-                   std::vector<Action> given, std::function<void(const ChainEnd &)> done);
-    bool remoteRunning() const { return running() && remoteDone_ != nullptr; }
-    // The program that asked for the running chain is paused: the launcher is stopped and the
-    // chain waits, then carries on from where it stopped.
-    void holdRemote(bool held);
-    // The window is closing: nothing more goes out, and the dialog of S closes.
+                   std::vector<Action> given, std::function<void(const ChainEnd &)> done,
+                   const std::optional<LauncherState> &shown);
+    bool remoteRunning() const { return running() && remote_; }
+    // The window is closing: the dialog of S closes.
     void halt();
 
     std::optional<Position> position(TimePoint now) const { return facts_.position(now); }
-    // What the running action is doing, and the chain as given (H as --home, a number as
-    // --aim NAME), to word it.
-    std::optional<RunStage> stage() const;
-    const std::vector<Action> &given() const { return given_; }
 
   private:
-    void start(std::vector<PlannedAction> actions, RunSettings settings, std::vector<Action> given,
-               char key);
-    void ended(const Step &step);
-    // Another program's chain has ended: it hears how, and 1 to 9 follow the settings file,
-    // which may hold new travel times now.
-    void remoteEnded(ChainEnd end);
+    // An action of a key has ended: a failure says why, on the light and the terminal.
+    void ended(const ChainEnd &end, char key);
+    // Another program's chain has ended: 1 to 9 follow the settings file, which may hold new
+    // travel times now.
+    void remoteEnded();
     void save();
     // What a key has to say: on the light until the next key, and on the terminal.
     void tell(const std::string &phrase);
@@ -108,11 +93,8 @@ class PositionKeys {
     QString file_;                       // empty: nowhere to save
     std::optional<std::string> problem_; // why the settings file cannot be read
     LauncherFacts &facts_;
-    std::unique_ptr<ActionDriver> action_;
-    char actionKey_ = 0;
-    std::vector<Action> given_;                        // the running action's chain, as given
-    std::function<void(const ChainEnd &)> remoteDone_; // the running chain is another program's
-    std::optional<TimePoint> heldSince_;
+    ChainRunner &runner_;
+    bool remote_ = false; // the running chain is another program's
     QPointer<QInputDialog> dialog_;
     bool halted_ = false;
 };

@@ -1,12 +1,10 @@
 #include "Unit1.h"
 
-#include "ActionDriver.h"
 #include "Colours.h"
 #include "Ending.h"
 #include "HidController.h"
 #include "KeyCodes.h"
 #include "KeyTable.h"
-#include "LastResortStop.h"
 #include "Launcher.h"
 #include "LauncherState.h"
 #include "PositionKeys.h"
@@ -19,7 +17,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include <thread>
 #include <utility>
 
 namespace korvanel {
@@ -38,6 +35,21 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
     allowMoveMinimiseClose(*this);
     light_ = std::make_unique<StatusLight>(shpHere);
 
+    ChainRunner::Outlets chainOutlets;
+    chainOutlets.sent = [this](Command c) { actionCommandSent(c); };
+    chainOutlets.showTargets = [this] {
+        if (onShowTargets)
+            onShowTargets();
+    };
+    // A running chain sends its command again itself; otherwise the tick does.
+    chainOutlets.paused = [this] { resendAfterPause_ = !runner_->running(); };
+    chainOutlets.staged = [this](const StageWatch::Change &change) { showActivity(change); };
+    chainOutlets.launcherChanged = [this] {
+        if (positionKeys_)
+            positionKeys_->refresh(Clock::now());
+    };
+    runner_ = std::make_unique<ChainRunner>(*link_, std::move(chainOutlets));
+
     LauncherLink::Events &events = link_->events;
     events.shown = [this](const LauncherState &state) { showLauncher(state); };
     events.noLauncher = [this] {
@@ -46,10 +58,6 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
     };
     events.notTaken = [this](const LauncherState &state, int error) {
         light_->showCommandNotTaken(state, error);
-    };
-    events.drivenChanged = [this] {
-        if (positionKeys_)
-            positionKeys_->launcherChanged();
     };
     events.problem = [this](const hid::HidProblem &problem) {
         if (onProblem)
@@ -77,16 +85,12 @@ TwPindle::TwPindle(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> h
             Requested = CmdStop;
             SlowMode = false;
         };
-        outlets.send = [this](Command c) { sendActionCommand(c); };
-        outlets.beforeAdvance = [this] { notePause(); };
-        outlets.stopBy = [this](std::optional<TimePoint> at) { link_->stopBy(at); };
-        outlets.ended = [this] { tellActivity(Clock::now()); };
         outlets.say = [this](const std::string &line) {
             if (onKeyLine)
                 onKeyLine(line);
         };
-        positionKeys_ =
-            std::make_unique<PositionKeys>(*light_, *this, link_->facts(), std::move(outlets));
+        positionKeys_ = std::make_unique<PositionKeys>(*light_, *this, link_->facts(), *runner_,
+                                                       std::move(outlets));
     }
 }
 
@@ -94,7 +98,7 @@ TwPindle::~TwPindle()
 {
     // The timers go first, so nothing can reach a launcher that is being released.
     positionKeys_.reset();
-    actions_.reset();
+    runner_.reset();
     delete Timer1;
     link_.reset();
 }
@@ -113,47 +117,20 @@ void TwPindle::FormCreate()
 void TwPindle::carryOut(std::vector<PlannedAction> actions, RunSettings settings,
                         std::vector<Action> given)
 {
-    given_ = std::move(given);
     // The chain decides every command: no key may change them.
     onKeyDown_ = nullptr;
     onKeyUp_ = nullptr;
     positionKeys_.reset();
-    link_->facts().reckonBy(Clock::now(), settings.span, settings.travel);
-    actions_ = std::make_unique<ActionDriver>(
-        ActionRun(std::move(actions), settings, link_->facts()),
-        ActionDriver::Outlets{[this](Command c) { sendActionCommand(c); },
-                              [this] {
-                                  if (onShowTargets)
-                                      onShowTargets();
-                              },
-                              [this](const Step &step) {
-                                  record_.actionFault = step.fault;
-                                  record_.actionsDone = !step.fault.has_value();
-                                  endActions();
-                              },
-                              [this] { notePause(); },
-                              [this](std::optional<TimePoint> at) { link_->stopBy(at); }});
+    chain_ = ChainRunner::Chain{std::move(actions), settings, std::move(given)};
 }
 
 void TwPindle::startActions()
 {
-    if (!actions_)
+    if (!chain_)
         return;
-    // The chain belongs to the launcher it starts on: one plugged in later was never homed,
-    // and gets nothing from it, not even a claim.
-    link_->keepToDriven();
-    if (!link_->canDrive()) {
-        actions_->halt();
-        endActions();
-        return;
-    }
-    actionsAwaitReport_ = true;
-    QTimer::singleShot(FirstReportWait, this, [this] {
-        if (!actionsAwaitReport_)
-            return;
-        actionsAwaitReport_ = false;
-        actions_->start();
-    });
+    runner_->start(
+        *std::exchange(chain_, std::nullopt), [this](const ChainEnd &end) { endActions(end); },
+        shown_);
 }
 
 void TwPindle::setKnownPositions(const KnownPositions &positions, const QString &file)
@@ -173,37 +150,39 @@ std::optional<Position> TwPindle::position() const
     return positionKeys_ ? positionKeys_->position(Clock::now()) : std::nullopt;
 }
 
-void TwPindle::sendActionCommand(Command c)
+void TwPindle::actionCommandSent(Command c)
 {
-    // The indicators and the tick show and keep what the link lets out.
-    c = LauncherLink::outgoing(c);
+    // The indicators and the tick show and keep what the link let out.
     Requested = c;
     ShowCommand(c);
-    SendCommand(c);
     LastSent = c;
 }
 
 std::optional<TravelTimes> TwPindle::measuredTravel() const
 {
-    return actions_ ? actions_->measuredTravel() : std::nullopt;
+    return runner_->measuredTravel();
 }
 
-void TwPindle::endActions()
+void TwPindle::endActions(const ChainEnd &end)
 {
-    makeSureAllStopped();
-    tellActivity(Clock::now());
+    // The run's record keeps what it met before the chain; what the chain met is the chain's.
+    const RunRecord before = record_;
+    record_ = end.record;
+    record_.everyStopWritten = before.everyStopWritten && end.record.everyStopWritten;
     // exit() rather than quit(): quit() would close the window and run FormClose.
     QCoreApplication::exit(0);
 }
 
 void TwPindle::FormClose()
 {
-    // Nobody will be at the controls: stop the launcher before letting it go.
-    if (actions_)
-        actions_->halt();
+    // Nobody will be at the controls: stop the launcher before letting it go. A running chain
+    // ends with its stop, and whoever asked for it hears once it has gone out.
     if (positionKeys_)
         positionKeys_->halt();
-    SendCommand(CmdStop);
+    if (runner_->running())
+        runner_->stop(StoppedBy::Ending);
+    else
+        SendCommand(CmdStop);
     if (!link_->release())
         record_.everyStopWritten = false;
     tellActivity(Clock::now());
@@ -216,19 +195,10 @@ void TwPindle::HidCtrlArrival(hid::HidDevice *HidDev)
 
 void TwPindle::HidCtrlRemoval(hid::HidDevice *HidDev)
 {
-    if (!link_->removal(HidDev))
-        return;
-    // Where a chain was heading means nothing to another launcher.
-    if (actions_ && (actions_->running() || actionsAwaitReport_)) {
-        actionsAwaitReport_ = false;
-        actions_->halt();
-        record_.launcherLostDuringActions = true;
-        endActions();
-        return;
-    }
-    // Another launcher still held is driven again, as if it had just come: it gets nothing
-    // until the command changes.
-    link_->driveNext();
+    // A chain on it ends as the link tells the runner. Another launcher still held is driven
+    // again, as if it had just come: it gets nothing until the command changes.
+    if (link_->removal(HidDev))
+        link_->driveNext();
 }
 
 void TwPindle::showLauncher(const LauncherState &state)
@@ -241,21 +211,9 @@ void TwPindle::showLauncher(const LauncherState &state)
 void TwPindle::HidCtrlDeviceData(hid::HidDevice *HidDev, std::uint8_t, const std::uint8_t *Data,
                                  std::uint16_t Size)
 {
-    // Only the driven launcher's end stops count.
-    if (HidDev != Device)
-        return;
-    // A report can be the first thing to run after a pause: the position must not count it.
-    notePause();
-    if (link_->report(HidDev, Data, Size)) {
-        if (positionKeys_)
-            positionKeys_->reportSeen(Clock::now());
-        if (actions_ && actionsAwaitReport_) {
-            actionsAwaitReport_ = false;
-            actions_->start();
-        } else if (actions_ && actions_->running()) {
-            actions_->report();
-        }
-    }
+    // Only the driven launcher's end stops count; the runner moves a chain on with them.
+    if (runner_->report(HidDev, Data, Size) && positionKeys_)
+        positionKeys_->refresh(Clock::now());
 }
 
 void TwPindle::FormKeyDown(std::uint16_t key)
@@ -312,20 +270,7 @@ void TwPindle::Timer1Timer()
 
 void TwPindle::notePause()
 {
-    link_->catchUp();
-    const std::optional<TimePoint> stoppedAt = lastResortStop().takeWritten();
-    if (!stoppedAt)
-        return;
-    const TimePoint now = Clock::now();
-    // The launcher stood still from the stop on, whatever it was told before.
-    link_->facts().paused(*stoppedAt, now);
-    // A running action sends its command again itself; otherwise the tick does.
-    resendAfterPause_ =
-        !(actions_ && actions_->running()) && !(positionKeys_ && positionKeys_->running());
-    if (actions_)
-        actions_->paused(*stoppedAt, now);
-    if (positionKeys_)
-        positionKeys_->paused(*stoppedAt, now);
+    runner_->notePause();
 }
 
 void TwPindle::SetControl(Selector selector, bool on)

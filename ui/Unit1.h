@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ActionDriver.h"
 #include "ActionRun.h"
 #include "ChainEnd.h"
+#include "ChainRunner.h"
 #include "Command.h"
 #include "ControlState.h"
 #include "HeldLaunchers.h"
@@ -35,7 +35,6 @@ class HidDevice;
 class HidOs;
 } // namespace hid
 
-class ActionDriver;
 class PositionKeys;
 
 // The program's one window: five indicators, the status light, the 50 ms control tick. What
@@ -63,8 +62,10 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
                            std::uint16_t Size);
 
   private:
-    // Declared before the names below that refer to what it owns.
+    // Declared before the names below that refer to what it owns; the runner drives through
+    // the link, so it goes first.
     std::unique_ptr<LauncherLink> link_;
+    std::unique_ptr<ChainRunner> runner_;
 
   public:
     hid::HidController *const HidCtrl;
@@ -137,15 +138,15 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void SetControl(Selector selector, bool on);
     void ShowCommand(Command c);
     void SendCommand(Command c);
-    // A command of a chain or of a key's action: the tick sees it as the one requested, so it
-    // leaves it alone; after a pause the action sends it again (notePause).
-    void sendActionCommand(Command c);
-    // After a pause (Ctrl+Z, then SIGCONT) the last-resort stop has stopped the launchers: an
-    // action and the position learn when, and the command in force goes out again, from a
-    // running action or else from the tick. Called before anything that sends or reckons.
+    // A command of a chain or of a key's action went out: the tick sees it as the one
+    // requested, so it leaves it alone; after a pause the chain sends it again (notePause).
+    void actionCommandSent(Command c);
+    // After a pause (Ctrl+Z, then SIGCONT) the last-resort stop has stopped the launchers: the
+    // runner and the position learn when, and the command in force goes out again, from a
+    // running chain or else from the tick. Called before anything that sends or reckons.
     void notePause();
-    // At the end of the run: the driven launcher and any left behind are stopped, or the run
-    // says they may not be.
+    // At the end of a timed run: the driven launcher and any left behind are stopped, or the
+    // run says they may not be. A chain's final stop is the runner's.
     void makeSureAllStopped();
     void releaseAllControls();
     // Records a launcher the window takes in, and shows it on the light.
@@ -160,20 +161,15 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void (TwPindle::*onKeyDown_)(std::uint16_t) = &TwPindle::FormKeyDown;
     void (TwPindle::*onKeyUp_)(std::uint16_t) = &TwPindle::FormKeyUp;
 
-    // The chain has ended (or never began): the run's result is in the record.
-    void endActions();
+    // The command line's chain has ended (or never began): the run's result is in the record.
+    void endActions(const ChainEnd &end);
     // Tells the light and onActivity what the running action is doing, when StageWatch says.
     void tellActivity(TimePoint now);
+    void showActivity(const StageWatch::Change &change);
 
     std::optional<ScriptedRun> run_;
-    std::unique_ptr<ActionDriver> actions_;
-    std::vector<Action> given_; // the chain of actions_, as given
-    StageWatch activityWatch_;
+    std::optional<ChainRunner::Chain> chain_; // the command line's, until it starts
     std::string activity_;
-    // The chain waits for the launcher's first report, so that its first command already
-    // withholds a direction whose end stop shows; a launcher that reports nothing within
-    // FirstReportWait gets it anyway.
-    bool actionsAwaitReport_ = false;
     bool resendAfterPause_ = false; // notePause() found the launchers stopped; the tick resends
     RunRecord record_;
     std::optional<LauncherState> shown_; // the launcher the light shows, if any

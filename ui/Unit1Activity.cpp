@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "ActivityWords.h"
-#include "PositionKeys.h"
 
 // What a running action is doing, as the window tells it: in the light's tooltip, and to
 // whoever listens (the terminal's status line, the bus's Activity).
@@ -11,28 +10,20 @@ namespace korvanel {
 std::string TwPindle::activity() const
 {
     // An action that has just ended is no activity, even before the next tick tells the light.
-    const bool running =
-        (actions_ && actions_->running()) || (positionKeys_ && positionKeys_->running());
-    return running ? activity_ : std::string();
+    return runner_->running() ? activity_ : std::string();
 }
 
 void TwPindle::tellActivity(TimePoint now)
 {
-    std::optional<RunStage> stage;
-    const std::vector<Action> *given = &given_;
-    if (actions_ && actions_->running()) {
-        stage = actions_->stage();
-    } else if (positionKeys_ && positionKeys_->running()) {
-        stage = positionKeys_->stage();
-        given = &positionKeys_->given();
-    }
-    const std::optional<StageWatch::Change> change = activityWatch_.look(stage, now);
-    if (!change)
-        return;
-    activity_ = change->stage ? activityText(*given, *change->stage) : std::string();
+    runner_->lookAtStage(now);
+}
+
+void TwPindle::showActivity(const StageWatch::Change &change)
+{
+    activity_ = change.stage ? activityText(runner_->given(), *change.stage) : std::string();
     light_->showActivity(activity_);
     if (onActivity)
-        onActivity(activity_, change->newStage);
+        onActivity(activity_, change.newStage);
 }
 
 } // namespace korvanel

@@ -12,21 +12,14 @@ namespace korvanel {
 void TwPindle::runRemote(std::vector<PlannedAction> actions, RunSettings settings,
                          std::function<void(const ChainEnd &)> done, std::vector<Action> given)
 {
-    notePause();
-    ChainEnd refused;
+    // A timed run or the command line's chain takes no other program's.
     if (!positionKeys_) {
-        refused.stoppedBy = StoppedBy::Ending;
-        done(refused);
+        done(ChainEnd{{}, std::nullopt, StoppedBy::Ending});
         return;
     }
-    if (!link_->canDrive()) {
-        // What the light shows says why: none there, or one that cannot be driven.
-        if (shown_)
-            refused.record.noteLauncher(*shown_);
-        done(refused);
-        return;
-    }
-    positionKeys_->runRemote(std::move(actions), settings, std::move(given), std::move(done));
+    // With none to drive, what the light shows says why: none there, or one that cannot be.
+    positionKeys_->runRemote(std::move(actions), settings, std::move(given), std::move(done),
+                             shown_);
 }
 
 void TwPindle::stopRemote(StoppedBy by)
@@ -36,15 +29,14 @@ void TwPindle::stopRemote(StoppedBy by)
         return;
     }
     // Nothing runs: the stop goes out all the same, and the keys let go.
-    Requested = CmdStop;
     SlowMode = false;
-    sendActionCommand(CmdStop);
+    SendCommand(CmdStop);
+    actionCommandSent(LauncherLink::outgoing(CmdStop));
 }
 
 void TwPindle::holdRemote(bool held)
 {
-    if (positionKeys_)
-        positionKeys_->holdRemote(held);
+    runner_->hold(held);
 }
 
 void TwPindle::showBusGone()
