@@ -72,8 +72,7 @@ struct ChainOf {
         // Finite degrees are spelled so that they read back exactly. Others are what --aim
         // cannot read, and the command line has no way to spell.
         if (std::isfinite(aim.pan) && std::isfinite(aim.tilt))
-            return chainOfArguments({std::string(actionSpelling(AimAt{})),
-                                     decimalText(aim.pan) + "," + decimalText(aim.tilt)});
+            return chainOfArguments(actionArguments(AimAt{aim.pan, aim.tilt}));
         return badArgument(programLine(
             argumentErrorText(ArgumentError{ArgumentError::Kind::AimNotPanTilt,
                                             degreesText(aim.pan) + "," + degreesText(aim.tilt)})));

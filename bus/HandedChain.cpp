@@ -1,5 +1,6 @@
 #include "HandedChain.h"
 
+#include "ActionArguments.h"
 #include "Invocation.h"
 #include "Messages.h"
 
@@ -66,12 +67,11 @@ std::vector<HandedPart> handedParts(const ActionSetup &setup)
         if (!launcher.empty())
             part.actions = {std::string(DeviceOption), launcher};
         for (const PlannedAction &action : running) {
-            // The words the command line reads back as this very action.
-            const std::string text = actionText(action);
-            const std::size_t space = text.find(' ');
-            part.actions.push_back(text.substr(0, space));
-            if (space != std::string::npos)
-                part.actions.push_back(text.substr(space + 1));
+            // The arguments the command line reads back as this very action.
+            const std::vector<std::string> args =
+                actionArguments(std::visit([](const auto &planned) -> Action { return planned; },
+                                           action));
+            part.actions.insert(part.actions.end(), args.begin(), args.end());
         }
         part.count = running.size();
         part.deadline = chainDeadline(running, setup.settings);

@@ -148,6 +148,18 @@ std::string_view actionSpelling(const Action &action)
     return {};
 }
 
+std::vector<std::string> actionArguments(const Action &action)
+{
+    std::vector<std::string> args{std::string(actionSpelling(action))};
+    if (const auto *aim = std::get_if<AimAt>(&action))
+        args.push_back(decimalText(aim->pan) + "," + decimalText(aim->tilt));
+    else if (const auto *target = std::get_if<AimAtTarget>(&action))
+        args.push_back(target->name);
+    else if (const auto *fire = std::get_if<Fire>(&action))
+        args.push_back(std::to_string(fire->shots));
+    return args;
+}
+
 Invocation parseActionChain(const std::vector<std::string> &args)
 {
     ActionChain chain;

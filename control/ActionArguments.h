@@ -46,6 +46,9 @@ bool isActionOption(std::string_view arg);
 
 // The option that makes `action`, as it is typed: "--aim" for an aim at degrees or at a target.
 std::string_view actionSpelling(const Action &action);
+// The arguments that the parser reads back as `action` exactly: its option, and what it takes
+// (degrees spelled so that they read back as the same doubles, the number of shots).
+std::vector<std::string> actionArguments(const Action &action);
 
 // Reads every argument as a chain of actions: an ActionChain, or the ArgumentError of the first
 // fault, with the argument at fault as typed. Degrees are read the same in every locale;

@@ -255,5 +255,29 @@ TEST(ActionSpelling, EveryActionReadsBackFromItsSpelling)
     }
 }
 
+// A chain spelled again (as the hand-off and the bus spell it) reads back as the same chain,
+// degrees to the last bit.
+TEST(ActionSpelling, ArgumentsReadBackAsTheSameAction)
+{
+    const std::vector<Action> actions{Home{},
+                                      Calibrate{},
+                                      AimAt{0.1 + 0.2, 1e-7},
+                                      AimAt{270, 45},
+                                      AimAt{123.456789012345678, 0.000001},
+                                      AimAtTarget{"alice"},
+                                      korvanel::Fire{1},
+                                      korvanel::Fire{99},
+                                      ShowTargets{}};
+    std::vector<std::string> args;
+    for (const Action &action : actions) {
+        const std::vector<std::string> spelled = actionArguments(action);
+        args.insert(args.end(), spelled.begin(), spelled.end());
+    }
+    const Invocation read = parseInvocation(args);
+    const auto *chain = std::get_if<ActionChain>(&read);
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->actions, actions);
+}
+
 } // namespace
 } // namespace korvanel
