@@ -68,9 +68,8 @@ std::vector<HandedPart> handedParts(const ActionSetup &setup)
             part.actions = {std::string(DeviceOption), launcher};
         for (const PlannedAction &action : running) {
             // The arguments the command line reads back as this very action.
-            const std::vector<std::string> args =
-                actionArguments(std::visit([](const auto &planned) -> Action { return planned; },
-                                           action));
+            const std::vector<std::string> args = actionArguments(
+                std::visit([](const auto &planned) -> Action { return planned; }, action));
             part.actions.insert(part.actions.end(), args.begin(), args.end());
         }
         part.count = running.size();

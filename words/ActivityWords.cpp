@@ -1,5 +1,7 @@
 #include "ActivityWords.h"
 
+#include "ActionArguments.h"
+
 #include "DecimalText.h"
 #include "DirectionWords.h"
 #include "PrintableText.h"
@@ -81,24 +83,16 @@ std::string_view withoutElapsed(std::string_view text)
 
 std::string givenActionText(const Action &action)
 {
-    struct Text {
-        std::string operator()(const Home &) const { return "--home"; }
-        std::string operator()(const Calibrate &) const { return "--calibrate"; }
-        std::string operator()(const AimAt &aim) const
-        {
-            return "--aim " + shortDecimalText(aim.pan) + "," + shortDecimalText(aim.tilt);
-        }
-        std::string operator()(const AimAtTarget &aim) const
-        {
-            return "--aim " + printable(aim.name);
-        }
-        std::string operator()(const Fire &fire) const
-        {
-            return "--fire " + std::to_string(fire.shots);
-        }
-        std::string operator()(const ShowTargets &) const { return "--targets"; }
-    };
-    return std::visit(Text{}, action);
+    // The option as the action table spells it; what it took as a reader wants it: degrees
+    // short, a name safe to print.
+    std::string text(actionSpelling(action));
+    if (const auto *aim = std::get_if<AimAt>(&action))
+        text += " " + shortDecimalText(aim->pan) + "," + shortDecimalText(aim->tilt);
+    else if (const auto *target = std::get_if<AimAtTarget>(&action))
+        text += " " + printable(target->name);
+    else if (const auto *fire = std::get_if<Fire>(&action))
+        text += " " + std::to_string(fire->shots);
+    return text;
 }
 
 std::string activityText(const std::vector<Action> &chain, const RunStage &stage)

@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "ActivityWords.h"
+
 #include "DecimalText.h"
 #include "DirectionWords.h"
 #include "Launcher.h"
@@ -178,20 +180,8 @@ std::string programLine(const std::string &detail)
 
 std::string actionText(const PlannedAction &action)
 {
-    struct Text {
-        std::string operator()(const Home &) const { return "--home"; }
-        std::string operator()(const Calibrate &) const { return "--calibrate"; }
-        std::string operator()(const AimAt &aim) const
-        {
-            return "--aim " + shortDecimalText(aim.pan) + "," + shortDecimalText(aim.tilt);
-        }
-        std::string operator()(const Fire &fire) const
-        {
-            return "--fire " + std::to_string(fire.shots);
-        }
-        std::string operator()(const ShowTargets &) const { return "--targets"; }
-    };
-    return std::visit(Text{}, action);
+    return givenActionText(
+        std::visit([](const auto &planned) -> Action { return planned; }, action));
 }
 
 std::string outsideSpanText(const AimAt &aim, const std::string &span)
