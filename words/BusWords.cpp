@@ -1,5 +1,7 @@
 #include "BusWords.h"
 
+#include "ActionArguments.h"
+
 #include "DecimalText.h"
 #include "Messages.h"
 #include "PrintableText.h"
@@ -40,8 +42,13 @@ std::string timedRunRefusedText()
 
 std::string notAChainText()
 {
-    return programLine("Run takes a chain of actions (--home, --calibrate, --aim, --fire, "
-                       "--targets); nothing was sent");
+    // The actions a call may carry out: the table's, but --targets, which Run refuses.
+    std::string actions;
+    for (const ActionOption &option : actionOptions()) {
+        if (!option.makes(ShowTargets{}))
+            actions += (actions.empty() ? "" : ", ") + std::string(option.spelling);
+    }
+    return programLine("Run takes a chain of actions (" + actions + "); nothing was sent");
 }
 
 std::string targetsNotServedText()

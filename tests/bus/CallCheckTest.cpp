@@ -89,8 +89,8 @@ const std::string NotPanTilt = ": PAN and TILT are numbers of degrees, as in --a
 const std::string OutsideSpan =
     " is outside the launcher's span (pan 0 to 270, tilt 0 to 45 degrees); nothing was sent";
 const std::string AimMissing = "--aim needs PAN,TILT in degrees or a target's name";
-const std::string NotAChain = "Run takes a chain of actions (--home, --calibrate, --aim, --fire, "
-                              "--targets); nothing was sent";
+const std::string NotAChain =
+    "Run takes a chain of actions (--home, --calibrate, --aim, --fire); nothing was sent";
 const std::string Targets = "; the targets are: alice, bob";
 const std::string TimedRun = "a timed run (MILLISECONDS WORD...) is not taken over the bus: run "
                              "it with korvanel itself; nothing was sent";
