@@ -53,7 +53,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     // With no bus there is no caller: the running chain has stopped, and the service ends.
     front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());
-    host.changed = [&service] { service.frontChanged(); };
+    host.onShownChanged = [&service] { service.shownChanged(); };
 
     // Told to end: the launcher stops first, then the caller of a running action is told.
     SignalCatcher signalCatcher({SIGINT, SIGTERM, SIGHUP});

@@ -32,8 +32,9 @@ std::vector<std::string> candidates()
     return paths;
 }
 
-// Says why the window could not start, after what was said before.
-int cannotStart(char **argv)
+// Starts the window's program in this process's place; returns only when it could not, with
+// the line that says why after what was said before.
+int startWindow(char **argv)
 {
     std::string path;
     const int error = execWindow(argv, &path);
@@ -79,12 +80,12 @@ WindowRuns windowByExec(char **argv)
         // Told to end while the bus was asked: nothing is started.
         if (caughtEndingSignal() != 0)
             return ExitDone;
-        return cannotStart(argv);
+        return startWindow(argv);
     };
     runs.window = [argv](const ScriptedRun *) {
         if (caughtEndingSignal() != 0)
             return ExitDone;
-        return cannotStart(argv);
+        return startWindow(argv);
     };
     return runs;
 }

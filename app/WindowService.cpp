@@ -24,7 +24,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle, QDBusConnection c
     auto service = std::make_unique<ActionService>(std::move(front), std::move(environment));
     if (service->serve(std::move(connection)))
         return nullptr;
-    wPindle.onShownChanged = [served = service.get()] { served->frontChanged(); };
+    wPindle.onShownChanged = [served = service.get()] { served->shownChanged(); };
     return service;
 }
 

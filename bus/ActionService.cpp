@@ -238,7 +238,7 @@ void ActionService::take(const ActionCall &call)
     callerPaused_ = false;
     callerTick_->start();
     askAboutCaller(caller);
-    frontChanged();
+    shownChanged();
     const ActionSetup setup = std::move(std::get<ActionSetup>(prepared));
     front_.start(setup, [this, setup](const ChainEnd &chainEnd) { ended(setup, chainEnd); });
 }
@@ -269,7 +269,7 @@ void ActionService::ended(const ActionSetup &setup, const ChainEnd &end)
                 ? call.createReply(QVariant::fromValue(static_cast<uint>(setup.actions.size())))
                 : call.createReply());
     }
-    frontChanged();
+    shownChanged();
 }
 
 void ActionService::callerGone(const QString &caller)
@@ -319,7 +319,7 @@ void ActionService::replyError(const QDBusMessage &to, BusError error, const std
         connection().send(reply);
 }
 
-void ActionService::frontChanged()
+void ActionService::shownChanged()
 {
     if (!connection_)
         return;

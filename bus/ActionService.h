@@ -72,7 +72,7 @@ class ActionService : public QObject, protected QDBusContext {
     // cannot.
     std::optional<std::string> serve(QDBusConnection connection);
     // What the front shows may have changed: the properties that did are announced.
-    void frontChanged();
+    void shownChanged();
     // The program ends: a running action is stopped and its caller told so, and the name is
     // let go of. Nothing is served from then on.
     void end();

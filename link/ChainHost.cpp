@@ -114,8 +114,8 @@ void ChainHost::tick()
     if (shownChanged_ || now != lastPosition_ || staged) {
         shownChanged_ = false;
         lastPosition_ = now;
-        if (changed)
-            changed();
+        if (onShownChanged)
+            onShownChanged();
     }
 }
 

@@ -42,7 +42,7 @@ class ChainHost : public QObject {
     void stop(StoppedBy by);
     bool running() const;
     // What the running chain is doing, as last told (see StageWatch), and the chain as given,
-    // to word it; none between chains. changed() hears when it has changed.
+    // to word it; none between chains. onShownChanged hears when it has changed.
     const std::optional<RunStage> &stage() const;
     const std::vector<Action> &given() const;
     // Whoever asked for the running chain is paused: the launcher is stopped and the chain
@@ -53,8 +53,10 @@ class ChainHost : public QObject {
     std::optional<Position> position() const;
     // The launchers the host has.
     std::vector<HeldLauncher> launchers() const;
-    // What shown() or position() says may have changed: called at most once a tick.
-    std::function<void()> changed;
+    // What shown() or position() says may have changed: called at most once a tick. The
+    // window's TwPindle::onShownChanged is the same event, ActionService::shownChanged its
+    // one listener.
+    std::function<void()> onShownChanged;
     hid::ProblemHandler onProblem;
 
     // At the end: every launcher stopped and let go. False when a stop never went out: that

@@ -41,7 +41,7 @@ void ServiceFixture::TearDown()
     if (service_)
         service_->end();
     if (host_)
-        host_->changed = {};
+        host_->onShownChanged = {};
     service_.reset();
     host_.reset();
     problems_.expectNoneLeft();
@@ -73,9 +73,9 @@ void ServiceFixture::serve(bool plugged)
     front.position = [this] { return host_->position(); };
     front.launchers = [this] { return host_->launchers(); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
-    host_->changed = [this] {
+    host_->onShownChanged = [this] {
         ++hostChanges_;
-        service_->frontChanged();
+        service_->shownChanged();
     };
     ASSERT_EQ(service_->serve(serviceBus_), std::nullopt);
     if (!plugged)
