@@ -148,7 +148,7 @@ void ActionRun::paused(TimePoint stoppedAt, TimePoint now)
             at += pause;
     };
     for (TimePoint *at :
-         {&deadline_, &stageSince_, &homingUntil_, &stageStart_, &panRun_.until, &tiltRun_.until})
+         {&deadline_, &stageSince_, &homingUntil_, &travelStart_, &panRun_.until, &tiltRun_.until})
         later(*at);
     if (leftStop_)
         later(*leftStop_);
@@ -172,7 +172,7 @@ std::optional<RunStage> ActionRun::stage(TimePoint now) const
         break;
     case Phase::Measuring:
         stage.kind = RunStage::Kind::Timing;
-        stage.direction = Directions[stage_].command;
+        stage.direction = Directions[travel_].command;
         break;
     case Phase::Moving:
         stage.kind = corrected_ ? RunStage::Kind::Correcting : RunStage::Kind::Turning;
@@ -268,23 +268,23 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::home(TimePoi
     return Hold{CmdLeft | CmdDown, homingUntil_};
 }
 
-void ActionRun::startMeasuring(TimePoint now, std::size_t stage)
+void ActionRun::startMeasuring(TimePoint now, std::size_t travel)
 {
     phase_ = Phase::Measuring;
-    stage_ = stage;
-    stageStart_ = now;
+    travel_ = travel;
+    travelStart_ = now;
     stageSince_ = now;
     // Calibration times the directions in turn, each from the opposite end stop to its own.
     // Homing or the travel before left the launcher on the stop this one starts from; a travel
     // timed from anywhere else would be short.
-    fromStop_ = reached(Directions[stage].opposite, now);
+    fromStop_ = reached(Directions[travel].opposite, now);
     leftStop_.reset();
-    stageBlipped_ = facts_.stops().blipped(Directions[stage].command);
+    travelBlipped_ = facts_.stops().blipped(Directions[travel].command);
 }
 
 std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(TimePoint now)
 {
-    const Direction &timing = Directions[stage_];
+    const Direction &timing = Directions[travel_];
     const Command direction = timing.command;
     if (!fromStop_)
         return fault(RunFailure::NotFromStop, direction);
@@ -303,12 +303,12 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
         // and went on the way withheld the direction for as long, and that is no travel.
         const TimePoint arrived = stops.showingSince(direction).value_or(now);
         const auto measured = std::chrono::round<milliseconds>(
-            arrived - *leftStop_ - (stops.blipped(direction) - stageBlipped_));
+            arrived - *leftStop_ - (stops.blipped(direction) - travelBlipped_));
         if (!plausibleTravel(measured))
             return fault(RunFailure::ImplausibleTravel, direction, measured);
         timed_.*timing.travel = measured;
-        if (stage_ + 1 < std::size(Directions)) {
-            startMeasuring(now, stage_ + 1);
+        if (travel_ + 1 < std::size(Directions)) {
+            startMeasuring(now, travel_ + 1);
             return Next{};
         }
         measured_ = timed_;
@@ -316,9 +316,9 @@ std::variant<ActionRun::Hold, ActionRun::Next, RunFault> ActionRun::measure(Time
         facts_.reckonBy(now, settings_.span, timed_);
         return finishAction();
     }
-    if (now >= stageStart_ + MaxTravel)
+    if (now >= travelStart_ + MaxTravel)
         return fault(RunFailure::EndStopNeverShowed, direction);
-    return Hold{direction, stageStart_ + MaxTravel};
+    return Hold{direction, travelStart_ + MaxTravel};
 }
 
 void ActionRun::startMove(TimePoint now, bool pan, bool tilt)

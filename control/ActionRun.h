@@ -145,7 +145,7 @@ class ActionRun {
 
     void startHoming(TimePoint now, Phase then, std::chrono::milliseconds bound,
                      bool boundFromTravel);
-    void startMeasuring(TimePoint now, std::size_t stage);
+    void startMeasuring(TimePoint now, std::size_t travel);
     // Plans the aim's move from where the launcher is, for the axes asked for.
     void startMove(TimePoint now, bool pan, bool tilt);
     Next finishAction();
@@ -169,11 +169,11 @@ class ActionRun {
     bool homingBoundFromTravel_ = false;
     Phase afterHoming_ = Phase::Begin;
     // Calibration: which of the four travels is being timed, since when, and those done.
-    std::size_t stage_ = 0;
-    TimePoint stageStart_{};
+    std::size_t travel_ = 0;
+    TimePoint travelStart_{};
     bool fromStop_ = false;             // the travel started on the opposite end stop
     std::optional<TimePoint> leftStop_; // when the stop the travel started from let go
-    Clock::duration stageBlipped_{};    // the direction's blips before the travel began
+    Clock::duration travelBlipped_{};   // the direction's blips before the travel began
     TravelTimes timed_;
     std::optional<TravelTimes> measured_;
     // An aim: each axis's direction and when it is let go; one correction at most.
