@@ -104,7 +104,7 @@ bool ActionService::calibrated() const
     if (!file)
         return false;
     // The launcher a call would drive now; for lack of a choice among several, none is.
-    const auto pick = servedPick(heldNow(), front_.only, std::nullopt);
+    const auto pick = servedPick(pluggedNow(), front_.only, std::nullopt);
     const auto *picked = std::get_if<LauncherPick>(&pick);
     return picked &&
            believableTravel(travelFor(file->positions, picked->port, picked->onlyLauncher))
@@ -114,9 +114,9 @@ bool ActionService::calibrated() const
 ServedSettings ActionService::settings() const
 {
     // The launcher driven now, which a command's --device must name to be served here.
-    const std::vector<HeldLauncher> held = heldNow();
+    const std::vector<PluggedLauncher> held = pluggedNow();
     const auto driven =
-        std::find_if(held.begin(), held.end(), [](const HeldLauncher &l) { return l.driven; });
+        std::find_if(held.begin(), held.end(), [](const PluggedLauncher &l) { return l.driven; });
     const auto pick = servedPick(held, front_.only,
                                  driven != held.end() && !driven->port.empty()
                                      ? std::optional<std::string>(driven->port)
@@ -130,9 +130,9 @@ ServedSettings ActionService::settings() const
     return unread;
 }
 
-std::vector<HeldLauncher> ActionService::heldNow() const
+std::vector<PluggedLauncher> ActionService::pluggedNow() const
 {
-    return front_.launchers ? front_.launchers() : std::vector<HeldLauncher>();
+    return front_.launchers ? front_.launchers() : std::vector<PluggedLauncher>();
 }
 
 QString ActionService::activity() const
@@ -223,7 +223,7 @@ void ActionService::take(const ActionCall &call)
     }
     auto prepared = prepareChain(std::get<ActionChain>(chain), settings_.read(),
                                  [this](const std::optional<std::string> &asked) {
-                                     return servedPick(heldNow(), front_.only, asked);
+                                     return servedPick(pluggedNow(), front_.only, asked);
                                  });
     if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
         replyError(message(), refusal->error, refusal->line);

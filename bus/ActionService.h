@@ -3,7 +3,7 @@
 #include "ActionSetup.h"
 #include "CallCheck.h"
 #include "ChainEnd.h"
-#include "HeldLaunchers.h"
+#include "PluggedLaunchers.h"
 #include "ServedPosition.h"
 #include "ServedSettings.h"
 #include "SettingsCache.h"
@@ -58,7 +58,7 @@ class ActionService : public QObject, protected QDBusContext {
         std::function<std::string()> launcher;
         std::function<std::optional<Position>()> position;
         // The launchers there are, and the one kept to when the program was given a choice.
-        std::function<std::vector<HeldLauncher>()> launchers;
+        std::function<std::vector<PluggedLauncher>()> launchers;
         std::optional<hid::DeviceMatch> only;
         // The bus went away, after the running call's chain was stopped: nothing is served
         // from then on.
@@ -100,7 +100,7 @@ class ActionService : public QObject, protected QDBusContext {
     void busLost();
 
   private:
-    std::vector<HeldLauncher> heldNow() const;
+    std::vector<PluggedLauncher> pluggedNow() const;
     void take(const ActionCall &call);
     void ended(const ActionSetup &setup, const ChainEnd &end);
     void callerGone(const QString &caller);

@@ -11,15 +11,15 @@
 
 namespace korvanel {
 
-std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLauncher> &held,
+std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<PluggedLauncher> &plugged,
                                                    const std::optional<hid::DeviceMatch> &only,
                                                    const std::optional<std::string> &asked)
 {
-    const auto driven =
-        std::find_if(held.begin(), held.end(), [](const HeldLauncher &l) { return l.driven; });
-    const bool onlyLauncher = held.size() <= 1;
+    const auto driven = std::find_if(plugged.begin(), plugged.end(),
+                                     [](const PluggedLauncher &l) { return l.driven; });
+    const bool onlyLauncher = plugged.size() <= 1;
     std::vector<ChoosableLauncher> launchers;
-    for (const HeldLauncher &launcher : held)
+    for (const PluggedLauncher &launcher : plugged)
         launchers.push_back({launcher.node, launcher.port, launcher.drivable});
     // Read as the command line reads a choice, so what it refuses is refused here in its words.
     const std::optional<ChoiceGiven> given =
@@ -34,22 +34,22 @@ std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLaunche
             const hid::DeviceMatch match = failure ? hid::DeviceMatch{*asked, std::nullopt}
                                                    : *std::get<LauncherChoice>(chosen).only;
             const bool here =
-                driven != held.end()
+                driven != plugged.end()
                     ? (match.node ? *match.node == driven->node : match.port == driven->port)
                     : only && !only->port.empty() && match.port == only->port;
             if (!here)
                 return CallRefusal{BusError::OtherLauncher,
-                                   otherLauncherText(driven != held.end() ? driven->port
-                                                     : only               ? only->port
-                                                                          : std::string(),
+                                   otherLauncherText(driven != plugged.end() ? driven->port
+                                                     : only                  ? only->port
+                                                                             : std::string(),
                                                      chosenName(*asked))};
         }
     }
-    if (driven != held.end())
+    if (driven != plugged.end())
         return LauncherPick{driven->port, onlyLauncher};
     if (only)
         return LauncherPick{only->port, onlyLauncher};
-    return LauncherPick{held.size() == 1 ? held.front().port : std::string(), onlyLauncher};
+    return LauncherPick{plugged.size() == 1 ? plugged.front().port : std::string(), onlyLauncher};
 }
 
 } // namespace korvanel

@@ -3,7 +3,7 @@
 #include "ActionSetup.h"
 #include "CallCheck.h"
 #include "FilteredHidOs.h"
-#include "HeldLaunchers.h"
+#include "PluggedLaunchers.h"
 
 #include <optional>
 #include <string>
@@ -12,13 +12,13 @@
 
 namespace korvanel {
 
-// The launcher a call's chain is to drive, among those the serving korvanel `held`, kept to
-// `only` when it was started with a choice. A chain that names a launcher (`asked`, its
+// The launcher a call's chain is to drive, among those `plugged` in at the serving korvanel, kept
+// to `only` when it was started with a choice. A chain that names a launcher (`asked`, its
 // --device as typed) runs only on the launcher driven here: another one is OtherLauncher, and
 // a command handing its chain over then drives its launcher itself. What names no launcher at
 // all, and with no choice anywhere more than one launcher that can be driven, is refused as on
 // the command line, by its rule (chooseLauncher).
-std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<HeldLauncher> &held,
+std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<PluggedLauncher> &plugged,
                                                    const std::optional<hid::DeviceMatch> &only,
                                                    const std::optional<std::string> &asked);
 

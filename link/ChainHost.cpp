@@ -87,9 +87,9 @@ std::optional<Position> ChainHost::position() const
     return link_->facts().position(Clock::now());
 }
 
-std::vector<HeldLauncher> ChainHost::launchers() const
+std::vector<PluggedLauncher> ChainHost::launchers() const
 {
-    return heldLaunchers(*link_);
+    return pluggedLaunchers(*link_);
 }
 
 bool ChainHost::release()

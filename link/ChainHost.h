@@ -2,8 +2,8 @@
 
 #include "ActionRun.h"
 #include "ChainEnd.h"
-#include "HeldLaunchers.h"
 #include "HidOs.h"
+#include "PluggedLaunchers.h"
 #include "RunRecord.h"
 #include "ShownLauncher.h"
 
@@ -52,7 +52,7 @@ class ChainHost : public QObject {
     const ShownLauncher &shown() const { return shown_; }
     std::optional<Position> position() const;
     // The launchers the host has.
-    std::vector<HeldLauncher> launchers() const;
+    std::vector<PluggedLauncher> launchers() const;
     // What shown() or position() says may have changed: called at most once a tick. The
     // window's TwPindle::onShownChanged is the same event, ActionService::shownChanged its
     // one listener.

@@ -5,11 +5,11 @@
 #include "ChainRunner.h"
 #include "Command.h"
 #include "ControlState.h"
-#include "HeldLaunchers.h"
 #include "HidOs.h"
 #include "Invocation.h"
 #include "KnownPositions.h"
 #include "LauncherLink.h"
+#include "PluggedLaunchers.h"
 #include "RunRecord.h"
 #include "SettingsError.h"
 #include "StatusLight.h"
@@ -115,7 +115,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     // The light's short words for the launcher, with its port.
     std::string launcherWords() const;
     // The launchers the window has, for another program's chain.
-    std::vector<HeldLauncher> launchers() const;
+    std::vector<PluggedLauncher> launchers() const;
     // Each tick: what the light and the position show may have changed.
     std::function<void()> onShownChanged;
     // What the running chain, H, 1 to 9 or another program's chain is doing (ActivityWords),

@@ -51,12 +51,12 @@ bool TwPindle::actionRunning() const
 
 std::string TwPindle::launcherWords() const
 {
-    return launcherAtPortText(light_->name().toStdString(), drivenPort(heldLaunchers(*link_)));
+    return launcherAtPortText(light_->name().toStdString(), drivenPort(pluggedLaunchers(*link_)));
 }
 
-std::vector<HeldLauncher> TwPindle::launchers() const
+std::vector<PluggedLauncher> TwPindle::launchers() const
 {
-    return heldLaunchers(*link_);
+    return pluggedLaunchers(*link_);
 }
 
 } // namespace korvanel

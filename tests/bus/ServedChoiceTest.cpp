@@ -6,14 +6,14 @@
 namespace korvanel {
 namespace {
 
-HeldLauncher held(std::string node, std::string port, bool driven, bool drivable = true)
+PluggedLauncher held(std::string node, std::string port, bool driven, bool drivable = true)
 {
     return {std::move(node), std::move(port), drivable, driven};
 }
 
 struct Case {
     const char *name;
-    std::vector<HeldLauncher> held;
+    std::vector<PluggedLauncher> held;
     std::optional<hid::DeviceMatch> only; // the service's own choice
     std::optional<std::string> asked;     // the call's --device
     // The pick, or the error's name and its line.

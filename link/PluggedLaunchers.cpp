@@ -1,0 +1,33 @@
+#include "PluggedLaunchers.h"
+
+#include "HidController.h"
+#include "HidDevice.h"
+#include "LauncherLink.h"
+#include "LauncherState.h"
+
+namespace korvanel {
+
+std::string drivenPort(const std::vector<PluggedLauncher> &plugged)
+{
+    for (const PluggedLauncher &launcher : plugged) {
+        if (launcher.driven)
+            return launcher.port;
+    }
+    return {};
+}
+
+std::vector<PluggedLauncher> pluggedLaunchers(const LauncherLink &link)
+{
+    std::vector<PluggedLauncher> plugged;
+    for (const hid::HidDevice *device : link.controller()->devices()) {
+        if (!device->isPluggedIn() || !isLauncher(*device))
+            continue;
+        const Drivability drivability = launcherStateOf(*device).drivability;
+        plugged.push_back({device->node(), device->info().port,
+                           device->hasAccess() && drivability == Drivability::Drivable,
+                           device == link.driven()});
+    }
+    return plugged;
+}
+
+} // namespace korvanel
