@@ -35,12 +35,11 @@ bool needsNoLauncher(const ActionChain &chain)
 // The launcher a chain drives: the one chosen by --device or the settings file, or for lack
 // of a choice the only one there is. A chain that only shows the table needs none.
 std::variant<LauncherChoice, ActionSetupFailure>
-chainLauncher(const ActionChain &chain, const QProcessEnvironment &environment,
+chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
               const MakeHidOs &makeHidOs)
 {
     if (needsNoLauncher(chain))
         return LauncherChoice{};
-    const auto read = readKnownPositionsFile(environment);
     // prepareActions says what is wrong with the file.
     if (std::holds_alternative<SettingsError>(read))
         return LauncherChoice{};
@@ -106,14 +105,15 @@ struct Dispatch {
         // The launcher is chosen, then the chain made ready from the settings, before anything
         // starts, so a bad file, a choice that is none or an unknown target sends nothing and
         // needs no display.
-        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const auto choice = chainLauncher(chain, environment, makeHidOs);
+        // The settings file is read once, for the choice and the chain alike.
+        const auto read = readKnownPositionsFile(QProcessEnvironment::systemEnvironment());
+        const auto choice = chainLauncher(chain, read, makeHidOs);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
             sayOnStderr(failure->line);
             return failure->status;
         }
         const LauncherChoice &launcher = std::get<LauncherChoice>(choice);
-        auto setup = prepareActions(chain, environment, launcher.pick);
+        auto setup = prepareActions(chain, read, launcher.pick);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&setup)) {
             sayOnStderr(failure->line);
             return failure->status;
