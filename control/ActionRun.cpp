@@ -9,50 +9,7 @@
 
 namespace korvanel {
 
-namespace {
-
 using std::chrono::milliseconds;
-
-milliseconds scaled(milliseconds time, double factor)
-{
-    return milliseconds{std::lround(static_cast<double>(time.count()) * factor)};
-}
-
-} // namespace
-
-milliseconds actionBound(const PlannedAction &action, const RunSettings &settings,
-                         bool positionKnown)
-{
-    const std::optional<TravelTimes> travel = believableTravel(settings.travel);
-    const milliseconds homing = homingBound(travel);
-    if (std::holds_alternative<Home>(action))
-        return homing;
-    if (std::holds_alternative<Calibrate>(action))
-        return UncalibratedHomingBound + 4 * MaxTravel;
-    if (std::holds_alternative<AimAt>(action)) {
-        if (!travel)
-            return milliseconds{0};
-        // A move, up to its bound when it drives into a stop, and a correction.
-        const milliseconds moves = scaled(travel->longest(), HomingAllowance + 1 + IntoStopMargin);
-        return positionKnown ? moves : homing + moves;
-    }
-    if (const auto *fire = std::get_if<Fire>(&action))
-        return fire->shots * (StillBeforeShot + std::max(settings.shotTime, milliseconds{1}));
-    return milliseconds{0};
-}
-
-milliseconds chainDeadline(const std::vector<PlannedAction> &actions, RunSettings settings)
-{
-    milliseconds total{0};
-    for (const PlannedAction &action : actions) {
-        if (std::holds_alternative<ShowTargets>(action))
-            continue;
-        total += actionBound(action, settings, false) + DeadlineSlack;
-        if (std::holds_alternative<Calibrate>(action))
-            settings.travel = TravelTimes{MaxTravel, MaxTravel, MaxTravel, MaxTravel};
-    }
-    return total;
-}
 
 ActionRun::ActionRun(std::vector<PlannedAction> actions, RunSettings settings, LauncherFacts &facts)
     : actions_(std::move(actions)), settings_(settings), facts_(facts)
@@ -336,8 +293,8 @@ void ActionRun::startMove(TimePoint now, bool pan, bool tilt)
         // launcher that has got slower gets there all the same.
         milliseconds bound = axis.duration;
         if (axis.intoStop)
-            bound =
-                std::max(bound, scaled(settings_.travel->along(axis.direction), HomingAllowance));
+            bound = std::max(bound,
+                             scaledTime(settings_.travel->along(axis.direction), HomingAllowance));
         return AxisRun{axis.direction, now + bound, axis.intoStop,
                        facts_.stops().blipped(axis.direction)};
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionBounds.h"
 #include "Aim.h"
 #include "Clock.h"
 #include "Command.h"
@@ -16,35 +17,9 @@
 
 namespace korvanel {
 
-// What a run of actions needs from the settings.
-struct RunSettings {
-    Span span;
-    std::optional<TravelTimes> travel;     // none before the first calibration
-    std::chrono::milliseconds shotTime{0}; // how long Fire is held for one shot
-};
-
-// Fire starts only after a stop has been in force this long: the barrel settles after a move,
-// and shots in a row get a clear gap between them.
-inline constexpr std::chrono::milliseconds StillBeforeShot{300};
-
 // An aim that ends further than this fraction of the span from its target (a timer that came
 // late, an end stop that showed early) gets one correcting move.
 inline constexpr double AimTolerance = 0.005;
-
-// Each action's deadline is the longest it can take when all goes well, plus this.
-inline constexpr std::chrono::milliseconds DeadlineSlack{2000};
-
-// The longest `action` may take when all goes well, by the travel times and shot of
-// `settings`: the bound its deadline adds DeadlineSlack to. An aim from where the launcher is
-// known to point needs no homing first.
-std::chrono::milliseconds actionBound(const PlannedAction &action, const RunSettings &settings,
-                                      bool positionKnown);
-
-// The longest a whole chain may take before one of its deadlines must have ended it, from a
-// launcher whose position is not known: each action's bound and slack, an aim after a
-// calibration by the slowest travel a calibration believes.
-std::chrono::milliseconds chainDeadline(const std::vector<PlannedAction> &actions,
-                                        RunSettings settings);
 
 enum class RunFailure {
     EndStopNeverShowed, // homing, a calibration or an aim at an end drove to its bound without

@@ -45,7 +45,6 @@ class ActionDriver : public QObject {
     // step is taken until resume(), which carries on as paused() does from `stoppedAt`.
     void suspend();
     void resume(TimePoint stoppedAt, TimePoint now);
-    bool suspended() const { return suspended_; }
 
     bool running() const { return started_ && !ended_; }
     // What the run is doing now: none before it starts, once it has ended and while it is held
