@@ -10,7 +10,8 @@ window_pid=""
 start_bus_window() {
     start_x_session
     step "korvanel with a window on the bus"
-    QT_QPA_PLATFORM=xcb env --default-signal=INT,TERM "$KORVANEL" 2>"$work/window.stderr" &
+    QT_QPA_PLATFORM=xcb env --default-signal=INT,TERM "${window_env[@]}" "$KORVANEL" \
+        2>"$work/window.stderr" &
     window_pid=$!
     helper_pids+=("$window_pid")
     wait_until 60 "the korvanel window" has_window
@@ -128,4 +129,18 @@ case_window() {
     wait_until 10 "$bus_name to be free" name_free
     expect_still desk
     stop_launcher desk
+}
+
+case_window_stop_refused() {
+    no_service
+    start_bus
+    plug stalling 20 20
+    window_env=("${failing_env[@]}")
+    start_bus_window stalling
+    window_env=()
+    handed_fire_stop_refused stalling
+    kill -TERM "$window_pid"
+    wait_until 30 "the window to end" process_ended "$window_pid"
+    window_pid=""
+    stop_launcher stalling
 }

@@ -279,8 +279,9 @@ start_window_session() {
 }
 # start_x_session: Xvfb on :7 with auto-repeat after 100 ms, every 20 ms.
 start_x_session() {
-    step "Xvfb with auto-repeat after 100 ms, every 20 ms"
     export DISPLAY=:7
+    ! x_up || return 0
+    step "Xvfb with auto-repeat after 100 ms, every 20 ms"
     Xvfb "$DISPLAY" -nolisten tcp -noreset -ardelay 100 -arinterval 20 >"$work/xvfb.log" 2>&1 &
     helper_pids+=($!)
     wait_until 30 "Xvfb to accept clients" x_up

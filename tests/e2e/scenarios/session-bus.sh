@@ -24,6 +24,8 @@
 #   stops the launcher; a target goes where the command's settings put it, another span than
 #   the service's is refused; a second --service exits 17 naming the owner; a Python program
 #   owning the name (replying at once, never, or Busy) is handed nothing: 17, naming it;
+# - stop_refused, window_stop_refused: a chain handed to the service, or to the window, whose
+#   stop after the shot the launcher does not take: 14 and the line of a stop never sent;
 # - stop_unanswered: Ctrl+C to a command whose chain the service (stopped with SIGSTOP) carries
 #   out: 130, and the line that the launcher may still be moving;
 # - activation: a bus whose service folder holds korvanel's service file starts
@@ -110,6 +112,9 @@ read_properties() {
 
 service_pid=""
 service_count=0
+# What start_service and start_bus_window set in korvanel's environment besides.
+service_env=()
+window_env=()
 # start_service: korvanel --service on the bus, SIGINT and SIGTERM at their defaults, its stderr
 # in $work/service-N.stderr; returns once it owns the name.
 start_service() {
@@ -117,7 +122,7 @@ start_service() {
     service_count=$((service_count + 1))
     service_stderr=$work/service-$service_count.stderr
     step "korvanel --service"
-    env --default-signal=INT,TERM "$KORVANEL" --service 2>"$service_stderr" &
+    env --default-signal=INT,TERM "${service_env[@]}" "$KORVANEL" --service 2>"$service_stderr" &
     service_pid=$!
     helper_pids+=("$service_pid")
     wait_until 30 "korvanel --service to own $bus_name" name_owned
@@ -778,6 +783,46 @@ case_stop_unanswered() {
     stop_launcher unanswered
 }
 
+# The shim (korvanel-failwrite.so) that makes every write to a hidraw node fail while the file
+# $fail_writes exists.
+fail_writes=$work/fail-writes
+failing_env=(LD_PRELOAD="$FAILWRITE" KORVANEL_FAIL_WRITES="$fail_writes"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+# last_is_stop NAME: the last output launcher NAME got is a stop.
+last_is_stop() { [ "$(commands "$1" | tail -n1)" = 00 ]; }
+# fire_after NAME COUNT: an output after the first COUNT holds Fire.
+fire_after() { commands "$1" | tail -n +"$(($2 + 1))" | grep -q '^1'; }
+# handed_fire_stop_refused NAME: korvanel --fire handed to the owner of the name, whose writes to
+# launcher NAME fail from the shot on: the command ends with 14 and the line of a stop that
+# never went out; once writes work again the owner's stop goes out.
+handed_fire_stop_refused() {
+    local name=$1 count
+    rm -f "$fail_writes"
+    count=$(sent_count "$name")
+    start_korvanel --fire
+    wait_until 30 "the shot to start" fire_after "$name" "$count"
+    : >"$fail_writes"
+    wait_korvanel 60
+    rm -f "$fail_writes"
+    step "the stop refused from the shot on: $korvanel_status: $(cat "$work/korvanel.stderr")"
+    expect_status 14
+    expect_lines "what the command said" \
+        "korvanel: the stop never went out to the launcher: it may still be moving" \
+        "$(cat "$work/korvanel.stderr")"
+    wait_until 10 "the stop to go out once writes work" last_is_stop "$name"
+}
+
+case_stop_refused() {
+    no_service
+    service_env=("${failing_env[@]}")
+    start_service
+    service_env=()
+    plug refused 20 20
+    handed_fire_stop_refused refused
+    no_service
+    stop_launcher refused
+}
+
 case_activation() {
     no_service
     plug woken 50 50
@@ -1004,5 +1049,6 @@ case_flood_timing() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
-    hand_off paused_caller stop_unanswered activation no_network flood flood_timing window)
+    hand_off paused_caller stop_unanswered stop_refused activation no_network flood flood_timing
+    window window_stop_refused)
 run_cases "$@"
