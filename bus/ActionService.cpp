@@ -75,11 +75,8 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
     callerTick_ = new QTimer(this);
     callerTick_->setInterval(TickInterval);
     connect(callerTick_, &QTimer::timeout, this, &ActionService::watchCaller);
-    busy_ = busy();
-    launcher_ = launcher();
-    position_ = position();
-    calibrated_ = calibrated();
-    activity_ = activity();
+    for (const char *name : AnnouncedProperties)
+        announced_.insert(QString::fromLatin1(name), property(name));
     return std::nullopt;
 }
 
@@ -323,29 +320,16 @@ void ActionService::shownChanged()
 {
     if (!connection_)
         return;
+    // Each read through the meta-object, as the bus reads it. Calibrated costs a stat of the
+    // settings file, so a calibration's new times, or the file edited by hand, are told too.
     QVariantMap changed;
-    if (const bool now = busy(); now != busy_) {
-        busy_ = now;
-        changed.insert("Busy", now);
-        // An action that ends may have kept new travel times.
-        if (!now) {
-            if (const bool calibratedNow = calibrated(); calibratedNow != calibrated_) {
-                calibrated_ = calibratedNow;
-                changed.insert("Calibrated", calibratedNow);
-            }
+    for (const char *name : AnnouncedProperties) {
+        const QString key = QString::fromLatin1(name);
+        const QVariant now = property(name);
+        if (now != announced_.value(key)) {
+            announced_.insert(key, now);
+            changed.insert(key, now);
         }
-    }
-    if (const QString now = launcher(); now != launcher_) {
-        launcher_ = now;
-        changed.insert("Launcher", now);
-    }
-    if (const ServedPosition now = position(); !(now == position_)) {
-        position_ = now;
-        changed.insert("Position", QVariant::fromValue(now));
-    }
-    if (const QString now = activity(); now != activity_) {
-        activity_ = now;
-        changed.insert("Activity", now);
     }
     if (!changed.isEmpty())
         announce(changed);

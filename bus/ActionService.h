@@ -119,12 +119,8 @@ class ActionService : public QObject, protected QDBusContext {
     QTimer *callerTick_ = nullptr;
     unsigned callerPid_ = 0; // of the running action's caller; 0 when the bus does not say
     bool callerPaused_ = false;
-    // What was last announced.
-    bool busy_ = false;
-    QString launcher_;
-    ServedPosition position_;
-    bool calibrated_ = false;
-    QString activity_;
+    // What was last announced, by property.
+    QVariantMap announced_;
 };
 
 } // namespace korvanel

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace korvanel {
 namespace {
@@ -24,6 +27,29 @@ TEST(BusNames, TheInterfaceListsEveryErrorAndNoOther)
     for (const BusErrorKind &kind : BusErrors)
         names += (names.empty() ? "" : ", ") + std::string(kind.name);
     EXPECT_EQ(std::regex_replace(listed[1].str(), std::regex(R"(\s+)"), " "), names);
+}
+
+// The properties announced are those the interface says it announces, and no other.
+TEST(BusNames, TheAnnouncedPropertiesAreThoseTheInterfaceMarks)
+{
+    std::ifstream xml(KORVANEL_BUS_XML);
+    ASSERT_TRUE(xml) << KORVANEL_BUS_XML;
+    std::stringstream text;
+    text << xml.rdbuf();
+    const std::string all = text.str();
+    const std::regex property(
+        R"re(<property name="(\w+)"[^>]*>(?:(?!</property>)[\s\S])*EmitsChangedSignal" value="(\w+)")re");
+    std::vector<std::string> marked;
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), property);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[2] == "true")
+            marked.push_back((*it)[1]);
+    }
+    std::vector<std::string> announced(std::begin(AnnouncedProperties),
+                                       std::end(AnnouncedProperties));
+    std::sort(marked.begin(), marked.end());
+    std::sort(announced.begin(), announced.end());
+    EXPECT_EQ(announced, marked);
 }
 
 // A command handed to korvanel ends with the status its error stands for, and one it does not
