@@ -12,9 +12,7 @@ namespace {
 // way a chain with no choice could end up on it.
 bool canBeDriven(const ListedLauncher &launcher)
 {
-    return launcher.state.drivability == Drivability::Drivable ||
-           launcher.state.drivability == Drivability::HolderUnknown ||
-           launcher.state.drivability == Drivability::InUse;
+    return countsForChoice(launcher.state);
 }
 
 } // namespace

@@ -88,8 +88,7 @@ Calibration calibrationOf(const KnownPositions &positions, const ListedLauncher 
 int launcherListStatus(const std::vector<ListedLauncher> &launchers)
 {
     const bool any = std::any_of(launchers.begin(), launchers.end(), [](const auto &launcher) {
-        return launcher.state.drivability == Drivability::Drivable ||
-               launcher.state.drivability == Drivability::HolderUnknown;
+        return listedAsDrivable(launcher.state);
     });
     return any ? ExitDone : ExitNoDrivableLauncher;
 }

@@ -90,4 +90,19 @@ LauncherState launcherStateOf(const hid::HidDeviceInfo &info, const hid::HidOpen
     return launcherState(info, hid::parseReportDescriptor(info.descriptor), opened);
 }
 
+bool drivableNow(const LauncherState &state)
+{
+    return state.drivability == Drivability::Drivable;
+}
+
+bool listedAsDrivable(const LauncherState &state)
+{
+    return drivableNow(state) || state.drivability == Drivability::HolderUnknown;
+}
+
+bool countsForChoice(const LauncherState &state)
+{
+    return listedAsDrivable(state) || state.drivability == Drivability::InUse;
+}
+
 } // namespace korvanel

@@ -57,6 +57,14 @@ bool isLauncher(const hid::HidDevice &device);
 
 // Whether a device judged by launcherState is a launcher: one to count, choose and drive.
 bool isLauncher(const LauncherState &state);
+// Whether this process can write commands to it now.
+bool drivableNow(const LauncherState &state);
+// Whether --list counts it as one that can be driven: it can be now, or nothing known stands in
+// the way (--list looks at a node without opening it).
+bool listedAsDrivable(const LauncherState &state);
+// Whether a chain with no choice could end up on it, so that it counts among "several
+// launchers": driven by this run, or by the korvanel that holds it, which the chain is handed to.
+bool countsForChoice(const LauncherState &state);
 
 // The one place that decides whether a launcher can be driven, from what the system said of it:
 // its report descriptor (`info`, and `caps` parsed from it) and how opening it went. In the

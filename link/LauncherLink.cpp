@@ -21,7 +21,7 @@ bool isLauncher(const hid::HidDevice *device)
 
 bool drivable(const hid::HidDevice &device)
 {
-    return launcherStateOf(device).drivability == Drivability::Drivable;
+    return drivableNow(launcherStateOf(device));
 }
 
 double secondsOf(TimePoint at)

@@ -22,10 +22,9 @@ std::vector<PluggedLauncher> pluggedLaunchers(const LauncherLink &link)
     for (const hid::HidDevice *device : link.controller()->devices()) {
         if (!device->isPluggedIn() || !isLauncher(*device))
             continue;
-        const Drivability drivability = launcherStateOf(*device).drivability;
+        const LauncherState state = launcherStateOf(*device);
         plugged.push_back({device->node(), device->info().port,
-                           device->hasAccess() && drivability == Drivability::Drivable,
-                           device == link.driven()});
+                           device->hasAccess() && drivableNow(state), device == link.driven()});
     }
     return plugged;
 }

@@ -4,7 +4,7 @@ namespace korvanel {
 
 void RunRecord::noteLauncher(const LauncherState &state)
 {
-    if (state.drivability == Drivability::Drivable)
+    if (drivableNow(state))
         launcherDriven = true;
     else
         lastUndrivable = state;
