@@ -3,6 +3,7 @@
 #include "KnownPositions.h"
 #include "SettingsError.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <optional>
@@ -43,6 +44,16 @@ namespace korvanel {
 // something else given by mistake) or has a line that is no INI anywhere, is an error too. Reading
 // takes time in proportion to the file's size.
 std::variant<KnownPositions, SettingsError> readKnownPositions(const QString &file);
+
+// The settings file, and what it holds.
+struct KnownPositionsFile {
+    QString file;
+    KnownPositions positions;
+};
+
+// Finds the settings file in `environment` (settingsFilePath) and reads it, as every run does.
+std::variant<KnownPositionsFile, SettingsError>
+readKnownPositionsFile(const QProcessEnvironment &environment);
 
 // Writing: korvanel owns [travel], [travel PORT] and [targets] only, and changes nothing but the
 // lines of the keys it writes: a key's value is replaced in its line, a missing key is added after

@@ -229,4 +229,17 @@ std::variant<KnownPositions, SettingsError> readKnownPositions(const QString &fi
     return knownPositionsIn(std::get<SettingsBytes>(bytes).content, path);
 }
 
+std::variant<KnownPositionsFile, SettingsError>
+readKnownPositionsFile(const QProcessEnvironment &environment)
+{
+    const auto file = settingsFilePath(environment);
+    if (const auto *error = std::get_if<SettingsError>(&file))
+        return *error;
+    const QString &path = std::get<QString>(file);
+    auto read = readKnownPositions(path);
+    if (const auto *error = std::get_if<SettingsError>(&read))
+        return *error;
+    return KnownPositionsFile{path, std::move(std::get<KnownPositions>(read))};
+}
+
 } // namespace korvanel

@@ -5,6 +5,7 @@
 #include "FilteredHidOs.h"
 #include "KnownPositions.h"
 #include "SettingsError.h"
+#include "SettingsFile.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace korvanel {
-
-// The settings file, and what it holds.
-struct KnownPositionsFile {
-    QString file;
-    KnownPositions positions;
-};
-
-// Finds the settings file in `environment` and reads it, as every run does.
-std::variant<KnownPositionsFile, SettingsError>
-readKnownPositionsFile(const QProcessEnvironment &environment);
 
 // The launcher a chain is to drive, as far as travel times go: its port (empty when it
 // reports none, or none is known yet), and whether it is the only launcher plugged in.

@@ -9,19 +9,6 @@
 
 namespace korvanel {
 
-std::variant<KnownPositionsFile, SettingsError>
-readKnownPositionsFile(const QProcessEnvironment &environment)
-{
-    const auto file = settingsFilePath(environment);
-    if (const auto *error = std::get_if<SettingsError>(&file))
-        return *error;
-    const QString &path = std::get<QString>(file);
-    auto read = readKnownPositions(path);
-    if (const auto *error = std::get_if<SettingsError>(&read))
-        return *error;
-    return KnownPositionsFile{path, std::move(std::get<KnownPositions>(read))};
-}
-
 std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
                                                              const QProcessEnvironment &environment,
                                                              const LauncherPick &pick)
