@@ -18,45 +18,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The launcher's own: one vendor-defined collection, an 8-byte input report (the end stops)
-// and an 8-byte output report (the command), no report IDs.
-const Bytes Launcher = {
-    0x06, 0x00, 0xFF, // Usage Page (Vendor Defined 0xFF00)
-    0x09, 0x01,       // Usage (0x01)
-    0xA1, 0x01,       // Collection (Application)
-    0x15, 0x00,       //   Logical Minimum (0)
-    0x26, 0xFF, 0x00, //   Logical Maximum (255)
-    0x75, 0x08,       //   Report Size (8)
-    0x95, 0x08,       //   Report Count (8)
-    0x09, 0x02,       //   Usage (0x02)
-    0x81, 0x02,       //   Input (Data, Variable, Absolute)
-    0x95, 0x08,       //   Report Count (8)
-    0x09, 0x03,       //   Usage (0x03)
-    0x91, 0x02,       //   Output (Data, Variable, Absolute)
-    0xC0,             // End Collection
-};
+using test::FakeHidOs;
 
+// The launcher's own shape: an 8-byte input report (the end stops) and an 8-byte output report
+// (the command), no report IDs.
+const Bytes Launcher = FakeHidOs::vendorDescriptor(8, 8);
 // A weather station of the same IDs: report ID 1, a 16-byte input and a 2-byte output report.
 // Its output report has room for a command byte, but a command written with report ID 0 is
 // none of its reports.
-const Bytes WeatherStation = {
-    0x06, 0x00, 0xFF, // Usage Page (Vendor Defined 0xFF00)
-    0x09, 0x01,       // Usage (0x01)
-    0xA1, 0x01,       // Collection (Application)
-    0x85, 0x01,       //   Report ID (1)
-    0x15, 0x00,       //   Logical Minimum (0)
-    0x26, 0xFF, 0x00, //   Logical Maximum (255)
-    0x75, 0x08,       //   Report Size (8)
-    0x95, 0x10,       //   Report Count (16)
-    0x09, 0x02,       //   Usage (0x02)
-    0x81, 0x02,       //   Input (Data, Variable, Absolute)
-    0x95, 0x02,       //   Report Count (2)
-    0x09, 0x03,       //   Usage (0x03)
-    0x91, 0x02,       //   Output (Data, Variable, Absolute)
-    0xC0,             // End Collection
-};
-
-using test::FakeHidOs;
+const Bytes WeatherStation = FakeHidOs::vendorDescriptor(16, 2, 1);
 
 struct ShapeCase {
     const char *name;
