@@ -95,15 +95,6 @@ std::variant<ActionChain, CallRefusal> chainOfCall(const ActionCall &call)
 }
 
 std::variant<ActionSetup, CallRefusal>
-prepareCall(const ActionCall &call, const QProcessEnvironment &environment, const CallPick &pick)
-{
-    auto chain = chainOfCall(call);
-    if (auto *refusal = std::get_if<CallRefusal>(&chain))
-        return std::move(*refusal);
-    return prepareChain(std::get<ActionChain>(chain), readKnownPositionsFile(environment), pick);
-}
-
-std::variant<ActionSetup, CallRefusal>
 prepareChain(const ActionChain &actions,
              const std::variant<KnownPositionsFile, SettingsError> &read, const CallPick &pick)
 {

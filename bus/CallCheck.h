@@ -3,8 +3,6 @@
 #include "ActionSetup.h"
 #include "BusNames.h"
 
-#include <QProcessEnvironment>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,15 +45,12 @@ struct CallRefusal {
 // command line's chain in other clothes, and is refused exactly where that chain would be.
 std::variant<ActionChain, CallRefusal> chainOfCall(const ActionCall &call);
 
-// The chain made ready from the settings of `environment`, as the command line makes it
-// ready: unknown targets, aims outside the span and aims with no calibration are refused.
-// `pick` says which launcher the chain drives, from the --device it names (if it does), or
-// refuses it.
+// A chain already checked (chainOfCall) made ready from the settings file as read, as the
+// command line makes it ready: unknown targets, aims outside the span and aims with no
+// calibration are refused. `pick` says which launcher the chain drives, from the --device it
+// names (if it does), or refuses it.
 using CallPick =
     std::function<std::variant<LauncherPick, CallRefusal>(const std::optional<std::string> &)>;
-std::variant<ActionSetup, CallRefusal>
-prepareCall(const ActionCall &call, const QProcessEnvironment &environment, const CallPick &pick);
-// The same for a chain already checked (chainOfCall), from the settings file as already read.
 std::variant<ActionSetup, CallRefusal>
 prepareChain(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
              const CallPick &pick);

@@ -238,10 +238,16 @@ class CallCheckTest : public testing::TestWithParam<Row> {
 
     Outcome ofCall(const ActionCall &call) const
     {
-        // One launcher, or none yet: the command line's own case.
-        auto prepared = prepareCall(call, environment_, [](const std::optional<std::string> &) {
-            return std::variant<LauncherPick, CallRefusal>(LauncherPick{});
-        });
+        // As the service takes a call: checked, then made ready from the settings file. One
+        // launcher, or none yet: the command line's own case.
+        const auto chain = chainOfCall(call);
+        auto prepared =
+            std::holds_alternative<CallRefusal>(chain)
+                ? std::variant<ActionSetup, CallRefusal>(std::get<CallRefusal>(chain))
+                : prepareChain(std::get<ActionChain>(chain), readKnownPositionsFile(environment_),
+                               [](const std::optional<std::string> &) {
+                                   return std::variant<LauncherPick, CallRefusal>(LauncherPick{});
+                               });
         if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
             // The line is the command line's own, "korvanel: " first.
             EXPECT_EQ(refusal->line.rfind("korvanel: ", 0), 0U) << refusal->line.substr(0, 300);
