@@ -9,13 +9,6 @@
 
 namespace korvanel {
 
-std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
-                                                             const QProcessEnvironment &environment,
-                                                             const LauncherPick &pick)
-{
-    return prepareActions(chain, readKnownPositionsFile(environment), pick);
-}
-
 std::variant<ActionSetup, ActionSetupFailure>
 prepareActions(const ActionChain &chain,
                const std::variant<KnownPositionsFile, SettingsError> &read,

@@ -43,11 +43,8 @@ struct ActionSetupFailure {
     int status = 0;
 };
 
-// The travel times are those of the launcher `pick` says (travelFor).
-std::variant<ActionSetup, ActionSetupFailure> prepareActions(const ActionChain &chain,
-                                                             const QProcessEnvironment &environment,
-                                                             const LauncherPick &pick = {});
-// The same, from the settings file as already read.
+// From the settings file as read (readKnownPositionsFile); the travel times are those of the
+// launcher `pick` says (travelFor).
 std::variant<ActionSetup, ActionSetupFailure>
 prepareActions(const ActionChain &chain,
                const std::variant<KnownPositionsFile, SettingsError> &read,

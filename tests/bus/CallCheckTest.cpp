@@ -272,7 +272,7 @@ class CallCheckTest : public testing::TestWithParam<Row> {
             ADD_FAILURE() << "the command line reads no chain of actions here";
             return {};
         }
-        auto setup = prepareActions(*chain, environment_);
+        auto setup = prepareActions(*chain, readKnownPositionsFile(environment_));
         if (const auto *failure = std::get_if<ActionSetupFailure>(&setup))
             return {{},
                     std::string(busErrorName(busErrorOfStatus(failure->status))),
