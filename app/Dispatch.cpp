@@ -10,6 +10,7 @@
 #include "Options.h"
 #include "QtMessages.h"
 #include "RunService.h"
+#include "RunWatch.h"
 #include "SafetyNetLines.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
@@ -94,6 +95,8 @@ struct Dispatch {
         }
         return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only);
     }
+
+    int operator()(const WatchCi &watch) const { return runWatch(watch, programPath); }
 
     int operator()(const ArgumentError &) const
     {

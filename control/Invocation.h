@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "ControlState.h"
+#include "WatchSource.h"
 
 #include <chrono>
 #include <string>
@@ -38,6 +39,15 @@ struct ServeOnBus {
     bool operator==(const ServeOnBus &) const = default;
 };
 
+// --watch [SOURCE]: follow a CI and fire at whoever breaks the build, through the korvanel
+// that serves the session bus. With no SOURCE, the settings file's source= names it.
+struct WatchCi {
+    std::optional<WatchSource> source{};
+    std::optional<std::string> device{}; // --device WHICH before it, as typed
+
+    bool operator==(const WatchCi &) const = default;
+};
+
 // `korvanel MILLISECONDS [WORD...]`: hold the controls for the duration, then stop and exit.
 // Zero or less ends the run at the first tick.
 struct ScriptedRun {
@@ -63,7 +73,9 @@ struct ArgumentError {
         DeviceMissing,   // --device with no launcher after it
         DeviceMisplaced, // --device WHICH followed by `given`: neither actions nor --service
         DeviceTwice,     // --device before --service and again after it
-        AfterService     // --service followed by `given`, which is no --device WHICH
+        AfterService,    // --service followed by `given`, which is no --device WHICH
+        NotASource,      // --watch `given`: none of the sources a watch follows
+        AfterWatch       // --watch [SOURCE] followed by `given`
     };
     Kind kind = Kind::NotNumeric;
     std::string given; // the argument as typed, not yet printable; empty where none is at fault
@@ -84,10 +96,12 @@ struct ArgumentError {
 inline constexpr std::string_view DeviceOption = "--device";
 // Serves the session bus; `--device WHICH` may stand before it or after it.
 inline constexpr std::string_view ServiceOption = "--service";
+// Follows a CI; `--device WHICH` may stand before it, SOURCE after it.
+inline constexpr std::string_view WatchOption = "--watch";
 
 // What one start of the program is asked to do, read once from the command line.
 using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ServeOnBus,
-                                ScriptedRun, ActionChain, ArgumentError>;
+                                WatchCi, ScriptedRun, ActionChain, ArgumentError>;
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run; only the one after a
@@ -98,9 +112,10 @@ std::vector<std::string> programArguments(int argc, const char *const *argv);
 std::vector<std::string> programArguments(const std::vector<std::string> &given);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
-// follows it, but for --service, which takes `--device WHICH` after it and nothing else;
-// `--device WHICH` may stand before the actions or --service, which then count from the third
-// argument. A first argument that is an action (--home, --calibrate, --aim, --fire,
+// follows it, but for --service, which takes `--device WHICH` after it and nothing else, and
+// --watch, which takes one SOURCE after it and nothing else; `--device WHICH` may stand before
+// the actions, --service or --watch, which then count from the third argument. A first argument
+// that is an action (--home, --calibrate, --aim, --fire,
 // --targets, spelled exactly so) starts a chain of actions that takes every argument.
 // Otherwise the first argument is the duration, looked at before any word, and the words
 // follow in order.

@@ -54,12 +54,16 @@ std::string argumentErrorText(const ArgumentError &error)
     case Kind::DeviceMissing:
         return "--device needs a launcher's port or node, as korvanel --list shows them";
     case Kind::DeviceMisplaced:
-        return "--device WHICH goes before the actions or --service" +
+        return "--device WHICH goes before the actions, --service or --watch" +
                (error.given.empty() ? std::string() : ", not before " + given);
     case Kind::DeviceTwice:
         return "--device is given twice: --service serves one launcher";
     case Kind::AfterService:
         return "--service takes nothing after it but --device WHICH, not " + given;
+    case Kind::NotASource:
+        return "--watch " + given + ": " + WatchSourceFormsText;
+    case Kind::AfterWatch:
+        return "--watch takes one SOURCE after it at most, not " + given;
     }
     return NotNumericText;
 }

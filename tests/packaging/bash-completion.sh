@@ -90,10 +90,18 @@ korvanel -5 d|down
 korvanel 0x2a u|up
 korvanel 1000 x|
 korvanel 1000 left|left
-korvanel --|--help --version --list --service --device $all_actions
-korvanel -|--help -h --version -V --list --service --device $all_actions
+korvanel --|--help --version --list --service --watch --device $all_actions
+korvanel -|--help -h --version -V --list --service --watch --device $all_actions
 korvanel --d|--device
-korvanel --device usb-1-2 |--service $all_actions
+korvanel --device usb-1-2 |--service --watch $all_actions
+korvanel --device usb-1-2 --w|--watch
+korvanel --device usb-1-2 --watch g|github: gitlab:
+korvanel --device usb-1-2 --watch github:a/b |
+korvanel --watch |github: gitlab: jenkins:
+korvanel --watch j|jenkins:
+korvanel --watch --|
+korvanel --watch github:a/b |
+korvanel --w|--watch
 korvanel --device usb-1-2 --s|--service
 korvanel --device usb-1-2 --aim a|alice
 korvanel --device /dev/hidraw3 --home |$all_actions

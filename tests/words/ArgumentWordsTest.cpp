@@ -38,10 +38,15 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
              Row{Kind::ShotsOutOfRange, "99999999999",
                  "--fire '99999999999': the number of shots is a whole number from 1 to 99"},
              Row{Kind::DeviceMisplaced, "--list",
-                 "--device WHICH goes before the actions or --service, not before '--list'"},
+                 "--device WHICH goes before the actions, --service or --watch, not before "
+                 "'--list'"},
              Row{Kind::DeviceTwice, "", "--device is given twice: --service serves one launcher"},
              Row{Kind::AfterService, "--home",
                  "--service takes nothing after it but --device WHICH, not '--home'"},
+             Row{Kind::NotASource, "github:acme\x1b[2J",
+                 "--watch 'github:acme\\x1b[2J': the source is github:OWNER/REPO, "
+                 "gitlab:GROUP/PROJECT or jenkins:URL"},
+             Row{Kind::AfterWatch, "x", "--watch takes one SOURCE after it at most, not 'x'"},
          }) {
         EXPECT_EQ(argumentErrorText(ArgumentError{row.kind, row.given}), row.line) << row.line;
     }

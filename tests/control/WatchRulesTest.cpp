@@ -1,0 +1,85 @@
+// The watch's plain rules: when firing is allowed, which hosts plain http may go to, and who
+// [people] names.
+#include "WatchRules.h"
+
+#include <gtest/gtest.h>
+
+namespace korvanel {
+namespace {
+
+constexpr int Day = 24 * 60;
+constexpr std::uint8_t Weekdays = 0x1f;
+
+TEST(WatchHours, ReadsDaysTimesAndBoth)
+{
+    struct Row {
+        const char *text;
+        std::optional<WatchHours> hours;
+    };
+    for (const Row &row : {
+             Row{"Mon-Fri 09:00-18:00", WatchHours{Weekdays, 9 * 60, 18 * 60}},
+             Row{"  mon-FRI\t09:00-18:00 ", WatchHours{Weekdays, 9 * 60, 18 * 60}},
+             Row{"Sat,Sun", WatchHours{0x60, 0, Day}},
+             Row{"Fri-Mon", WatchHours{0x71, 0, Day}},
+             Row{"Mon-Wed,Fri 10:30-24:00", WatchHours{0x17, 10 * 60 + 30, Day}},
+             Row{"08:00-12:00", WatchHours{0x7f, 8 * 60, 12 * 60}},
+             Row{"Sun", WatchHours{0x40, 0, Day}},
+             Row{"", std::nullopt},
+             Row{"Monday", std::nullopt},
+             Row{"Mon-", std::nullopt},
+             Row{"Mon,,Tue", std::nullopt},
+             Row{"9:00-18:00", std::nullopt},
+             Row{"09:00-09:00", std::nullopt},
+             Row{"18:00-09:00", std::nullopt},
+             Row{"09:00-24:01", std::nullopt},
+             Row{"09:60-10:00", std::nullopt},
+             Row{"Mon-Fri 09:00", std::nullopt},
+             Row{"Mon-Fri 09:00-18:00 extra", std::nullopt},
+         }) {
+        EXPECT_EQ(parseWatchHours(row.text), row.hours) << row.text;
+    }
+}
+
+TEST(WatchHours, FiringIsAllowedWithinTheDaysAndTimes)
+{
+    const WatchHours office{Weekdays, 9 * 60, 18 * 60};
+    struct Row {
+        int minuteOfWeek;
+        bool within;
+    };
+    for (const Row &row : {
+             Row{9 * 60, true},                  // Monday 09:00
+             Row{18 * 60 - 1, true},             // Monday 17:59
+             Row{18 * 60, false},                // Monday 18:00
+             Row{9 * 60 - 1, false},             // Monday 08:59
+             Row{4 * Day + 12 * 60, true},       // Friday noon
+             Row{5 * Day + 12 * 60, false},      // Saturday noon
+             Row{6 * Day + 23 * 60 + 59, false}, // Sunday night
+         }) {
+        EXPECT_EQ(withinHours(office, row.minuteOfWeek), row.within) << row.minuteOfWeek;
+    }
+    EXPECT_TRUE(withinHours(WatchHours{}, 6 * Day + 23 * 60 + 59));
+}
+
+TEST(WatchSource, OnlyThisMachineIsLoopback)
+{
+    for (const char *host : {"127.0.0.1", "127.0.0.2", "127.255.255.255", "::1", "localhost"})
+        EXPECT_TRUE(isLoopbackHost(host)) << host;
+    for (const char *host : {"128.0.0.1", "127.0.0", "127.0.0.1.", "127.0.0.256", "127.0.0.-1",
+                             "1270.0.0.1", "127.0.0.1x", "localhost.", "localhost.example.org",
+                             "::2", "0.0.0.0", "", "10.0.0.1", "127.0.0.01111"})
+        EXPECT_FALSE(isLoopbackHost(host)) << host;
+}
+
+TEST(WatchPeople, TheEmailFirstThenTheLoginWithoutLetterCase)
+{
+    const std::vector<Person> people{{"alice@example.org", "alice"}, {"bob-gh", "bob"}};
+    EXPECT_EQ(targetOf(people, "ALICE@example.ORG", "bob-gh"), "alice");
+    EXPECT_EQ(targetOf(people, "other@example.org", "Bob-GH"), "bob");
+    EXPECT_EQ(targetOf(people, "", "bob-gh"), "bob");
+    EXPECT_EQ(targetOf(people, "nobody@example.org", "nobody"), std::nullopt);
+    EXPECT_EQ(targetOf(people, "", ""), std::nullopt);
+}
+
+} // namespace
+} // namespace korvanel
