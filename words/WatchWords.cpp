@@ -65,12 +65,6 @@ std::string aimText(const Aiming &aiming)
 
 } // namespace
 
-std::string watchNotBuiltText()
-{
-    return "--watch: the settings and the token file are acceptable, but this korvanel cannot "
-           "poll a CI yet";
-}
-
 std::string watchPlaceText(const WatchSource &source, std::string_view branch)
 {
     return printable(sourceSpelling(source)) + ' ' + printable(branch);
@@ -99,6 +93,71 @@ std::string watchChangeText(const std::string &place, const WatchChange &change,
     if (change.fixedSince)
         return failed + ": passed again since, no shot";
     return failed + ": " + aimText(aimed);
+}
+
+std::string waitText(long long seconds)
+{
+    if (seconds < 60)
+        return std::to_string(seconds) + " s";
+    const long long minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return std::to_string(minutes) + " min";
+    return std::to_string(minutes / 60) + " h" +
+           (minutes % 60 ? " " + std::to_string(minutes % 60) + " min" : std::string());
+}
+
+std::string pollFailedText(const std::string &place, int failures, const PollFault &fault,
+                           long long nextInSeconds)
+{
+    std::string why;
+    switch (fault.kind) {
+    case PollFault::Kind::Status:
+        why = "HTTP " + std::to_string(fault.status);
+        break;
+    case PollFault::Kind::TimedOut:
+        why = "no whole answer within " + std::to_string(fault.seconds) + " s";
+        break;
+    case PollFault::Kind::TooLarge:
+        why = "an answer larger than " + std::to_string(fault.bytes >> 20) + " MiB, cut off";
+        break;
+    case PollFault::Kind::Malformed:
+        why = "an answer the watch cannot read";
+        break;
+    case PollFault::Kind::MovedAway:
+        why = "the CI moved to " + printable(fault.where) + ", another origin, not followed";
+        break;
+    case PollFault::Kind::NoAnswer:
+        why = "no answer: " + printable(fault.detail);
+        break;
+    }
+    return place + ": " + std::to_string(failures) + (failures == 1 ? " poll" : " polls") +
+           " refused (" + why + "): next try in " + waitText(nextInSeconds);
+}
+
+std::string pollRecoveredText(const std::string &place)
+{
+    return place + ": the CI answers again";
+}
+
+std::string ciRefusedText(const std::string &place, int status)
+{
+    const char *why = status == 401   ? "not authorised: is the token right, and still valid?"
+                      : status == 404 ? "no such project or job, or the token may not see it"
+                                      : "forbidden: the token may not read the runs";
+    return place + ": the CI refuses the watch (HTTP " + std::to_string(status) + ", " + why + ")";
+}
+
+std::string shotNotTakenText(const std::string &target, const std::string &why, bool dropped)
+{
+    return "--watch: the shot at " + printable(target) + " was not taken: " + printable(why) +
+           (dropped ? "; dropped, the watch goes on" : "");
+}
+
+std::string serviceStartFailedText(const std::string &program, const std::string &why)
+{
+    return "--watch: nobody serves " + std::string("io.github.korvanel.Korvanel1") + " and " +
+           printable(program) + " --service could not be started: " + printable(why) +
+           "; the watch goes on, and its shots cannot be taken";
 }
 
 } // namespace korvanel

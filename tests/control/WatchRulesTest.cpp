@@ -1,6 +1,7 @@
 // The watch's plain rules: when firing is allowed, which hosts plain http may go to, and who
 // [people] names.
 #include "WatchRules.h"
+#include "PollSchedule.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,46 @@ TEST(WatchPeople, TheEmailFirstThenTheLoginWithoutLetterCase)
     EXPECT_EQ(targetOf(people, "", "bob-gh"), "bob");
     EXPECT_EQ(targetOf(people, "nobody@example.org", "nobody"), std::nullopt);
     EXPECT_EQ(targetOf(people, "", ""), std::nullopt);
+}
+
+// The wait before each poll: the interval, a back-off that doubles to 15 minutes and returns
+// to the interval at the first good answer, and the CI's own waits.
+TEST(PollSchedule, BacksOffAndReturns)
+{
+    using std::chrono::seconds;
+    using End = PollEnd::Kind;
+    PollSchedule schedule(seconds(60));
+    struct Row {
+        PollEnd end;
+        seconds wait;
+    };
+    for (const Row &row : {
+             Row{{End::Answered}, seconds(60)},
+             Row{{End::Failed}, seconds(60)},
+             Row{{End::Failed}, seconds(120)},
+             Row{{End::Failed}, seconds(240)},
+             Row{{End::Failed}, seconds(480)},
+             Row{{End::Failed}, seconds(900)},
+             Row{{End::Failed}, seconds(900)},
+             Row{{End::Answered}, seconds(60)},
+             Row{{End::Failed}, seconds(60)},
+             Row{{End::RetryAfter, seconds(7)}, seconds(7)},
+             Row{{End::RateLimited, seconds(1800)}, seconds(1800)},
+             // A reset in the past, or days off, is kept within bounds.
+             Row{{End::RateLimited, seconds(-5)}, seconds(1)},
+             Row{{End::RateLimited, seconds(86400)}, seconds(3600)},
+             Row{{End::Answered}, seconds(60)},
+         }) {
+        EXPECT_EQ(schedule.after(row.end), row.wait);
+    }
+    EXPECT_EQ(schedule.failures(), 0);
+    schedule.after({End::Failed});
+    schedule.after({End::RetryAfter, seconds(3)});
+    EXPECT_EQ(schedule.failures(), 2);
+    // An interval longer than the back-off's bound still waits the interval.
+    PollSchedule slow(seconds(3600));
+    EXPECT_EQ(slow.after({End::Failed}), seconds(3600));
+    EXPECT_EQ(slow.after({End::Failed}), seconds(3600));
 }
 
 } // namespace
