@@ -15,6 +15,7 @@ is used up. A step is an object:
     delay      seconds to wait before answering
     hang       true: accept, read the request, and never answer (until the lifetime ends)
     if_none_match  when the request's If-None-Match equals this, answer 304 instead
+    reset_in   with a rate limit's headers: X-RateLimit-Reset is this many seconds from now
 Each request's line in the log: {"t": seconds since start, "path": ..., "headers": {...},
 "step": N, "start": t, "end": t}. Two requests at once show as overlapping start/end.
 """
@@ -56,6 +57,8 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(step["delay"])
         status = step.get("status", 200)
         headers = dict(step.get("headers", {}))
+        if "reset_in" in step:
+            headers["X-RateLimit-Reset"] = str(int(time.time() + step["reset_in"]))
         inm = step.get("if_none_match")
         if inm is not None and self.headers.get("If-None-Match") == inm:
             status, body = 304, b""
