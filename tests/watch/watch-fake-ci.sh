@@ -128,7 +128,7 @@ check_log() {
 import json, sys
 log, token, *rules = sys.argv[1:]
 entries = [json.loads(line) for line in open(log)]
-gaps = dict(rule.split("=") for rule in rules)
+gaps = dict(rule.split("=", 1) for rule in rules)
 for i, entry in enumerate(entries):
     auth = entry["headers"].get("Authorization") or entry["headers"].get("PRIVATE-TOKEN")
     want = gaps.get("auth", "Bearer " + token)
