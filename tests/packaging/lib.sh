@@ -28,6 +28,7 @@ manifest() {
 644 $prefix/share/dbus-1/interfaces/io.github.korvanel.Korvanel1.xml
 644 $prefix/share/dbus-1/services/io.github.korvanel.Korvanel1.service
 644 $prefix/lib/systemd/user/korvanel.service
+644 $prefix/lib/systemd/user/korvanel-watch.service
 644 $completions/korvanel
 644 $prefix/share/doc/korvanel/README.md
 644 $prefix/share/doc/korvanel/CHANGELOG.md
