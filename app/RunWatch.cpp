@@ -138,10 +138,15 @@ int runWatch(const WatchCi &watch, const char *programPath)
     hooks.say = [](const std::string &line) { writeOnStdout(line + "\n"); };
     hooks.shoot = [&shots](std::vector<Shot> taken) { shots.add(std::move(taken)); };
     hooks.end = [](int status) { QCoreApplication::exit(status); };
+    if (StderrLines::keepsStatus())
+        hooks.status = [](const std::string &text, bool newStage) {
+            StderrLines::status(text, newStage);
+        };
     WatchLoop loop(std::get<CiTarget>(target), settings.rules,
                    std::chrono::seconds(pollIntervalS(settings)), std::move(hooks));
     loop.start();
     const int status = QCoreApplication::exec();
+    StderrLines::status({}, true);
     service.end();
     drainStdout([] { return false; });
     return status;

@@ -45,6 +45,8 @@ WatchLoop::WatchLoop(CiTarget target, WatchRules rules, std::chrono::seconds int
 {
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &WatchLoop::poll);
+    countdown_.setInterval(1000);
+    connect(&countdown_, &QTimer::timeout, this, [this] { showWait(false); });
 }
 
 void WatchLoop::start()
@@ -54,6 +56,9 @@ void WatchLoop::start()
 
 void WatchLoop::poll()
 {
+    countdown_.stop();
+    if (hooks_.status)
+        hooks_.status(pollingNowText(place_), true);
     const QByteArray etag = target_.source.kind == CiKind::GitHub ? etag_ : QByteArray();
     client_.get(runsRequest(target_, etag), [this](const CiReply &reply) { answered(reply); });
 }
@@ -111,7 +116,7 @@ void WatchLoop::failed(const PollEnd &end, const PollFault &fault)
 {
     wait_ = schedule_.after(end);
     hooks_.say(pollFailedText(place_, schedule_.failures(), fault, wait_.count()));
-    next_.start(std::chrono::duration_cast<std::chrono::milliseconds>(wait_));
+    wait(wait_);
 }
 
 void WatchLoop::took(const std::vector<CiRun> &runs)
@@ -183,7 +188,22 @@ void WatchLoop::aim(const PendingBlame &blame)
 
 void WatchLoop::scheduleNext()
 {
-    next_.start(std::chrono::duration_cast<std::chrono::milliseconds>(wait_));
+    wait(wait_);
+}
+
+void WatchLoop::wait(std::chrono::seconds wait)
+{
+    next_.start(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
+    countdown_.start();
+    showWait(true);
+}
+
+void WatchLoop::showWait(bool newStage)
+{
+    if (!hooks_.status)
+        return;
+    const auto left = std::chrono::ceil<seconds>(std::chrono::milliseconds(next_.remainingTime()));
+    hooks_.status(nextPollText(place_, std::max<long long>(0, left.count())), newStage);
 }
 
 } // namespace korvanel

@@ -25,6 +25,8 @@ class WatchLoop : public QObject {
         std::function<void(const std::string &line)> say; // a line of a change, for stdout
         std::function<void(std::vector<Shot> shots)> shoot;
         std::function<void(int status)> end; // the CI refused the watch: 18
+        // The status line, when the next poll is: a new wait is a new stage.
+        std::function<void(const std::string &text, bool newStage)> status;
     };
     WatchLoop(CiTarget target, WatchRules rules, std::chrono::seconds interval, Hooks hooks,
               QObject *parent = nullptr);
@@ -45,6 +47,8 @@ class WatchLoop : public QObject {
     void blameNext();
     void aim(const PendingBlame &blame);
     void scheduleNext();
+    void wait(std::chrono::seconds wait);
+    void showWait(bool newStage);
 
     CiTarget target_;
     WatchRules rules_;
@@ -55,6 +59,7 @@ class WatchLoop : public QObject {
     PollSchedule schedule_;
     ShotLedger ledger_;
     QTimer next_;
+    QTimer countdown_;
     QByteArray etag_;
     std::deque<PendingBlame> blames_;
     std::chrono::seconds wait_{0};

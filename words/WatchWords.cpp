@@ -134,6 +134,16 @@ std::string pollFailedText(const std::string &place, int failures, const PollFau
            " refused (" + why + "): next try in " + waitText(nextInSeconds);
 }
 
+std::string nextPollText(const std::string &place, long long seconds)
+{
+    return place + ": next poll in " + waitText(seconds);
+}
+
+std::string pollingNowText(const std::string &place)
+{
+    return place + ": polling";
+}
+
 std::string pollRecoveredText(const std::string &place)
 {
     return place + ": the CI answers again";

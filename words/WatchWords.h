@@ -44,6 +44,10 @@ std::string pollFailedText(const std::string &place, int failures, const PollFau
 std::string pollRecoveredText(const std::string &place);
 // The CI refused the watch for good (401, 403, 404): the line it ends with 18 on.
 std::string ciRefusedText(const std::string &place, int status);
+// The status line between polls: "github:acme/widgets main: next poll in 42 s"; while one
+// is under way: "github:acme/widgets main: polling".
+std::string nextPollText(const std::string &place, long long seconds);
+std::string pollingNowText(const std::string &place);
 // A wait as a line says it: "45 s", "4 min", "1 h 5 min".
 std::string waitText(long long seconds);
 

@@ -17,7 +17,8 @@ is used up. A step is an object:
     if_none_match  when the request's If-None-Match equals this, answer 304 instead
     reset_in   with a rate limit's headers: X-RateLimit-Reset is this many seconds from now
 Each request's line in the log: {"t": seconds since start, "path": ..., "headers": {...},
-"step": N, "start": t, "end": t}. Two requests at once show as overlapping start/end.
+"step": N, "start": t, "end": t, "monotonic": CLOCK_MONOTONIC at the start}. Two requests
+at once show as overlapping start/end.
 """
 import argparse
 import json
@@ -48,7 +49,7 @@ class Handler(BaseHTTPRequestHandler):
             step = server.steps[index]
         started = now()
         entry = {"t": started, "path": self.path, "headers": dict(self.headers.items()),
-                 "step": index, "start": started}
+                 "step": index, "start": started, "monotonic": time.monotonic()}
         if step.get("hang"):
             server.record(entry)
             time.sleep(server.lifetime)

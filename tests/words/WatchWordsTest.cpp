@@ -94,5 +94,49 @@ TEST(WatchWords, WhatTheCiChoseIsMadeSafe)
                     "evil\\x0a@example.org\\x1b]0;x\\x07: no shot");
 }
 
+TEST(WatchWords, PollsThatFailAndWaits)
+{
+    const std::string place = "github:a/b main";
+    using Kind = PollFault::Kind;
+    struct Row {
+        int failures;
+        PollFault fault;
+        long long next;
+        std::string line;
+    };
+    for (const Row &row : {
+             Row{3,
+                 {.kind = Kind::Status, .status = 503},
+                 240,
+                 "github:a/b main: 3 polls refused (HTTP 503): next try in 4 min"},
+             Row{1,
+                 {.kind = Kind::TimedOut, .seconds = 20},
+                 10,
+                 "github:a/b main: 1 poll refused (no whole answer within 20 s): next try in "
+                 "10 s"},
+             Row{2,
+                 {.kind = Kind::TooLarge, .bytes = 4 << 20},
+                 3700,
+                 "github:a/b main: 2 polls refused (an answer larger than 4 MiB, cut off): next "
+                 "try in 1 h 2 min"},
+             Row{1,
+                 {.kind = Kind::MovedAway, .where = "http://127.0.0.2/\x1b\n"},
+                 3600,
+                 "github:a/b main: 1 poll refused (the CI moved to http://127.0.0.2/\\x1b\\x0a, "
+                 "another origin, not followed): next try in 1 h"},
+             Row{1,
+                 {.kind = Kind::NoAnswer, .detail = "Connection refused"},
+                 60,
+                 "github:a/b main: 1 poll refused (no answer: Connection refused): next try in 1 "
+                 "min"},
+         }) {
+        EXPECT_EQ(pollFailedText(place, row.failures, row.fault, row.next), row.line);
+    }
+    EXPECT_EQ(nextPollText(place, 59), "github:a/b main: next poll in 59 s");
+    EXPECT_EQ(ciRefusedText(place, 401),
+              "github:a/b main: the CI refuses the watch (HTTP 401, not authorised: is the token "
+              "right, and still valid?)");
+}
+
 } // namespace
 } // namespace korvanel
