@@ -6,7 +6,8 @@ request with the next step of a script, logs every request, and stops by itself.
                [--lifetime SECONDS]
 
 The script is a JSON list of steps, taken in order; the last one is repeated once the list
-is used up. A step is an object:
+is used up. Where the steps have "at" (seconds since the start), the step in force is instead
+the last one whose time has come, whatever was asked before. A step is an object:
     status     the HTTP status (200)
     headers    more headers, {"ETag": "\"abc\""}
     body       a JSON value sent as the body, or
@@ -44,7 +45,10 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         server = self.server
         with server.lock:
-            index = min(server.taken, len(server.steps) - 1)
+            if "at" in server.steps[0]:
+                index = max(i for i, s in enumerate(server.steps) if s["at"] <= now())
+            else:
+                index = min(server.taken, len(server.steps) - 1)
             server.taken += 1
             step = server.steps[index]
         started = now()
