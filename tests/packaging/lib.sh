@@ -14,7 +14,7 @@ fail() {
 }
 
 # Every file korvanel installs, as "MODE PATH", for the install prefix $1; with "deb" as $2,
-# also the files only the package has.
+# the package's (Debian's changelog and copyright file in place of LICENSE).
 manifest() {
     local prefix=$1 completions=$COMPLETION_DIR
     [[ $completions == /* ]] || completions=$prefix/$completions
@@ -36,6 +36,8 @@ EOF
     if [ "${2:-}" = deb ]; then
         echo "644 $prefix/share/doc/korvanel/changelog.gz"
         echo "644 $prefix/share/doc/korvanel/copyright"
+    else
+        echo "644 $prefix/share/doc/korvanel/LICENSE"
     fi
 }
 
@@ -83,6 +85,12 @@ expect_runs() {
     rm -f "$err"
 }
 
+# manual_text PAGE: the gzip-compressed manual page PAGE as a reader sees it, with one long
+# line per paragraph and no overstriking, so texts can be searched whole.
+manual_text() {
+    zcat "$1" | groff -man -Tascii -P-c -rLL=400n 2>/dev/null | sed 's/.\x08//g'
+}
+
 # expect_documents ROOT PREFIX: the desktop entry, icon, manual page and changelog as
 # installed under ROOT are sound and fit the program.
 expect_documents() {
@@ -106,9 +114,8 @@ expect_documents() {
     gzip -t "$page" 2>/dev/null || fail "the manual page is not gzip-compressed"
     out=$(zcat "$page" | groff -man -Tascii -ww -z 2>&1)
     [ -z "$out" ] || fail "groff warns about the manual page: $out"
-    # One long line per paragraph and no overstriking, so texts can be searched whole.
     local text
-    text=$(zcat "$page" | groff -man -Tascii -P-c -rLL=400n 2>/dev/null | sed 's/.\x08//g')
+    text=$(manual_text "$page")
     local want code line
     for want in "korvanel $VERSION" "$UDEV_DIR/rules.d/70-korvanel.rules" "QT_QPA_PLATFORM"; do
         grep -qF -- "$want" <<<"$text" || fail "the manual page lacks '$want'"
