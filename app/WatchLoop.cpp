@@ -1,6 +1,7 @@
 #include "WatchLoop.h"
 
 #include "CiAnswers.h"
+#include "ExitStatus.h"
 #include "WatchWords.h"
 
 #include <QDateTime>
@@ -97,7 +98,7 @@ void WatchLoop::answered(const CiReply &reply)
     if (status == 401 || status == 403 || status == 404) {
         next_.stop();
         hooks_.say(ciRefusedText(place_, status));
-        hooks_.end(18);
+        hooks_.end(ExitCiRefused);
         return;
     }
     if (status == 304)

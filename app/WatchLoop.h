@@ -24,7 +24,7 @@ class WatchLoop : public QObject {
     struct Hooks {
         std::function<void(const std::string &line)> say; // a line of a change, for stdout
         std::function<void(std::vector<Shot> shots)> shoot;
-        std::function<void(int status)> end; // the CI refused the watch: 18
+        std::function<void(int status)> end; // the CI refused the watch: ExitCiRefused
         // The status line, when the next poll is: a new wait is a new stage.
         std::function<void(const std::string &text, bool newStage)> status;
     };
