@@ -10,7 +10,6 @@
 #include "Options.h"
 #include "QtMessages.h"
 #include "RunService.h"
-#include "RunWatch.h"
 #include "SafetyNetLines.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
@@ -96,7 +95,7 @@ struct Dispatch {
         return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only);
     }
 
-    int operator()(const WatchCi &watch) const { return runWatch(watch, programPath); }
+    int operator()(const WatchCi &watch) const { return window.watch(watch); }
 
     int operator()(const ArgumentError &) const
     {

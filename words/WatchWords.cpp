@@ -163,6 +163,11 @@ std::string shotNotTakenText(const std::string &target, const std::string &why, 
            (dropped ? "; dropped, the watch goes on" : "");
 }
 
+std::string watchOnlyText()
+{
+    return "korvanel-watch runs korvanel --watch only, which starts it";
+}
+
 std::string serviceStartFailedText(const std::string &program, const std::string &why)
 {
     return "--watch: nobody serves " + std::string("io.github.korvanel.Korvanel1") + " and " +

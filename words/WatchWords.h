@@ -54,6 +54,8 @@ std::string waitText(long long seconds);
 // The service could not take a shot: `why` is its reply's words or the bus's, `dropped`
 // whether the rest of the transition's shots go too (the launcher is not there).
 std::string shotNotTakenText(const std::string &target, const std::string &why, bool dropped);
+// korvanel-watch started with anything but --watch.
+std::string watchOnlyText();
 // Nobody serves korvanel's name and nothing can start it: the watch starts `korvanel
 // --service` itself, and says so when that fails.
 std::string serviceStartFailedText(const std::string &program, const std::string &why);

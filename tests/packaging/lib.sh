@@ -22,6 +22,7 @@ manifest() {
     cat <<EOF
 755 $prefix/bin/korvanel
 755 $prefix/libexec/korvanel/korvanel-window
+755 $prefix/libexec/korvanel/korvanel-watch
 644 $prefix/share/applications/korvanel.desktop
 644 $prefix/share/icons/hicolor/scalable/apps/korvanel.svg
 644 $prefix/share/man/man1/korvanel.1.gz

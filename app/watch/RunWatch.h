@@ -10,4 +10,8 @@ namespace korvanel {
 // or the CI refuses it (18). One line on standard output for each change.
 int runWatch(const WatchCi &watch, const char *programPath);
 
+// korvanel-watch's process, which korvanel starts for --watch: the safety nets of the ending
+// first (processMain), then the watch its arguments ask for.
+int watchMain(int argc, char **argv);
+
 } // namespace korvanel

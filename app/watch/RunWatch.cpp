@@ -1,6 +1,7 @@
 #include "RunWatch.h"
 
 #include "BusNames.h"
+#include "Dispatch.h"
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "Messages.h"
@@ -22,7 +23,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 namespace korvanel {
@@ -52,6 +56,23 @@ std::variant<CiTarget, SettingsError> readTarget(const WatchCi &watch, WatchSett
     return target;
 }
 
+// korvanel itself, for the service the watch starts: beside this program in the build tree,
+// else in the bin folder of the prefix it was installed in, else in the one it was built for.
+QString korvanelProgram()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path dir = self.parent_path();
+        for (const std::filesystem::path &path :
+             {dir / "korvanel",
+              (dir / ".." / KORVANEL_LIBEXEC_TO_BIN / "korvanel").lexically_normal()})
+            if (::access(path.c_str(), X_OK) == 0)
+                return QString::fromStdString(path.string());
+    }
+    return QStringLiteral(KORVANEL_BIN_DIR "/korvanel");
+}
+
 // Where nobody serves korvanel's name and the bus cannot start it (a build tree, no
 // activation file), the watch starts `korvanel --service` itself, ended when the watch ends.
 class OwnService {
@@ -70,7 +91,7 @@ class OwnService {
         if (device)
             args << QStringLiteral("--device") << QString::fromStdString(*device);
         process_ = std::make_unique<QProcess>();
-        process_->setProgram(QCoreApplication::applicationFilePath());
+        process_->setProgram(korvanelProgram());
         process_->setArguments(args);
         process_->setProcessChannelMode(QProcess::ForwardedChannels);
         process_->setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -150,6 +171,18 @@ int runWatch(const WatchCi &watch, const char *programPath)
     service.end();
     drainStdout([] { return false; });
     return status;
+}
+
+int watchMain(int argc, char **argv)
+{
+    return processMain([&] {
+        const Invocation invocation = parseInvocation(argc, argv);
+        if (const auto *watch = std::get_if<WatchCi>(&invocation))
+            return runWatch(*watch, argv[0]);
+        // korvanel starts this program for --watch alone.
+        sayOnStderr(programLine(watchOnlyText()));
+        return ExitArgumentError;
+    });
 }
 
 } // namespace korvanel
