@@ -293,7 +293,9 @@ hostile)
     start_ci ci 127.0.0.1 hostile
     start_service
     settings github:acme/widgets
-    start_watch
+    # Under AddressSanitizer freed memory waits in its quarantine: reused at once here, as
+    # the allocator of a plain build reuses it, so that RSS tells what the watch holds.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0 start_watch
     wait_for 20 said '"CI" passes (run 41)'
     rss() { awk '/^VmRSS/ { print $2 }' "/proc/$watch_pid/status"; }
     before=$(rss)
