@@ -195,8 +195,11 @@ void WatchLoop::scheduleNext()
 void WatchLoop::wait(std::chrono::seconds wait)
 {
     next_.start(std::chrono::duration_cast<std::chrono::milliseconds>(wait));
-    countdown_.start();
-    showWait(true);
+    // Nothing wakes between polls where there is no status line to keep.
+    if (hooks_.status) {
+        countdown_.start();
+        showWait(true);
+    }
 }
 
 void WatchLoop::showWait(bool newStage)

@@ -17,7 +17,8 @@ import sys
 import time
 
 FIRST_RED = 30  # s after the fake's start: the baseline has been taken
-PERIOD = 40     # a red every PERIOD s, green again half-way
+PERIOD = 43     # a red every PERIOD s, green again half-way: not a multiple of the interval,
+                # so that the reds fall at every point between two polls
 IDLE = 60       # s of green at the end, for the CPU
 
 
@@ -89,12 +90,24 @@ def measure(args):
     print("red to first command (s): median %.2f, worst %.2f, best %.2f over %d transitions"
           % (statistics.median(latencies), max(latencies), min(latencies), len(latencies)))
     print("each:", " ".join("%.2f" % t for t in latencies))
-    # The idle minute: every poll answered 304.
+    # The idle minute, every poll answered 304: the CPU over the whole of it, and between the
+    # polls alone (from 1 s after a poll to 1 s before the next).
     before, clock = cpu_seconds(args.watch), time.monotonic()
-    time.sleep(IDLE - 5)
+    between_used = between_spent = 0.0
+    deadline = clock + IDLE - 5
+    while time.monotonic() < deadline - 10:
+        polls = sum(1 for _ in open(args.ci_log))
+        while sum(1 for _ in open(args.ci_log)) == polls:
+            time.sleep(0.05)
+        time.sleep(1)
+        cpu, at = cpu_seconds(args.watch), time.monotonic()
+        time.sleep(7)
+        between_used += cpu_seconds(args.watch) - cpu
+        between_spent += time.monotonic() - at
     used, spent = cpu_seconds(args.watch) - before, time.monotonic() - clock
-    print("idle watch CPU: %.3f%% of a core over %.0f s (polls every 10 s included)"
-          % (100 * used / spent, spent))
+    print("idle watch CPU: %.3f%% of a core over %.0f s with its polls, %.3f%% between them "
+          "(%.0f s)" % (100 * used / spent, spent, 100 * between_used / between_spent,
+                        between_spent))
     watch, service = peak_kib(args.watch), peak_kib(args.service)
     print("peak RSS: watch %d KiB, idle service %d KiB, ratio %.3f"
           % (watch, service, watch / service))

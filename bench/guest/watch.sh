@@ -24,12 +24,12 @@ export DBUS_SESSION_BUS_ADDRESS
 start_moving_launcher bench 50 50 "$travel"
 wait_for_node 1941 8021 >/dev/null || exit 1
 
-# The timetable: green, then red every 40 s with green 20 s after each, then green for the
+# The timetable: green, then red every 43 s with green half-way, then green for the
 # idle minute; each answer has an ETag of its own, so a repeated poll is a 304.
 /usr/bin/python3 "$here/watch.py" timetable "$transitions" >"$work/timetable.json" ||
     fail "no timetable"
 /usr/bin/python3 "$here/../../tests/watch/fake-ci.py" --script "$work/timetable.json" \
-    --log "$work/ci.log" --port-file "$work/ci.port" --lifetime $((transitions * 40 + 200)) &
+    --log "$work/ci.log" --port-file "$work/ci.port" --lifetime $((transitions * 43 + 200)) &
 helper_pids+=($!)
 wait_until 20 "the fake CI" test -s "$work/ci.port"
 
