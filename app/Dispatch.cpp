@@ -33,7 +33,8 @@ bool needsNoLauncher(const ActionChain &chain)
 }
 
 // The launcher a chain drives: the one chosen by --device or the settings file, or for lack
-// of a choice the only one there is. A chain that only shows the table needs none.
+// of a choice the only one there is. A chain that only shows the table drives none: its travel
+// times are looked up apart (targetsTravel).
 std::variant<LauncherChoice, ActionSetupFailure>
 chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
               const MakeHidOs &makeHidOs)
@@ -46,6 +47,26 @@ chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, S
     const std::unique_ptr<hid::HidOs> os = makeHidOs();
     return chooseLauncher(choiceOf(chain.device, std::get<KnownPositionsFile>(read)),
                           listLaunchers(*os, hid::probeNode), lookAtNode);
+}
+
+// The table alone, with the travel times of the launcher an aim would drive.
+int showTargetsAlone(const ActionChain &chain, const KnownPositionsFile &settings,
+                     const MakeHidOs &makeHidOs)
+{
+    const std::unique_ptr<hid::HidOs> os = makeHidOs();
+    const auto travel = targetsTravel(settings.positions, choiceOf(chain.device, settings),
+                                      listLaunchers(*os, hid::probeNode), lookAtNode);
+    if (const auto *failure = std::get_if<ActionSetupFailure>(&travel)) {
+        sayOnStderr(failure->line);
+        return failure->status;
+    }
+    const std::string table = targetTable(settings.positions, std::get<0>(travel),
+                                          pathBytes(settings.file).toStdString());
+    if (const std::optional<int> writeError = writeAndClose(stdout, table)) {
+        sayOnStderr(writeErrorText(*writeError));
+        return ExitWriteFailed;
+    }
+    return ExitDone;
 }
 
 // The launcher the service keeps to, if it was given one. A port with no launcher on it is
@@ -120,15 +141,8 @@ struct Dispatch {
         }
         ActionSetup &actions = std::get<ActionSetup>(setup);
         actions.only = launcher.only;
-        if (onlyShowsTargets(actions.actions)) {
-            if (const std::optional<int> writeError =
-                    writeAndClose(stdout, targetTable(actions.positions,
-                                                      pathBytes(actions.file).toStdString()))) {
-                sayOnStderr(writeErrorText(*writeError));
-                return ExitWriteFailed;
-            }
-            return ExitDone;
-        }
+        if (onlyShowsTargets(actions.actions))
+            return showTargetsAlone(chain, std::get<KnownPositionsFile>(read), makeHidOs);
         // The korvanel that serves the session bus alone drives the launcher: the chain waits
         // its turn there rather than finding the launcher in use.
         if (window.handOver) {
