@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 
 #include "ArgumentCheck.h"
+#include "BusWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "HandOff.h"
@@ -11,6 +12,7 @@
 #include "QtMessages.h"
 #include "RunService.h"
 #include "SafetyNetLines.h"
+#include "SessionBus.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
 #include "StandardDescriptors.h"
@@ -108,6 +110,11 @@ struct Dispatch {
 
     int operator()(const ServeOnBus &serve) const
     {
+        // Without a named bus Qt would start one of its own, which nobody could call.
+        if (!sessionBusNamed(QProcessEnvironment::systemEnvironment())) {
+            sayOnStderr(noSessionBusNamedText());
+            return ExitBusTrouble;
+        }
         const auto choice = serviceLauncher(serve, makeHidOs);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
             sayOnStderr(failure->line);

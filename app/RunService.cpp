@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace korvanel {
 
@@ -71,6 +72,11 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
         sayOnStderr(*line);
         return ExitBusTrouble;
     }
+    // Someone at a terminal hears that it serves and how to end it; a unit's journal is spared.
+    if (::isatty(STDERR_FILENO) == 1)
+        sayOnStderr(servingText(!only                ? std::string()
+                                : only->port.empty() ? only->node.value_or(std::string())
+                                                     : only->port));
     // 0 when told to end, ExitBusTrouble when the bus went away; any other is kept too.
     const int loopStatus = QCoreApplication::exec();
     const bool stopped = host.release();

@@ -150,6 +150,32 @@ TEST(Process, TheServiceServesNothingWhileItsSettingsCannotBeRead)
     EXPECT_FALSE(named.stderrText.contains("nothing is served")) << named.stderrText.toStdString();
 }
 
+// Where no session bus is named, the service says where to run it, in its own words: a bus
+// the library would start for itself (through X11, with a display) would serve nobody.
+TEST(Process, TheServiceWithNoSessionBusSaysWhereToRunIt)
+{
+    QTemporaryDir runtime; // a runtime folder with no bus in it
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment noBus;
+    noBus.insert("DBUS_SESSION_BUS_ADDRESS", "");
+    noBus.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcessEnvironment withDisplay = noBus;
+    withDisplay.insert("DISPLAY", ":97");
+    for (const auto &[args, env] :
+         {std::pair{QStringList{"--service"}, noBus},
+          std::pair{QStringList{"--device", "usb-1-2", "--service"}, noBus},
+          std::pair{QStringList{"--service"}, withDisplay}}) {
+        const Outcome run = RunKorvanel(args, 20000, {}, env);
+        const std::string what = args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, korvanel::ExitBusTrouble) << what;
+        EXPECT_EQ(run.stderrText.toStdString(),
+                  "korvanel: no session bus: run it in a desktop session, under "
+                  "dbus-run-session, or with DBUS_SESSION_BUS_ADDRESS set\n")
+            << what;
+        EXPECT_EQ(run.stdoutText, "") << what;
+    }
+}
+
 TEST(Process, ShortScriptedRunsEndByThemselvesWithExitZero)
 {
     // Start-up and shut-down add about 0.1 s on this machine under load; the bound leaves
