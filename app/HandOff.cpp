@@ -358,6 +358,7 @@ std::optional<int> handOffChain(const ActionSetup &setup, const char *programPat
             return std::nullopt;
         if (status != ExitDone || handOff.endedBySignal())
             break;
+        // The korvanel there kept the times as the part came to its end: said now.
         if (part.calibrates) {
             if (const std::optional<int> failed = showTravelKept(setup)) {
                 status = *failed;
