@@ -38,7 +38,8 @@ std::optional<int> showTargets(const ActionSetup &setup)
     const std::optional<KnownPositions> positions = positionsNow(setup);
     if (!positions)
         return ExitArgumentError;
-    writeOnStdout(targetTable(*positions, {{setup.port, travelNow(setup, *positions)}},
+    writeOnStdout(targetTable(*positions,
+                              {travelLineOf(*positions, setup.port, setup.onlyLauncher)},
                               pathBytes(setup.file).toStdString()));
     return std::nullopt;
 }

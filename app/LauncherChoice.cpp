@@ -46,14 +46,12 @@ targetsTravel(const KnownPositions &positions, const std::optional<ChoiceGiven> 
     if (const auto *chosen = std::get_if<LauncherChoice>(&choice)) {
         const LauncherPick &pick = chosen->pick;
         if (given || launchers.size() == 1 || !pick.port.empty())
-            return std::vector<TravelLine>{
-                {pick.port, travelFor(positions, pick.port, pick.onlyLauncher)}};
+            return std::vector<TravelLine>{travelLineOf(positions, pick.port, pick.onlyLauncher)};
     } else if (given) {
         const ActionSetupFailure &failure = std::get<ActionSetupFailure>(choice);
         if (failure.status != ExitNoLauncher)
             return failure;
-        const std::string port = chosenName(given->which);
-        return std::vector<TravelLine>{{port, travelFor(positions, port, false)}};
+        return std::vector<TravelLine>{travelLineOf(positions, chosenName(given->which), false)};
     }
     std::vector<TravelLine> lines;
     for (const PortTravel &own : positions.portTravel)

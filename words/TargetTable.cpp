@@ -58,6 +58,14 @@ std::string unitText(Unit unit)
     return unit == Unit::Degrees ? "degrees" : "ms";
 }
 
+TravelLine travelLineOf(const KnownPositions &positions, const std::string &port, bool onlyLauncher)
+{
+    const std::optional<TravelTimes> travel = travelFor(positions, port, onlyLauncher);
+    const bool own = std::any_of(positions.portTravel.begin(), positions.portTravel.end(),
+                                 [&port](const PortTravel &times) { return times.port == port; });
+    return {own || !travel ? port : std::string(), travel};
+}
+
 std::string targetTable(const KnownPositions &positions, const std::vector<TravelLine> &travel,
                         std::string_view settingsFile)
 {

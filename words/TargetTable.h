@@ -25,6 +25,11 @@ struct TravelLine {
     bool operator==(const TravelLine &) const = default;
 };
 
+// The Travel line of the launcher at `port` (travelFor): named by its port when the times are
+// its own, or when it has none; the plain [travel] stands without a port.
+TravelLine travelLineOf(const KnownPositions &positions, const std::string &port,
+                        bool onlyLauncher);
+
 // What korvanel --targets prints: where the settings are, the calibration (`travel`, a line
 // each, the port first where there is one), the span and the shot, then the targets in the
 // file's order as a table, names and degrees left-aligned in columns. Every line ends with a

@@ -145,7 +145,9 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
         // never holds up the launcher; a calibration earlier in the chain shows its times.
         wPindle.onShowTargets = [&setup, &wPindle] {
             const std::optional<TravelTimes> measured = wPindle.measuredTravel();
-            const TravelLine travel{setup.port, measured ? measured : setup.positions.travel};
+            const TravelLine travel =
+                measured ? TravelLine{setup.port, measured}
+                         : travelLineOf(setup.positions, setup.port, setup.onlyLauncher);
             // The status line makes room for the table, which may go to the same terminal.
             StderrLines::status({}, false);
             writeOnStdout(

@@ -308,7 +308,8 @@ TEST(TargetsTravel, AreThoseOfTheLauncherAnAimWouldDrive)
                  {{"usb-1-2", {}}}},
              Row{"given, neither port nor node", both, TwoLaunchers, "../x", {}, ExitArgumentError},
              Row{"one plugged in, its own", both, one, {}, {{"usb-1-2", own2}}},
-             Row{"one plugged in, plain only", plainOnly, one, {}, {{"usb-1-2", plain}}},
+             // The plain [travel] is no launcher's own: it stands without a port.
+             Row{"one plugged in, plain only", plainOnly, one, {}, {{"", plain}}},
              // Once any launcher has its own, the plain [travel] is no longer read.
              Row{"one plugged in, another's only", otherOnly, one, {}, {{"usb-1-2", {}}}},
              // A launcher that reports no port is still the one an aim drives.
