@@ -25,6 +25,16 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
              Row{Kind::BadCommand, "",
                  "Only the following commands are accepted: left right up down fire slow"},
              Row{Kind::NotAnAction, "3000", "'3000': not an action; " + actions},
+             Row{Kind::NotAnAction, "--hme",
+                 "'--hme': not an action; did you mean --home? (" + actions + ")"},
+             Row{Kind::UnknownOption, "--verison",
+                 "unknown option \"--verison\"; did you mean --version? (korvanel --help lists "
+                 "them)"},
+             Row{Kind::UnknownOption, "--\x1b]0;PWN\a",
+                 "unknown option \"--\\x1b]0;PWN\\x07\" (korvanel --help lists them)"},
+             Row{Kind::DebugMisplaced, "", "--debug goes first, before the actions or --service"},
+             Row{Kind::DebugMisplaced, "--list",
+                 "--debug goes first, before the actions or --service, not before '--list'"},
              // The user's text is made safe to print before it joins ours.
              Row{Kind::NotAnAction, "\x1b]0;PWN\a\nok",
                  "'\\x1b]0;PWN\\x07\\x0aok': not an action; " + actions},
