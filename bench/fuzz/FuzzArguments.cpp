@@ -93,10 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string &piece : pieces) {
         argv.push_back(piece.c_str());
         // The one empty argument kept is the launcher right after a leading --device, or after
-        // --device right after a leading --service.
+        // --device right after a leading --service, either after a leading --debug or not.
+        const std::size_t at = !kept.empty() && kept.front() == "--debug" ? 1 : 0;
         const bool afterDevice =
-            (kept.size() == 1 && kept.front() == "--device") ||
-            (kept.size() == 2 && kept.front() == "--service" && kept.back() == "--device");
+            (kept.size() == at + 1 && kept[at] == "--device") ||
+            (kept.size() == at + 2 && kept[at] == "--service" && kept.back() == "--device");
         if (!piece.empty() || afterDevice)
             kept.push_back(piece);
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ struct Outcome {
 
 // `stdoutFile`, when given, takes standard output; `extra` is set in its environment.
 Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QString &stdoutFile = {},
-                    const QProcessEnvironment &extra = {})
+                    const QProcessEnvironment &extra = {}, const QString &program = KORVANEL_BINARY)
 {
     QProcess p;
     if (!stdoutFile.isEmpty())
@@ -35,7 +36,7 @@ Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QStrin
     p.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    p.start(KORVANEL_BINARY, args);
+    p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(timeoutMs)) << "korvanel did not end in time";
     Outcome run;
     run.elapsedMs = clock.elapsed();
@@ -172,6 +173,45 @@ TEST(Process, TheServiceServesNothingWhileItsSettingsCannotBeRead)
     const Outcome named = RunKorvanel({"--device", "usb-1-2", "--service"}, 20000, {}, env);
     EXPECT_EQ(named.exitCode, korvanel::ExitBusTrouble);
     EXPECT_FALSE(named.stderrText.contains("nothing is served")) << named.stderrText.toStdString();
+}
+
+// --debug puts korvanel's own log categories on standard error for the run it stands before
+// (here a shot at a launcher in memory); without it they stay off, and QT_LOGGING_RULES still
+// has the last word.
+TEST(Process, DebugPrintsTheLogCategoriesOfTheRun)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcessEnvironment env;
+    env.insert("XDG_CONFIG_HOME", config.path());
+    // Nobody on the bus to hand the chain to: it runs here.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config.path() + "/no-bus");
+    const auto logLines = [](const Outcome &run, const QString &category) {
+        return run.stderrText.split('\n').filter(QRegularExpression("^" + category + ": "));
+    };
+
+    const Outcome debugged =
+        RunKorvanel({"--debug", "--fire"}, 20000, {}, env, KORVANEL_FAKE_LAUNCHER);
+    EXPECT_EQ(debugged.exitCode, 0) << debugged.stderrText.toStdString();
+    const QStringList sent = logLines(debugged, "korvanel\\.link").filter(" sent ");
+    EXPECT_EQ(sent.size(), 2) << debugged.stderrText.toStdString();
+    if (sent.size() == 2) {
+        EXPECT_TRUE(sent.front().endsWith(": 10")) << sent.front().toStdString();
+        EXPECT_TRUE(sent.back().endsWith(": 00")) << sent.back().toStdString();
+    }
+    EXPECT_FALSE(logLines(debugged, "korvanel\\.actions").isEmpty())
+        << debugged.stderrText.toStdString();
+
+    const Outcome plain = RunKorvanel({"--fire"}, 20000, {}, env, KORVANEL_FAKE_LAUNCHER);
+    EXPECT_EQ(plain.exitCode, 0) << plain.stderrText.toStdString();
+    EXPECT_EQ(logLines(plain, "korvanel\\.[a-z]+"), QStringList())
+        << plain.stderrText.toStdString();
+
+    env.insert("QT_LOGGING_RULES", "korvanel.link.debug=false");
+    const Outcome ruled =
+        RunKorvanel({"--debug", "--fire"}, 20000, {}, env, KORVANEL_FAKE_LAUNCHER);
+    EXPECT_EQ(logLines(ruled, "korvanel\\.link"), QStringList()) << ruled.stderrText.toStdString();
+    EXPECT_FALSE(logLines(ruled, "korvanel\\.actions").isEmpty()) << ruled.stderrText.toStdString();
 }
 
 TEST(Process, ShortScriptedRunsEndByThemselvesWithExitZero)
