@@ -88,7 +88,9 @@ struct ArgumentError {
 inline constexpr std::string_view DeviceOption = "--device";
 // Serves the session bus; `--device WHICH` may stand before it or after it.
 inline constexpr std::string_view ServiceOption = "--service";
-// Switches korvanel's own log categories on; first, before the actions or --service.
+// Switches korvanel's own log categories on; first, before the actions or --service. What
+// stands after it is read as a command line of its own, and taken when what it asks for has
+// a `debug` member: a new run that can be logged needs only that member.
 inline constexpr std::string_view DebugOption = "--debug";
 
 // Every option a first argument may be, in the order --help gives them, the actions
