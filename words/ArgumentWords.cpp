@@ -109,13 +109,19 @@ std::string argumentErrorText(const ArgumentError &error)
                std::to_string(MaxShots);
     case Kind::DeviceMissing:
         return "--device needs a launcher's port or node, as korvanel --list shows them";
-    case Kind::DeviceMisplaced:
-        return "--device WHICH goes before the actions or --service" +
-               (error.given.empty() ? std::string() : ", not before " + given);
+    case Kind::DeviceMisplaced: {
+        if (error.given.empty())
+            return "--device WHICH goes before the actions or --service";
+        std::vector<std::string_view> meant = actionSpellings();
+        meant.push_back(ServiceOption);
+        return "--device WHICH goes before the actions or --service, not before " + given +
+               didYouMeanText(error.given, meant);
+    }
     case Kind::DeviceTwice:
         return "--device is given twice: --service serves one launcher";
     case Kind::AfterService:
-        return "--service takes nothing after it but --device WHICH, not " + given;
+        return "--service takes nothing after it but --device WHICH, not " + given +
+               didYouMeanText(error.given, {DeviceOption});
     case Kind::DebugMisplaced:
         return "--debug goes first, before the actions or --service" +
                (error.given.empty() ? std::string() : ", not before " + given);

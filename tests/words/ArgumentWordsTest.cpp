@@ -49,6 +49,15 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
                  "--fire '99999999999': the number of shots is a whole number from 1 to 99"},
              Row{Kind::DeviceMisplaced, "--list",
                  "--device WHICH goes before the actions or --service, not before '--list'"},
+             Row{Kind::DeviceMisplaced, "--hme",
+                 "--device WHICH goes before the actions or --service, not before '--hme'; did "
+                 "you mean --home?"},
+             Row{Kind::DeviceMisplaced, "--servce",
+                 "--device WHICH goes before the actions or --service, not before '--servce'; "
+                 "did you mean --service?"},
+             Row{Kind::AfterService, "--devcie",
+                 "--service takes nothing after it but --device WHICH, not '--devcie'; did you "
+                 "mean --device?"},
              Row{Kind::DeviceTwice, "", "--device is given twice: --service serves one launcher"},
              Row{Kind::AfterService, "--home",
                  "--service takes nothing after it but --device WHICH, not '--home'"},
