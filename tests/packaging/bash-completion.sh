@@ -111,6 +111,9 @@ korvanel 10|
 korvanel --help |
 korvanel --list u|
 korvanel --list --aim |
+korvanel --list |--json
+korvanel --list --j|--json
+korvanel --list --json |
 korvanel --aim |$all_targets
 korvanel --aim a|alice
 korvanel --aim B|Bob-2
