@@ -2,8 +2,7 @@
 
 #include "BusNames.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QFileInfo>
 
 namespace korvanel {
@@ -16,19 +15,39 @@ bool sessionBusNamed(const QProcessEnvironment &environment)
     return !runtime.isEmpty() && QFileInfo::exists(runtime + "/bus");
 }
 
+namespace {
+
+// The bus daemon answers at once; a daemon that does not is not waited for as long as the bus
+// library would wait.
+constexpr int DaemonCallMs = 5000;
+
+// One question to the bus daemon about `name`; its one answer, or nothing.
+std::optional<QVariant> askDaemon(QDBusConnection &bus, const char *method, const QString &name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
+    call << name;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, DaemonCallMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return std::nullopt;
+    return reply.arguments().front();
+}
+
+} // namespace
+
 std::optional<NameOwner> korvanelNameOwner(QDBusConnection &bus)
 {
-    QDBusConnectionInterface *daemon = bus.interface();
-    if (!daemon)
+    const auto unique = askDaemon(bus, "GetNameOwner", QString::fromLatin1(BusName));
+    if (!unique || unique->metaType() != QMetaType::fromType<QString>())
         return std::nullopt;
-    const QDBusReply<QString> unique = daemon->serviceOwner(BusName);
-    if (!unique.isValid())
+    const QString owner = unique->toString();
+    const auto pid = askDaemon(bus, "GetConnectionUnixProcessID", owner);
+    const auto uid = askDaemon(bus, "GetConnectionUnixUser", owner);
+    if (!pid || !uid || pid->metaType() != QMetaType::fromType<uint>() ||
+        uid->metaType() != QMetaType::fromType<uint>())
         return std::nullopt;
-    const QDBusReply<uint> pid = daemon->servicePid(unique.value());
-    const QDBusReply<uint> uid = daemon->serviceUid(unique.value());
-    if (!pid.isValid() || !uid.isValid())
-        return std::nullopt;
-    return NameOwner{unique.value(), pid.value(), uid.value()};
+    return NameOwner{owner, pid->toUInt(), uid->toUInt()};
 }
 
 } // namespace korvanel

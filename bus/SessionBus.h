@@ -19,6 +19,8 @@ struct NameOwner {
     QString unique;
     unsigned pid = 0;
     unsigned uid = 0;
+
+    bool operator==(const NameOwner &) const = default;
 };
 
 // The owner of korvanel's name on `bus`; nothing when nobody owns it or the bus does not say
