@@ -47,7 +47,7 @@ std::string helpText()
            "       korvanel [--device WHICH] ACTION...\n"
            "                                        carry out the ACTIONs in order, then exit\n"
            "       korvanel --list [--json]         the launchers present, and whether korvanel\n"
-           "                                        can drive them; --json: as JSON for programs\n"
+           "                                        can drive them (--json: as JSON)\n"
            "       korvanel [--device WHICH] --service\n"
            "                                        serve other programs on the session bus,\n"
            "                                        with no window\n"
