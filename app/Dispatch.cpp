@@ -18,6 +18,7 @@
 #include "StderrLines.h"
 #include "TargetTable.h"
 
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 
 #include <algorithm>
@@ -25,6 +26,9 @@
 namespace korvanel {
 
 namespace {
+
+// What --debug switches on: every log category of korvanel's own at every level.
+constexpr const char *DebugLoggingRules = "korvanel.*=true";
 
 bool needsNoLauncher(const ActionChain &chain)
 {
@@ -101,9 +105,15 @@ struct Dispatch {
         return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only);
     }
 
+    // Only the timed form's faults may show a box: any other fault ends here, display or not.
     int operator()(const ArgumentError &) const
     {
-        return window.argumentError(*CheckArguments(invocation));
+        const ArgumentRefusal refusal = *CheckArguments(invocation);
+        if (refusal.boxText)
+            return window.argumentError(refusal);
+        for (const std::string &line : refusal.lines)
+            sayOnStderr(line);
+        return ExitArgumentError;
     }
 
     int operator()(const ActionChain &chain) const
@@ -154,13 +164,16 @@ int dispatchProgram(int argc, char **argv, const MakeHidOs &makeHidOs, const Win
 {
     const std::vector<std::string> args = programArguments(argc, argv);
     const Invocation invocation = parseInvocation(args);
+    // Rules QT_LOGGING_RULES gives still win over these.
+    if (debugAsked(invocation))
+        QLoggingCategory::setFilterRules(QString::fromLatin1(DebugLoggingRules));
     return std::visit(Dispatch{args, invocation, argv[0], makeHidOs, window}, invocation);
 }
 
 bool alwaysNeedsWindow(const Invocation &invocation)
 {
-    return std::holds_alternative<ArgumentError>(invocation) ||
-           std::holds_alternative<ScriptedRun>(invocation) ||
+    const auto *error = std::get_if<ArgumentError>(&invocation);
+    return (error && error->ofTimedForm()) || std::holds_alternative<ScriptedRun>(invocation) ||
            std::holds_alternative<InteractiveRun>(invocation);
 }
 
