@@ -11,6 +11,7 @@
 #include "QtMessages.h"
 #include "RunService.h"
 #include "SafetyNetLines.h"
+#include "ServingKorvanel.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
 #include "StandardDescriptors.h"
@@ -37,7 +38,8 @@ bool needsNoLauncher(const ActionChain &chain)
 }
 
 // The launcher a chain drives: the one chosen by --device or the settings file, or for lack
-// of a choice the only one there is. A chain that only shows the table needs none.
+// of a choice the only one there is, or the one the korvanel on the session bus serves. A chain
+// that only shows the table needs none.
 std::variant<LauncherChoice, ActionSetupFailure>
 chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
               const MakeHidOs &makeHidOs)
@@ -48,8 +50,12 @@ chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, S
     if (std::holds_alternative<SettingsError>(read))
         return LauncherChoice{};
     const std::unique_ptr<hid::HidOs> os = makeHidOs();
-    return chooseLauncher(choiceOf(chain.device, std::get<KnownPositionsFile>(read)),
-                          listLaunchers(*os, hid::probeNode), lookAtNode);
+    const std::optional<ChoiceGiven> given =
+        choiceOf(chain.device, std::get<KnownPositionsFile>(read));
+    // With no choice, the launcher the korvanel on the bus serves is the one: asked only then.
+    const ServerLook server = [] { return servingKorvanel(); };
+    return chooseLauncher(given, listLaunchers(*os, hid::probeNode, given ? ServerLook{} : server),
+                          lookAtNode);
 }
 
 // The launcher the service keeps to, if it was given one. A port with no launcher on it is

@@ -10,15 +10,16 @@ namespace korvanel {
 
 namespace {
 
-// The options, each looked at only as the first argument.
-std::optional<Invocation> optionInvocation(std::string_view first)
+// The options, each looked at only as the first argument; --list's --json right after it.
+std::optional<Invocation> optionInvocation(const std::vector<std::string> &args)
 {
+    const std::string_view first = args.front();
     if (first == "--help" || first == "-h")
         return ShowHelp{};
     if (first == "--version" || first == "-V")
         return ShowVersion{};
     if (first == "--list")
-        return ListLaunchers{};
+        return ListLaunchers{args.size() > 1 && args[1] == JsonOption};
     return std::nullopt;
 }
 
@@ -171,7 +172,7 @@ Invocation parseInvocation(const std::vector<std::string> &args)
         return deviceInvocation(args);
     if (args.front() == ServiceOption)
         return serviceInvocation(std::nullopt, args, 1);
-    if (std::optional<Invocation> option = optionInvocation(args.front()))
+    if (std::optional<Invocation> option = optionInvocation(args))
         return *std::move(option);
     if (isActionOption(args.front()))
         return parseActionChain(args);

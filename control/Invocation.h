@@ -26,8 +26,11 @@ struct ShowVersion {
     bool operator==(const ShowVersion &) const = default;
 };
 
-// --list: the launchers present, and whether they can be driven.
+// --list: the launchers present, and whether they can be driven; `--list --json` as one JSON
+// array for programs.
 struct ListLaunchers {
+    bool json = false;
+
     bool operator==(const ListLaunchers &) const = default;
 };
 
@@ -86,6 +89,8 @@ struct ArgumentError {
 
 // Names the launcher the actions or --service drive.
 inline constexpr std::string_view DeviceOption = "--device";
+// After --list: the list as JSON.
+inline constexpr std::string_view JsonOption = "--json";
 // Serves the session bus; `--device WHICH` may stand before it or after it.
 inline constexpr std::string_view ServiceOption = "--service";
 // Switches korvanel's own log categories on; first, before the actions or --service. What
@@ -113,7 +118,8 @@ std::vector<std::string> programArguments(int argc, const char *const *argv);
 std::vector<std::string> programArguments(const std::vector<std::string> &given);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
-// follows it, but for --service, which takes `--device WHICH` after it and nothing else;
+// follows it, but for --list, which takes --json right after it, and --service, which takes
+// `--device WHICH` after it and nothing else;
 // `--device WHICH` may stand before the actions or --service, which then count from the third
 // argument, and --debug before all of that. A first argument that is an action (--home,
 // --calibrate, --aim, --fire, --targets, spelled exactly so) starts a chain of actions that

@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if (first == "--version" || first == "-V") {
             expected = ShowVersion{};
         } else if (first == "--list") {
-            expected = ListLaunchers{};
+            expected = ListLaunchers{kept.size() > 1 && kept[1] == "--json"};
         } else if (first == "--service") {
             expected = ServeOnBus{};
         } else if (const std::optional<std::int32_t> duration = parseInteger(first)) {

@@ -40,7 +40,10 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const InteractiveRun &) const { return "interactive"; }
         std::string operator()(const ShowHelp &) const { return "help"; }
         std::string operator()(const ShowVersion &) const { return "version"; }
-        std::string operator()(const ListLaunchers &) const { return "list"; }
+        std::string operator()(const ListLaunchers &list) const
+        {
+            return list.json ? "list as JSON" : "list";
+        }
         std::string operator()(const ServeOnBus &serve) const
         {
             return std::string(serve.debug ? "logged " : "") + "service" +
@@ -143,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"--list"}, ListLaunchers{}}, Case{{"--service"}, ServeOnBus{}},
                     // Only the first argument is looked at, and only after empty ones are gone.
                     Case{{"--list", "jump"}, ListLaunchers{}},
+                    // --json only right after --list, spelled exactly so.
+                    Case{{"--list", "--json"}, ListLaunchers{true}},
+                    Case{{"", "--list", "", "--json", "x"}, ListLaunchers{true}},
+                    Case{{"--list", "x", "--json"}, ListLaunchers{}},
+                    Case{{"--list", "--JSON"}, ListLaunchers{}},
+                    Case{{"--json"}, unknownOption("--json")},
                     Case{{"", "--help", "3s"}, ShowHelp{}},
                     Case{{"2000", "--help"}, badCommand("--help")}));
 

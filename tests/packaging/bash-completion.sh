@@ -126,6 +126,9 @@ korvanel --debug --list |
 korvanel --help |
 korvanel --list u|
 korvanel --list --aim |
+korvanel --list |--json
+korvanel --list --j|--json
+korvanel --list --json |
 korvanel --aim |$all_targets
 korvanel --aim a|alice
 korvanel --aim B|Bob-2
