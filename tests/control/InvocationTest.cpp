@@ -57,8 +57,10 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ScriptedRun &run) const
         {
             std::string text = "scripted " + std::to_string(run.duration.count()) + " ms:";
-            for (const Selector selector : run.controls)
-                text += " " + std::to_string(static_cast<int>(selector));
+            for (const Selector selector : run.controls) {
+                text += ' ';
+                text += std::to_string(static_cast<int>(selector));
+            }
             return text;
         }
         std::string operator()(const ActionChain &chain) const
