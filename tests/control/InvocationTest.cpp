@@ -66,8 +66,10 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ActionChain &chain) const
         {
             std::string text = chain.debug ? "logged chain:" : "chain:";
-            for (const Action &action : chain.actions)
-                text += " " + std::visit(*this, action);
+            for (const Action &action : chain.actions) {
+                text += ' ';
+                text += std::visit(*this, action);
+            }
             return text;
         }
         std::string operator()(const Home &) const { return "home"; }
