@@ -23,7 +23,8 @@ std::vector<ChoosableLauncher> choosable(const std::vector<ListedLauncher> &all)
     for (const ListedLauncher &listed : all) {
         // A device with the launcher's IDs and another's reports is never counted or chosen.
         if (isLauncher(listed.state))
-            launchers.push_back({listed.state.node, listed.port, canBeDriven(listed)});
+            launchers.push_back({listed.state.node, listed.port, canBeDriven(listed),
+                                 listed.state.drivability == Drivability::Served});
     }
     return launchers;
 }
