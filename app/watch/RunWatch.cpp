@@ -79,7 +79,7 @@ class OwnService {
   public:
     ~OwnService() { end(); }
 
-    void startIfNeeded(QDBusConnection &bus, const std::optional<std::string> &device)
+    void startIfNeeded(QDBusConnection &bus, const std::optional<std::string> &device, bool debug)
     {
         QDBusConnectionInterface *daemon = bus.interface();
         if (!daemon || daemon->isServiceRegistered(QString::fromLatin1(BusName)).value())
@@ -87,7 +87,11 @@ class OwnService {
         const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
         if (activatable.isValid() && activatable.value().contains(QString::fromLatin1(BusName)))
             return;
-        QStringList args{QStringLiteral("--service")};
+        // --debug goes on to it: the watch itself drives nothing to log.
+        QStringList args;
+        if (debug)
+            args << QString::fromLatin1(DebugOption.data(), DebugOption.size());
+        args << QStringLiteral("--service");
         if (device)
             args << QStringLiteral("--device") << QString::fromStdString(*device);
         process_ = std::make_unique<QProcess>();
@@ -152,7 +156,7 @@ int runWatch(const WatchCi &watch, const char *programPath)
     QDBusConnection bus = QDBusConnection::sessionBus();
     OwnService service;
     if (sessionBusNamed(QProcessEnvironment::systemEnvironment()) && bus.isConnected())
-        service.startIfNeeded(bus, watch.device);
+        service.startIfNeeded(bus, watch.device, watch.debug);
 
     WatchShots shots(bus, [](const std::string &line) { sayOnStderr(programLine(line)); });
     WatchLoop::Hooks hooks;

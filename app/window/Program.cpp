@@ -31,14 +31,16 @@ WindowRuns inProcess(char **argv, const MakeHidOs &makeHidOs)
     WindowRuns runs;
     // The watch is korvanel-watch's, here as from korvanel.
     runs.watch = [argv](const WatchCi &) { return startWatch(argv); };
-    runs.argumentError = [programPath](const std::string &line) {
-        sayOnStderr(line);
-        return onPlatform(RunKind::ArgumentError, programPath, [&line](const Platform &platform) {
-            // A box nobody can see would wait for ever.
-            if (platform.onScreen())
-                showArgumentError(QString::fromStdString(line));
-            return ExitArgumentError;
-        });
+    runs.argumentError = [programPath](const ArgumentRefusal &refusal) {
+        for (const std::string &line : refusal.lines)
+            sayOnStderr(line);
+        return onPlatform(
+            RunKind::ArgumentError, programPath, [&refusal](const Platform &platform) {
+                // A box nobody can see would wait for ever.
+                if (platform.onScreen())
+                    showArgumentError(QString::fromStdString(refusal.boxText.value_or("")));
+                return ExitArgumentError;
+            });
     };
     // Like a scripted run, a chain shows the window where it can.
     runs.chain = [programPath, &makeHidOs](const ActionSetup &actions) {
