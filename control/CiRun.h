@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvanel {
 
@@ -39,6 +40,8 @@ struct CiRun {
     RunColour colour = RunColour::Unfinished;
     std::string headSha;
     Author author; // of the head commit: the one blamed by blame=head
+    // Jenkins: the build's culprits (their ids as logins), whom blame=all blames.
+    std::vector<Author> culprits;
 };
 
 // Whether `author` is a bot: a login ending in "[bot]", GitHub's "web-flow", or a bot's email

@@ -154,12 +154,16 @@ std::optional<CiRun> jenkinsRun(const QJsonObject &object)
     if (!culprits.isUndefined() && !culprits.isArray())
         return std::nullopt;
     const QJsonArray list = culprits.toArray();
-    if (!list.isEmpty()) {
-        const auto id = textOf(list.first().toObject().value(QLatin1String("id")));
-        if (!list.first().isObject() || !id)
+    if (static_cast<std::size_t>(list.size()) > MaxCommitsInAnswer)
+        return std::nullopt;
+    for (const QJsonValue &culprit : list) {
+        const auto id = textOf(culprit.toObject().value(QLatin1String("id")));
+        if (!culprit.isObject() || !id)
             return std::nullopt;
-        run.author.login = *id;
+        run.culprits.push_back({{}, *id});
     }
+    if (!run.culprits.empty())
+        run.author.login = run.culprits.front().login;
     return run;
 }
 

@@ -29,12 +29,15 @@ std::string peopleText(const std::vector<Author> &people)
     return text;
 }
 
+// " (commit 1a2b3c4 by alice@example.org)", either part left out where the CI named none.
 std::string commitText(const CiRun &run, const Aiming &aiming)
 {
-    std::string text = "commit " + printable(std::string_view(run.headSha).substr(0, 7));
+    std::string text;
+    if (!run.headSha.empty())
+        text = "commit " + printable(std::string_view(run.headSha).substr(0, 7));
     if (!aiming.blamed.empty())
-        text += " by " + peopleText(aiming.blamed);
-    return text;
+        text += (text.empty() ? "by " : " by ") + peopleText(aiming.blamed);
+    return text.empty() ? text : " (" + text + ")";
 }
 
 std::string aimText(const Aiming &aiming)
@@ -88,8 +91,7 @@ std::string watchChangeText(const std::string &place, const WatchChange &change,
     }
     const Aiming none;
     const Aiming &aimed = aiming ? *aiming : none;
-    const std::string failed =
-        line + " run " + number + " failed (" + commitText(change.run, aimed) + ")";
+    const std::string failed = line + " run " + number + " failed" + commitText(change.run, aimed);
     if (change.fixedSince)
         return failed + ": passed again since, no shot";
     return failed + ": " + aimText(aimed);

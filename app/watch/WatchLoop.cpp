@@ -131,7 +131,10 @@ void WatchLoop::took(const std::vector<CiRun> &runs)
             hooks_.say(watchChangeText(place_, change, nullptr));
             continue;
         }
-        blames_.push_back({change, {change.run.author}});
+        // Jenkins names the culprits of a build in the build itself.
+        const bool culprits = rules_.blame == Blame::All && !change.run.culprits.empty();
+        blames_.push_back(
+            {change, culprits ? change.run.culprits : std::vector{change.run.author}});
     }
     blameNext();
 }
@@ -166,7 +169,9 @@ void WatchLoop::blameNext()
         if (good && compare) {
             if (const auto authors = comparedAuthors(target_.source.kind, reply.body);
                 authors && !authors->empty())
-                found.authors = *authors;
+                // Oldest first as compared; newest first as people read it, and as max_people
+                // keeps them.
+                found.authors.assign(authors->rbegin(), authors->rend());
         } else if (good) {
             if (const std::optional<Author> author = commitAuthor(reply.body))
                 found.authors.front().email = author->email;
@@ -178,10 +183,8 @@ void WatchLoop::blameNext()
 
 void WatchLoop::aim(const PendingBlame &blame)
 {
-    // blame=all goes back to the last green head; newest commit first, as people read it.
-    std::vector<Author> authors(blame.authors.rbegin(), blame.authors.rend());
     const std::vector<Author> blamed =
-        rules_.blame == Blame::All ? blamedAuthors(rules_, authors) : blame.authors;
+        rules_.blame == Blame::All ? blamedAuthors(rules_, blame.authors) : blame.authors;
     const Aiming aiming = aimFor(rules_, blamed, minuteOfWeek(), monotonicNow(), ledger_);
     hooks_.say(watchChangeText(place_, blame.change, &aiming));
     hooks_.shoot(aiming.shots);

@@ -68,6 +68,7 @@ TEST(CiAnswers, JenkinsAndGitLab)
     ASSERT_TRUE(runs);
     ASSERT_EQ(runs->size(), 2U);
     EXPECT_EQ(runs->front().author, (Author{"carl@y.org", "bob"}));
+    EXPECT_EQ(runs->front().culprits, (std::vector<Author>{{"", "bob"}}));
     EXPECT_EQ(runs->front().headSha, "bbbbbbb");
     EXPECT_EQ(runs->back().colour, RunColour::Unfinished);
 

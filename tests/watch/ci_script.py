@@ -64,6 +64,13 @@ def main():
                    {"body": {"id": "%040x" % 42, "author_email": "alice@example.org"}},
                    {"body": [{"id": 42, "status": "failed", "sha": "%040x" % 42,
                               "ref": "main", "user": {"username": "someone"}}]}],
+        "jenkins_all": [{"body": {"builds": [{"number": 41, "result": "SUCCESS"}]}},
+                        {"body": {"builds": [
+                            {"number": 42, "result": "FAILURE",
+                             "culprits": [{"id": "carl-j"}, {"id": "bob-gh"},
+                                          {"id": "alice-j"}],
+                             "changeSets": []},
+                            {"number": 41, "result": "SUCCESS"}]}}],
         "jenkins": [{"body": {"builds": [{"number": 41, "result": "SUCCESS"}]}},
                     {"body": {"builds": [
                         {"number": 42, "result": "UNSTABLE", "culprits": [{"id": "alice-j"}],

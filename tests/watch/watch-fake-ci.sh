@@ -363,6 +363,18 @@ jenkins)
     grep -q '"/job/widgets/api/json?tree=' "$work/ci.log" || fail "the job's API was not asked"
     end_watch TERM 143
     ;;
+jenkins_all)
+    # blame=all: the build's culprits, each looked up by login, the first two of them.
+    start_ci ci 127.0.0.1 jenkins_all
+    start_service
+    token="me:$RANDOM"
+    settings "jenkins:http://127.0.0.1:$(cat "$work/ci.port")/job/widgets" blame=all max_people=2 fallback=desk
+    start_watch
+    wait_for 40 said '"build" run 42 failed (by carl-j, bob-gh): nobody in [people] for carl-j: aiming at bob, 1 shot, then desk, 1 shot'
+    wait_for 5 at_least_calls 4
+    grep -q '"arg": "alice"' "$work/service.log" && fail "a third culprit was aimed at"
+    end_watch TERM 143
+    ;;
 *)
     fail "no such case"
     ;;

@@ -23,6 +23,8 @@ TEST(WatchWords, EachChangeInOneLine)
     const CiRun run = failedRun();
     const Author alice = run.author;
     const Author carl{"carl@example.org", ""};
+    CiRun noCommit = run;
+    noCommit.headSha.clear();
     using Kind = WatchChange::Kind;
     struct Row {
         WatchChange change;
@@ -62,6 +64,14 @@ TEST(WatchWords, EachChangeInOneLine)
                  std::nullopt,
                  "github:acme/widgets main: \"CI\" run 42 failed (commit 1a2b3c4): passed again "
                  "since, no shot"},
+             // Jenkins may name no commit, and a failure no author.
+             Row{{Kind::Failed, noCommit, {}, false},
+                 Aiming{{alice}, {}, {{"alice", 1}}, false, false, Aiming::Held::No},
+                 "github:acme/widgets main: \"CI\" run 42 failed (by alice@example.org): aiming at "
+                 "alice, 1 shot"},
+             Row{{Kind::Failed, noCommit, {}, false},
+                 Aiming{},
+                 "github:acme/widgets main: \"CI\" run 42 failed: nobody to blame: no shot"},
              Row{{Kind::Fixed, run, {}, false},
                  std::nullopt,
                  "github:acme/widgets main: \"CI\" run 42 passed: fixed"},
