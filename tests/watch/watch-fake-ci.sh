@@ -363,6 +363,17 @@ jenkins)
     grep -q '"/job/widgets/api/json?tree=' "$work/ci.log" || fail "the job's API was not asked"
     end_watch TERM 143
     ;;
+gitlab_all)
+    # blame=all: the commits from the last green pipeline's to the failing one's, newest first.
+    start_ci ci 127.0.0.1 gitlab_all
+    start_service
+    settings gitlab:acme/widgets blame=all
+    start_watch
+    wait_for 40 said '"pipeline" run 42 failed (commit 0000000 by alice@example.org, bob@example.org): nobody in [people] for bob@example.org: aiming at alice, 1 shot'
+    grep -qF "\"/projects/acme%2Fwidgets/repository/compare?from=$(printf '%040x' 41)&to=$(printf '%040x' 42)\"" "$work/ci.log" ||
+        fail "the comparison was not asked from the green head to the red one"
+    end_watch TERM 143
+    ;;
 jenkins_all)
     # blame=all: the build's culprits, each looked up by login, the first two of them.
     start_ci ci 127.0.0.1 jenkins_all
