@@ -1,6 +1,7 @@
 #include "ArgumentWords.h"
 
 #include "ActionArguments.h"
+#include "IdleExit.h"
 #include "PrintableText.h"
 
 namespace korvanel {
@@ -25,6 +26,12 @@ std::string allForms()
         }
     }
     return forms;
+}
+
+// The seconds --idle-exit takes, as "1 to 86400".
+std::string idleExitRange()
+{
+    return std::to_string(MinIdleExit.count()) + " to " + std::to_string(MaxIdleExit.count());
 }
 
 } // namespace
@@ -59,7 +66,17 @@ std::string argumentErrorText(const ArgumentError &error)
     case Kind::DeviceTwice:
         return "--device is given twice: --service serves one launcher";
     case Kind::AfterService:
-        return "--service takes nothing after it but --device WHICH, not " + given;
+        return "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, "
+               "not " +
+               given;
+    case Kind::IdleExitMissing:
+        return "--idle-exit needs a number of seconds, from " + idleExitRange();
+    case Kind::IdleExitOutOfRange:
+        return "--idle-exit " + given + ": the seconds are a whole number from " + idleExitRange();
+    case Kind::IdleExitTwice:
+        return "--idle-exit is given twice";
+    case Kind::IdleExitMisplaced:
+        return "--idle-exit SECONDS goes after --service";
     }
     return NotNumericText;
 }

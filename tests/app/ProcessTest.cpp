@@ -108,11 +108,17 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
           Row{{"", "3000", "up", "jump"}, korvanel::BadCommandText},
           // Refused before anything is served, rather than served with the rest dropped.
           Row{{"--service", "--home"},
-              "--service takes nothing after it but --device WHICH, not '--home'"},
+              "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, not "
+              "'--home'"},
           Row{{"--service", "--device", "usb-1-2", "jump"},
-              "--service takes nothing after it but --device WHICH, not 'jump'"},
+              "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, not "
+              "'jump'"},
           Row{{"--device", "usb-1-2", "--service", "--device", "usb-1-3"},
-              "--device is given twice: --service serves one launcher"}}) {
+              "--device is given twice: --service serves one launcher"},
+          Row{{"--service", "--device", "usb-1-2", "--idle-exit", "0"},
+              "--idle-exit '0': the seconds are a whole number from 1 to 86400"},
+          Row{{"--service", "--idle-exit"},
+              "--idle-exit needs a number of seconds, from 1 to 86400"}}) {
         const Outcome run = RunKorvanel(row.args);
         EXPECT_EQ(run.exitCode, korvanel::ExitArgumentError) << row.args.join(' ').toStdString();
         EXPECT_TRUE(run.stderrText.contains(QString(row.text) + "\n"))
