@@ -2,6 +2,7 @@
 
 #include "ActionArguments.h"
 #include "ExitWords.h"
+#include "IdleExit.h"
 
 namespace korvanel {
 
@@ -48,7 +49,7 @@ std::string helpText()
            "                                        carry out the ACTIONs in order, then exit\n"
            "       korvanel --list                  the launchers present, and whether korvanel\n"
            "                                        can drive them\n"
-           "       korvanel [--device WHICH] --service\n"
+           "       korvanel [--device WHICH] --service [--idle-exit SECONDS]\n"
            "                                        serve other programs on the session bus,\n"
            "                                        with no window\n"
            "       korvanel --help | -h             this text\n"
@@ -64,7 +65,11 @@ std::string helpText()
            "WHICH: the launcher the ACTIONs or --service drive alone, a port as --list shows it\n"
            "(usb-0000:00:14.0-2) or a node (/dev/hidraw3, or hidraw3); device= under [launcher]\n"
            "in the settings chooses too. --device WHICH may also follow --service, and nothing\n"
-           "else may.\n"
+           "else may but --idle-exit SECONDS (" +
+           std::to_string(MinIdleExit.count()) + " to " + std::to_string(MaxIdleExit.count()) +
+           "): the service ends with 0 once nothing\n"
+           "has needed it for that long; the bus starts it with --idle-exit 600. Without it, it\n"
+           "serves until SIGTERM, SIGINT or SIGHUP (systemctl --user stop korvanel).\n"
            "With several launchers and no choice, ACTIONs end with 10.\n"
            "The window and MILLISECONDS keep to the newest launcher that can be driven.\n"
            "WORDs: up down left right fire slow, in any letter case. MILLISECONDS may be\n"

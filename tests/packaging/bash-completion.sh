@@ -97,12 +97,20 @@ korvanel --device usb-1-2 |--service $all_actions
 korvanel --device usb-1-2 --s|--service
 korvanel --device usb-1-2 --aim a|alice
 korvanel --device /dev/hidraw3 --home |$all_actions
-korvanel --device usb-1-2 --service |
-korvanel --service |--device
+korvanel --device usb-1-2 --service |--idle-exit
+korvanel --service |--device --idle-exit
 korvanel --service --d|--device
+korvanel --service --i|--idle-exit
 korvanel --service --h|
-korvanel --service --device usb-1-2 |
+korvanel --service --device usb-1-2 |--idle-exit
+korvanel --service --device usb-1-2 --idle-exit 600 |
+korvanel --service --idle-exit |
+korvanel --service --idle-exit 6|
+korvanel --service --idle-exit 600 |--device
+korvanel --service --idle-exit 600 --device usb-1-2 |
 korvanel --device usb-1-2 --service --d|
+korvanel --device usb-1-2 --service --idle-exit |
+korvanel --device usb-1-2 --service --idle-exit 600 |
 korvanel --device usb-1-2 1000 |
 korvanel --v|--version
 korvanel --a|--aim

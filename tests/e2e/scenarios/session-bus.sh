@@ -868,7 +868,7 @@ EOF
     command=$(tr '\0' ' ' <"/proc/$pid/cmdline")
     starter=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^DBUS_STARTER_ADDRESS=//p')
     step "served by $pid ($command), started by the bus at $starter"
-    [ "$command" = "$KORVANEL --service " ] || fail "the service runs as '$command'"
+    [ "$command" = "$KORVANEL --service --idle-exit 600 " ] || fail "the service runs as '$command'"
     [ "$starter" = "$DBUS_SESSION_BUS_ADDRESS" ] ||
         fail "the service was not started by the activating bus: DBUS_STARTER_ADDRESS '$starter'"
     kill -TERM "$pid"
