@@ -20,7 +20,6 @@ struct ServiceUse {
     bool callInProgress = false; // a call was taken and its reply has not gone out
     bool lent = false;           // the launcher is lent to the window or to a timed run
 
-    bool operator==(const ServiceUse &) const = default;
 };
 
 // Whether anything at all keeps the service needed.
