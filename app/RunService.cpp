@@ -102,6 +102,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
+    front.say = [](const std::string &line) { sayOnStderr(line); };
     // With no bus there is no caller: the running chain has stopped, and the service ends.
     front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());

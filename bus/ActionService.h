@@ -63,6 +63,8 @@ class ActionService : public QObject, protected QDBusContext {
         // The bus went away, after the running call's chain was stopped: nothing is served
         // from then on.
         std::function<void()> busGone;
+        // A line for whoever runs the service to read: standard error.
+        std::function<void(const std::string &)> say;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -125,6 +127,7 @@ class ActionService : public QObject, protected QDBusContext {
     QTimer *callerTick_ = nullptr;
     unsigned callerPid_ = 0; // of the running action's caller; 0 when the bus does not say
     bool callerPaused_ = false;
+    bool callerUnknownSaid_ = false; // the bus once would not say who called
     bool nameLetGo_ = false;
     // What was last announced, by property.
     QVariantMap announced_;

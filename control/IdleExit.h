@@ -19,7 +19,6 @@ struct ServiceUse {
     bool actionRunning = false;  // a chain runs, a paused caller's included
     bool callInProgress = false; // a call was taken and its reply has not gone out
     bool lent = false;           // the launcher is lent to the window or to a timed run
-
 };
 
 // Whether anything at all keeps the service needed.

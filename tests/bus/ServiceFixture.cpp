@@ -72,6 +72,7 @@ void ServiceFixture::serve(bool plugged)
     front.launcher = [this] { return shownLightWords(host_->shown()).name; };
     front.position = [this] { return host_->position(); };
     front.launchers = [this] { return host_->launchers(); };
+    front.say = [this](const std::string &line) { said_.push_back(line); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->onShownChanged = [this] {
         ++hostChanges_;

@@ -4,7 +4,8 @@
 # Environment (set by CMakeLists.txt): BUILD_DIR (the build tree), SOURCE_DIR, VERSION (the
 # project version), UDEV_DIR (where the rule's rules.d is installed), COMPLETION_DIR (bash
 # completion's folder, relative to the prefix or absolute), DEB_DIR (where the .deb is made),
-# KORVANEL (the built program), SETTINGS_KEYS (prints the keys of the settings file).
+# KORVANEL (the built program), SETTINGS_KEYS (prints the keys of the settings file),
+# LAUNCHER_LIST (prints --list for made-up devices: PrintLauncherList.cpp).
 
 set -euo pipefail
 
