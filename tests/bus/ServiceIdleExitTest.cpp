@@ -68,18 +68,15 @@ class ServiceIdleExit : public testing::Test {
 
     bool owned() const { return caller_.interface()->isServiceRegistered(BusName).value(); }
 
-    // Whether the service ended within `limit`, with 0; how long it took from the call on.
-    std::optional<qint64> endsWithZero(std::chrono::milliseconds limit)
+    // Whether the service ends within `limit`, and then with 0, the name free.
+    bool endsWithZero(std::chrono::milliseconds limit)
     {
-        QElapsedTimer since;
-        since.start();
         if (!service_.waitForFinished(static_cast<int>(limit.count())))
-            return std::nullopt;
-        const qint64 took = since.elapsed();
+            return false;
         EXPECT_EQ(service_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(service_.exitCode(), ExitDone) << service_.readAll().toStdString();
         EXPECT_FALSE(owned()) << "the name is still owned";
-        return took;
+        return true;
     }
 
     QDBusMessage method(const QString &name) const
@@ -105,9 +102,11 @@ class ServiceIdleExit : public testing::Test {
 TEST_F(ServiceIdleExit, NeverUsedItEndsAfterTheWait)
 {
     start({"--idle-exit", "1"});
-    const std::optional<qint64> took = endsWithZero(1000ms + std::chrono::milliseconds(LateMs));
-    ASSERT_TRUE(took.has_value()) << "the service did not end once unused";
-    EXPECT_LE(*took, 1000 + LateMs);
+    QElapsedTimer sinceServed;
+    sinceServed.start();
+    ASSERT_TRUE(endsWithZero(1000ms + std::chrono::milliseconds(LateMs)))
+        << "the service did not end once unused";
+    EXPECT_LE(sinceServed.elapsed(), 1000 + LateMs);
     // A launcher that never moved is let go without a word to it.
     for (const Said &said : parse(service_.readAll()))
         EXPECT_FALSE(said.writeMs.has_value()) << "a command went out to an unused launcher";
@@ -135,15 +134,17 @@ TEST_F(ServiceIdleExit, NotWhileAChainRunsThenAfterTheWait)
     EXPECT_FALSE(service_.waitForFinished(2500)) << "the service ended while a chain ran";
 
     const QDBusConnection other = bus_.connect("other");
+    QElapsedTimer sinceStop;
+    sinceStop.start();
     const QDBusMessage stopped = other.call(method("Stop"));
     ASSERT_EQ(stopped.type(), QDBusMessage::ReplyMessage) << stopped.errorMessage().toStdString();
     ASSERT_TRUE(test::waitFor([&] { return homing.isFinished(); }));
     EXPECT_EQ(homing.error().name().toStdString(), busErrorFullName(BusError::Stopped));
 
-    const std::optional<qint64> took = endsWithZero(1000ms + std::chrono::milliseconds(LateMs));
-    ASSERT_TRUE(took.has_value()) << "the service did not end after the chain";
-    // The wait counts from the chain's end, not from the start.
-    EXPECT_GE(*took, 1000 - 2 * IdleLookInterval.count());
+    ASSERT_TRUE(endsWithZero(1000ms + std::chrono::milliseconds(LateMs)))
+        << "the service did not end after the chain";
+    // The wait counts from the chain's end, which the Stop came before.
+    EXPECT_GE(sinceStop.elapsed(), 1000);
     const std::vector<Said> said = parse(service_.readAll());
     ASSERT_FALSE(said.empty());
     EXPECT_TRUE(said.back().writeMs.has_value() && said.back().command == CmdStop)
@@ -218,7 +219,7 @@ TEST_F(ServiceIdleExit, CallsQueuedAsItLeavesAreAnswered)
         10000ms));
     for (const QDBusPendingCall &call : queued)
         EXPECT_FALSE(call.isError()) << call.error().name().toStdString();
-    ASSERT_TRUE(endsWithZero(std::chrono::milliseconds(LateMs)).has_value());
+    ASSERT_TRUE(endsWithZero(std::chrono::milliseconds(LateMs)));
 }
 
 } // namespace
