@@ -81,7 +81,7 @@ Invocation serviceInvocation(std::optional<std::string> device,
                 return ArgumentError{Kind::IdleExitTwice};
             auto seconds = idleExitAt(args, next);
             if (auto *fault = std::get_if<ArgumentError>(&seconds))
-                return *std::move(fault);
+                return *fault;
             serve.idleExit = std::get<std::chrono::seconds>(seconds);
         } else {
             return ArgumentError{Kind::AfterService, args[next]};
