@@ -11,12 +11,14 @@
 #include "QtMessages.h"
 #include "RunService.h"
 #include "SafetyNetLines.h"
+#include "ServingKorvanel.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
 #include "StandardDescriptors.h"
 #include "StderrLines.h"
 #include "TargetTable.h"
 
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 
 #include <algorithm>
@@ -24,6 +26,9 @@
 namespace korvanel {
 
 namespace {
+
+// What --debug switches on: every log category of korvanel's own at every level.
+constexpr const char *DebugLoggingRules = "korvanel.*=true";
 
 bool needsNoLauncher(const ActionChain &chain)
 {
@@ -33,7 +38,8 @@ bool needsNoLauncher(const ActionChain &chain)
 }
 
 // The launcher a chain drives: the one chosen by --device or the settings file, or for lack
-// of a choice the only one there is. A chain that only shows the table needs none.
+// of a choice the only one there is, or the one the korvanel on the session bus serves. A chain
+// that only shows the table needs none.
 std::variant<LauncherChoice, ActionSetupFailure>
 chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
               const MakeHidOs &makeHidOs)
@@ -44,8 +50,12 @@ chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, S
     if (std::holds_alternative<SettingsError>(read))
         return LauncherChoice{};
     const std::unique_ptr<hid::HidOs> os = makeHidOs();
-    return chooseLauncher(choiceOf(chain.device, std::get<KnownPositionsFile>(read)),
-                          listLaunchers(*os, hid::probeNode), lookAtNode);
+    const std::optional<ChoiceGiven> given =
+        choiceOf(chain.device, std::get<KnownPositionsFile>(read));
+    // With no choice, the launcher the korvanel on the bus serves is the one: asked only then.
+    const ServerLook server = [] { return servingKorvanel(); };
+    return chooseLauncher(given, listLaunchers(*os, hid::probeNode, given ? ServerLook{} : server),
+                          lookAtNode);
 }
 
 // The launcher the service keeps to, if it was given one. A port with no launcher on it is
@@ -96,9 +106,15 @@ struct Dispatch {
                           serve.idleExit);
     }
 
+    // Only the timed form's faults may show a box: any other fault ends here, display or not.
     int operator()(const ArgumentError &) const
     {
-        return window.argumentError(*CheckArguments(invocation));
+        const ArgumentRefusal refusal = *CheckArguments(invocation);
+        if (refusal.boxText)
+            return window.argumentError(refusal);
+        for (const std::string &line : refusal.lines)
+            sayOnStderr(line);
+        return ExitArgumentError;
     }
 
     int operator()(const ActionChain &chain) const
@@ -149,13 +165,16 @@ int dispatchProgram(int argc, char **argv, const MakeHidOs &makeHidOs, const Win
 {
     const std::vector<std::string> args = programArguments(argc, argv);
     const Invocation invocation = parseInvocation(args);
+    // Rules QT_LOGGING_RULES gives still win over these.
+    if (debugAsked(invocation))
+        QLoggingCategory::setFilterRules(QString::fromLatin1(DebugLoggingRules));
     return std::visit(Dispatch{args, invocation, argv[0], makeHidOs, window}, invocation);
 }
 
 bool alwaysNeedsWindow(const Invocation &invocation)
 {
-    return std::holds_alternative<ArgumentError>(invocation) ||
-           std::holds_alternative<ScriptedRun>(invocation) ||
+    const auto *error = std::get_if<ArgumentError>(&invocation);
+    return (error && error->ofTimedForm()) || std::holds_alternative<ScriptedRun>(invocation) ||
            std::holds_alternative<InteractiveRun>(invocation);
 }
 

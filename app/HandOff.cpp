@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -329,16 +328,11 @@ std::optional<int> handOffChain(const ActionSetup &setup, const char *programPat
         return std::nullopt;
 
     // Who owns the name, before anything is handed to it: nobody, and the chain runs alone.
-    QDBusConnectionInterface *daemon = bus.interface();
-    const QDBusReply<QString> unique = daemon->serviceOwner(BusName);
-    if (!unique.isValid())
+    const std::optional<NameOwner> named = korvanelNameOwner(bus);
+    if (!named)
         return std::nullopt;
-    const QDBusReply<uint> pid = daemon->servicePid(unique.value());
-    const QDBusReply<uint> uid = daemon->serviceUid(unique.value());
-    if (!pid.isValid() || !uid.isValid())
-        return std::nullopt;
-    const Owner owner{unique.value(), pid.value()};
-    if (!check(owner.pid, uid.value())) {
+    const Owner owner{named->unique, named->pid};
+    if (!check(owner.pid, named->uid)) {
         sayOnStderr(notKorvanelOwnerText(owner.pid, hid::processName(static_cast<int>(owner.pid))));
         return ExitBusTrouble;
     }

@@ -25,7 +25,8 @@ chooseLauncher(const std::optional<ChoiceGiven> &given, const std::vector<Listed
     for (const ListedLauncher &listed : all) {
         // A device with the launcher's IDs and another's reports is never counted or chosen.
         if (isLauncher(listed.state))
-            launchers.push_back({listed.state.node, listed.port, canBeDriven(listed)});
+            launchers.push_back({listed.state.node, listed.port, canBeDriven(listed),
+                                 listed.state.drivability == Drivability::Served});
     }
     return chooseLauncher(given, launchers, look);
 }

@@ -94,14 +94,11 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.activity = [&host] {
         return host.stage() ? activityText(host.given(), *host.stage()) : std::string();
     };
-    front.launcher = [&host, &only] {
-        const std::string port = drivenPort(host.launchers());
-        return launcherAtPortText(shownLightWords(host.shown()).name,
-                                  !port.empty() || !only ? port : only->port);
-    };
+    front.launcher = [&host] { return shownLightWords(host.shown()).name; };
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
+    front.choiceNeeded = serviceChoiceNeededText;
     front.say = [](const std::string &line) { sayOnStderr(line); };
     // With no bus there is no caller: the running chain has stopped, and the service ends.
     front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };

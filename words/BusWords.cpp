@@ -57,6 +57,12 @@ std::string targetsNotServedText()
                        "--targets for it; nothing was sent");
 }
 
+std::string debugNotServedText()
+{
+    return programLine("--debug is not taken over the bus: the log is the service's, which "
+                       "korvanel --debug --service shows; nothing was sent");
+}
+
 std::string busyText()
 {
     return programLine("another action is being carried out; nothing was sent");

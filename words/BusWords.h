@@ -17,6 +17,8 @@ std::string timedRunRefusedText();
 std::string notAChainText();
 // Run was given --targets, whose table the caller prints from the settings itself.
 std::string targetsNotServedText();
+// Run was given --debug, whose log would be the service's, not the caller's.
+std::string debugNotServedText();
 
 // Another action runs: the call is answered at once and nothing is sent.
 std::string busyText();

@@ -108,6 +108,39 @@ INSTANTIATE_TEST_SUITE_P(
              "NODE, or with device= under [launcher] in the settings file\n"
              "  /dev/hidraw0  usb-1-2\n"
              "  /dev/hidraw1  usb-1-3"},
+        // The korvanel on the bus serves one: its choice is the choice, and the run keeps to
+        // that launcher whatever else is plugged in.
+        Case{"NoChoiceOneServedBesideAFreeOne",
+             {launcher("/dev/hidraw0", "usb-1-2"),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+             {},
+             hid::DeviceMatch{"usb-1-3", "/dev/hidraw1"},
+             {"usb-1-3", false}},
+        Case{"NoChoiceOneServedBesideOneHeld",
+             {launcher("/dev/hidraw0", "", Drivability::Served),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::InUse)},
+             {},
+             hid::DeviceMatch{"", "/dev/hidraw0"},
+             {"", false}},
+        // The window holds both: it serves neither one alone.
+        Case{"NoChoiceTwoServed",
+             {launcher("/dev/hidraw0", "usb-1-2", Drivability::Served),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+             {},
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: 2 launchers can be driven: say which one with --device PORT or --device "
+             "NODE, or with device= under [launcher] in the settings file\n"
+             "  /dev/hidraw0  usb-1-2\n"
+             "  /dev/hidraw1  usb-1-3"},
+        // The choice given wins over the service's.
+        Case{"ChoiceBesideOneServed",
+             {launcher("/dev/hidraw0", "usb-1-2"),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+             "usb-1-2",
+             hid::DeviceMatch{"usb-1-2", std::nullopt},
+             {"usb-1-2", false}},
         // A device with the launcher's IDs and another's reports is no second launcher.
         Case{"NoChoiceAnOddDevice",
              {launcher("/dev/hidraw0", "usb-1-2"),

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ struct Outcome {
 
 // `stdoutFile`, when given, takes standard output; `extra` is set in its environment.
 Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QString &stdoutFile = {},
-                    const QProcessEnvironment &extra = {})
+                    const QProcessEnvironment &extra = {}, const QString &program = KORVANEL_BINARY)
 {
     QProcess p;
     if (!stdoutFile.isEmpty())
@@ -35,7 +36,7 @@ Outcome RunKorvanel(const QStringList &args, int timeoutMs = 20000, const QStrin
     p.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    p.start(KORVANEL_BINARY, args);
+    p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(timeoutMs)) << "korvanel did not end in time";
     Outcome run;
     run.elapsedMs = clock.elapsed();
@@ -60,15 +61,28 @@ TEST(Process, HelpAndVersionAnswerOnStandardOutput)
         QStringList args;
         int exitCode;
         QString stdoutStart;
-        const char *stderrText;
+        std::string stderrText;
     };
+    const std::string notNumeric = std::string("korvanel: ") + korvanel::NotNumericText + "\n";
+    const std::string badCommand = std::string("korvanel: ") + korvanel::BadCommandText + "\n";
     for (const Row &row :
          {Row{{"--help"}, 0, usage, ""}, Row{{"-h"}, 0, usage, ""},
           Row{{"", "--help"}, 0, usage, ""}, Row{{"-h", "jump"}, 0, usage, ""},
           Row{{"--version"}, 0, version, ""}, Row{{"-V"}, 0, version, ""},
-          Row{{"--HELP"}, korvanel::ExitArgumentError, "", korvanel::NotNumericText},
-          Row{{"help"}, korvanel::ExitArgumentError, "", korvanel::NotNumericText},
-          Row{{"3000", "--help"}, korvanel::ExitArgumentError, "", korvanel::BadCommandText}}) {
+          Row{{"--HELP"},
+              korvanel::ExitArgumentError,
+              "",
+              "korvanel: unknown option \"--HELP\"; did you mean --help? (korvanel --help lists "
+              "them)\n"},
+          Row{{"help"},
+              korvanel::ExitArgumentError,
+              "",
+              notNumeric +
+                  "korvanel: \"help\" is no duration in milliseconds; did you mean --help?\n"},
+          Row{{"3000", "--help"},
+              korvanel::ExitArgumentError,
+              "",
+              badCommand + "korvanel: \"--help\" is not a command word\n"}}) {
         const Outcome run = RunKorvanel(row.args);
         const std::string what = row.args.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, row.exitCode) << what;
@@ -78,8 +92,7 @@ TEST(Process, HelpAndVersionAnswerOnStandardOutput)
             EXPECT_TRUE(run.stdoutText.startsWith(row.stdoutStart))
                 << what << ": " << run.stdoutText.toStdString();
         }
-        const QString expectedStderr = *row.stderrText ? QString(row.stderrText) + "\n" : "";
-        EXPECT_EQ(run.stderrText, expectedStderr) << what;
+        EXPECT_EQ(run.stderrText.toStdString(), row.stderrText) << what;
         EXPECT_LT(run.elapsedMs, 5000) << what;
     }
     // The version is the whole answer: one line.
@@ -101,28 +114,40 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
 {
     struct Row {
         QStringList args;
-        const char *text;
+        std::string lines; // all of standard error
     };
+    const std::string actions = "--home --calibrate --aim PAN,TILT --aim NAME --fire [N] --targets";
     for (const Row &row :
-         {Row{{"3s", "jump"}, korvanel::NotNumericText},
-          Row{{"", "3000", "up", "jump"}, korvanel::BadCommandText},
+         {Row{{"3s", "jump"},
+              std::string("korvanel: ") + korvanel::NotNumericText +
+                  "\nkorvanel: \"3s\" is no duration in milliseconds\n"},
+          Row{{"", "3000", "up", "jump"},
+              std::string("korvanel: ") + korvanel::BadCommandText +
+                  "\nkorvanel: \"jump\" is not a command word\n"},
+          Row{{"--lsit"},
+              "korvanel: unknown option \"--lsit\"; did you mean --list? (korvanel --help lists "
+              "them)\n"},
+          Row{{"--aim", "10,10", "--frie"},
+              "korvanel: '--frie': not an action; did you mean --fire? (the actions are " +
+                  actions + ")\n"},
+          Row{{"--fire", "0"},
+              "korvanel: --fire '0': the number of shots is a whole number from 1 to 99\n"},
           // Refused before anything is served, rather than served with the rest dropped.
           Row{{"--service", "--home"},
-              "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, not "
-              "'--home'"},
+              "korvanel: --service takes nothing after it but --device WHICH and --idle-exit "
+              "SECONDS, not '--home'\n"},
           Row{{"--service", "--device", "usb-1-2", "jump"},
-              "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, not "
-              "'jump'"},
+              "korvanel: --service takes nothing after it but --device WHICH and --idle-exit "
+              "SECONDS, not 'jump'\n"},
           Row{{"--device", "usb-1-2", "--service", "--device", "usb-1-3"},
-              "--device is given twice: --service serves one launcher"},
+              "korvanel: --device is given twice: --service serves one launcher\n"},
           Row{{"--service", "--device", "usb-1-2", "--idle-exit", "0"},
-              "--idle-exit '0': the seconds are a whole number from 1 to 86400"},
+              "korvanel: --idle-exit '0': the seconds are a whole number from 1 to 86400\n"},
           Row{{"--service", "--idle-exit"},
-              "--idle-exit needs a number of seconds, from 1 to 86400"}}) {
+              "korvanel: --idle-exit needs a number of seconds, from 1 to 86400\n"}}) {
         const Outcome run = RunKorvanel(row.args);
         EXPECT_EQ(run.exitCode, korvanel::ExitArgumentError) << row.args.join(' ').toStdString();
-        EXPECT_TRUE(run.stderrText.contains(QString(row.text) + "\n"))
-            << run.stderrText.toStdString();
+        EXPECT_EQ(run.stderrText.toStdString(), row.lines);
         EXPECT_LT(run.elapsedMs, 10000) << "an error with no display must not wait for a box";
     }
 }
@@ -154,6 +179,45 @@ TEST(Process, TheServiceServesNothingWhileItsSettingsCannotBeRead)
     const Outcome named = RunKorvanel({"--device", "usb-1-2", "--service"}, 20000, {}, env);
     EXPECT_EQ(named.exitCode, korvanel::ExitBusTrouble);
     EXPECT_FALSE(named.stderrText.contains("nothing is served")) << named.stderrText.toStdString();
+}
+
+// --debug puts korvanel's own log categories on standard error for the run it stands before
+// (here a shot at a launcher in memory); without it they stay off, and QT_LOGGING_RULES still
+// has the last word.
+TEST(Process, DebugPrintsTheLogCategoriesOfTheRun)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcessEnvironment env;
+    env.insert("XDG_CONFIG_HOME", config.path());
+    // Nobody on the bus to hand the chain to: it runs here.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config.path() + "/no-bus");
+    const auto logLines = [](const Outcome &run, const QString &category) {
+        return run.stderrText.split('\n').filter(QRegularExpression("^" + category + ": "));
+    };
+
+    const Outcome debugged =
+        RunKorvanel({"--debug", "--fire"}, 20000, {}, env, KORVANEL_FAKE_LAUNCHER);
+    EXPECT_EQ(debugged.exitCode, 0) << debugged.stderrText.toStdString();
+    const QStringList sent = logLines(debugged, "korvanel\\.link").filter(" sent ");
+    EXPECT_EQ(sent.size(), 2) << debugged.stderrText.toStdString();
+    if (sent.size() == 2) {
+        EXPECT_TRUE(sent.front().endsWith(": 10")) << sent.front().toStdString();
+        EXPECT_TRUE(sent.back().endsWith(": 00")) << sent.back().toStdString();
+    }
+    EXPECT_FALSE(logLines(debugged, "korvanel\\.actions").isEmpty())
+        << debugged.stderrText.toStdString();
+
+    const Outcome plain = RunKorvanel({"--fire"}, 20000, {}, env, KORVANEL_FAKE_LAUNCHER);
+    EXPECT_EQ(plain.exitCode, 0) << plain.stderrText.toStdString();
+    EXPECT_EQ(logLines(plain, "korvanel\\.[a-z]+"), QStringList())
+        << plain.stderrText.toStdString();
+
+    env.insert("QT_LOGGING_RULES", "korvanel.link.debug=false");
+    const Outcome ruled =
+        RunKorvanel({"--debug", "--fire"}, 20000, {}, env, KORVANEL_FAKE_LAUNCHER);
+    EXPECT_EQ(logLines(ruled, "korvanel\\.link"), QStringList()) << ruled.stderrText.toStdString();
+    EXPECT_FALSE(logLines(ruled, "korvanel\\.actions").isEmpty()) << ruled.stderrText.toStdString();
 }
 
 TEST(Process, ShortScriptedRunsEndByThemselvesWithExitZero)

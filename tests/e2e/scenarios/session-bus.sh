@@ -1,8 +1,9 @@
 #!/bin/bash
 # korvanel --service on a private session bus (dbus-daemon --session), against the moving
 # launcher, calibrated as it really moves. Cases (arguments: some of them, default all):
-# - aim_at: AimAt ends on its target with an empty reply; GetAll then knows the position, and
-#   Busy is announced true, then false;
+# - aim_at: AimAt ends on its target with an empty reply; GetAll then knows the position and
+#   the port, Busy is announced true, then false, and --list says the service serves the
+#   launcher (0);
 # - busy: calls while an action runs are refused at once (Busy), bad ones BadArgument whatever
 #   runs, with the message the command line says; the running action goes on undisturbed;
 # - stop_call: Stop from another connection ends the running call with Stopped, at once;
@@ -279,6 +280,13 @@ case_aim_at() {
     [ "$prop_busy $prop_calibrated $prop_known" = "false true true" ] ||
         fail "after the aim GetAll says Busy $prop_busy, Calibrated $prop_calibrated, position known $prop_known"
     [ "$prop_launcher" = "Launcher: ready, port korvanel-virtual-launcher" ] || fail "Launcher is '$prop_launcher'"
+    [[ $props == *"'Port': <'korvanel-virtual-launcher'>"* ]] || fail "no Port of the launcher in $props"
+    # The list says who holds the launcher, and that it can be driven through it.
+    run_korvanel 60 --list >"$work/list.out"
+    step "korvanel --list: $(cat "$work/list.out")"
+    expect_status 0
+    grep -qF "served by korvanel (process $service_pid, korvanel --service)" "$work/list.out" ||
+        fail "the service's launcher is not listed as served by it"
     expect_near "Position's pan (degrees)" "$prop_pan" 200 "$(awk 'BEGIN { print 270 * 0.015 }')"
     expect_near "Position's tilt (degrees)" "$prop_tilt" 30 "$(awk 'BEGIN { print 45 * 0.015 }')"
     # Busy false goes out after the reply.
