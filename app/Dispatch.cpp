@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 
 #include "ArgumentCheck.h"
+#include "BusWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "HandOff.h"
@@ -12,6 +13,7 @@
 #include "RunService.h"
 #include "SafetyNetLines.h"
 #include "ServingKorvanel.h"
+#include "SessionBus.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
 #include "StandardDescriptors.h"
@@ -37,9 +39,19 @@ bool needsNoLauncher(const ActionChain &chain)
     });
 }
 
+// The launchers a choice is read against. With no choice, the launcher the korvanel on the bus
+// serves is the one: asked only then.
+std::vector<ListedLauncher> launchersToChoose(const std::optional<ChoiceGiven> &given,
+                                              const MakeHidOs &makeHidOs)
+{
+    const std::unique_ptr<hid::HidOs> os = makeHidOs();
+    const ServerLook server = [] { return servingKorvanel(); };
+    return listLaunchers(*os, hid::probeNode, given ? ServerLook{} : server);
+}
+
 // The launcher a chain drives: the one chosen by --device or the settings file, or for lack
 // of a choice the only one there is, or the one the korvanel on the session bus serves. A chain
-// that only shows the table needs none.
+// that only shows the table drives none: its travel times are looked up apart (targetsTravel).
 std::variant<LauncherChoice, ActionSetupFailure>
 chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
               const MakeHidOs &makeHidOs)
@@ -49,13 +61,29 @@ chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, S
     // prepareActions says what is wrong with the file.
     if (std::holds_alternative<SettingsError>(read))
         return LauncherChoice{};
-    const std::unique_ptr<hid::HidOs> os = makeHidOs();
     const std::optional<ChoiceGiven> given =
         choiceOf(chain.device, std::get<KnownPositionsFile>(read));
-    // With no choice, the launcher the korvanel on the bus serves is the one: asked only then.
-    const ServerLook server = [] { return servingKorvanel(); };
-    return chooseLauncher(given, listLaunchers(*os, hid::probeNode, given ? ServerLook{} : server),
-                          lookAtNode);
+    return chooseLauncher(given, launchersToChoose(given, makeHidOs), lookAtNode);
+}
+
+// The table alone, with the travel times of the launcher an aim would drive.
+int showTargetsAlone(const ActionChain &chain, const KnownPositionsFile &settings,
+                     const MakeHidOs &makeHidOs)
+{
+    const std::optional<ChoiceGiven> given = choiceOf(chain.device, settings);
+    const auto travel =
+        targetsTravel(settings.positions, given, launchersToChoose(given, makeHidOs), lookAtNode);
+    if (const auto *failure = std::get_if<ActionSetupFailure>(&travel)) {
+        sayOnStderr(failure->line);
+        return failure->status;
+    }
+    const std::string table = targetTable(settings.positions, std::get<0>(travel),
+                                          pathBytes(settings.file).toStdString());
+    if (const std::optional<int> writeError = writeAndClose(stdout, table)) {
+        sayOnStderr(writeErrorText(*writeError));
+        return ExitWriteFailed;
+    }
+    return ExitDone;
 }
 
 // The launcher the service keeps to, if it was given one. A port with no launcher on it is
@@ -97,6 +125,11 @@ struct Dispatch {
 
     int operator()(const ServeOnBus &serve) const
     {
+        // Without a named bus Qt would start one of its own, which nobody could call.
+        if (!sessionBusNamed(QProcessEnvironment::systemEnvironment())) {
+            sayOnStderr(noSessionBusNamedText());
+            return ExitBusTrouble;
+        }
         const auto choice = serviceLauncher(serve, makeHidOs);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
             sayOnStderr(failure->line);
@@ -137,15 +170,8 @@ struct Dispatch {
         }
         ActionSetup &actions = std::get<ActionSetup>(setup);
         actions.only = launcher.only;
-        if (onlyShowsTargets(actions.actions)) {
-            if (const std::optional<int> writeError =
-                    writeAndClose(stdout, targetTable(actions.positions,
-                                                      pathBytes(actions.file).toStdString()))) {
-                sayOnStderr(writeErrorText(*writeError));
-                return ExitWriteFailed;
-            }
-            return ExitDone;
-        }
+        if (onlyShowsTargets(actions.actions))
+            return showTargetsAlone(chain, std::get<KnownPositionsFile>(read), makeHidOs);
         // The korvanel that serves the session bus alone drives the launcher: the chain waits
         // its turn there rather than finding the launcher in use.
         if (window.handOver) {

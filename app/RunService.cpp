@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace korvanel {
 
@@ -121,6 +122,12 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
         sayOnStderr(*line);
         return ExitBusTrouble;
     }
+    // Someone at a terminal hears that it serves and how to end it; a unit's journal is spared.
+    if (::isatty(STDERR_FILENO) == 1)
+        sayOnStderr(servingText(!only                ? std::string()
+                                : only->port.empty() ? only->node.value_or(std::string())
+                                                     : only->port,
+                                idleExit));
     std::optional<EndWhenUnneeded> idle;
     if (idleExit)
         idle.emplace(*idleExit, host, service);

@@ -111,6 +111,23 @@ std::string noSessionBusText(const std::string &reason)
     return programLine("cannot reach the session bus: " + printable(reason));
 }
 
+std::string noSessionBusNamedText()
+{
+    return programLine("no session bus: run it in a desktop session, under dbus-run-session, or "
+                       "with DBUS_SESSION_BUS_ADDRESS set");
+}
+
+std::string servingText(const std::string &launcher, std::optional<std::chrono::seconds> idleExit)
+{
+    return programLine(
+        std::string("serving ") + Name + " on the session bus for " +
+        (launcher.empty() ? std::string("any launcher plugged in")
+                          : "the launcher at " + printable(launcher)) +
+        "; Ctrl+C ends it" +
+        (idleExit ? ", or " + std::to_string(idleExit->count()) + " s unneeded" : std::string()) +
+        ", the launcher stopped first");
+}
+
 std::string sessionBusGoneText()
 {
     return programLine(

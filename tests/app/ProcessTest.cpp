@@ -1,6 +1,7 @@
 // The built binary, run as a user would from a terminal or script with no display.
 #include "ArgumentCheck.h"
 #include "ExitStatus.h"
+#include "PrivateBus.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace {
 
@@ -179,6 +187,110 @@ TEST(Process, TheServiceServesNothingWhileItsSettingsCannotBeRead)
     const Outcome named = RunKorvanel({"--device", "usb-1-2", "--service"}, 20000, {}, env);
     EXPECT_EQ(named.exitCode, korvanel::ExitBusTrouble);
     EXPECT_FALSE(named.stderrText.contains("nothing is served")) << named.stderrText.toStdString();
+}
+
+// Where no session bus is named, the service says where to run it, in its own words: a bus
+// the library would start for itself (through X11, with a display) would serve nobody.
+TEST(Process, TheServiceWithNoSessionBusSaysWhereToRunIt)
+{
+    QTemporaryDir runtime; // a runtime folder with no bus in it
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment noBus;
+    noBus.insert("DBUS_SESSION_BUS_ADDRESS", "");
+    noBus.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcessEnvironment withDisplay = noBus;
+    withDisplay.insert("DISPLAY", ":97");
+    for (const auto &[args, env] :
+         {std::pair{QStringList{"--service"}, noBus},
+          std::pair{QStringList{"--device", "usb-1-2", "--service"}, noBus},
+          std::pair{QStringList{"--service"}, withDisplay}}) {
+        const Outcome run = RunKorvanel(args, 20000, {}, env);
+        const std::string what = args.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, korvanel::ExitBusTrouble) << what;
+        EXPECT_EQ(run.stderrText.toStdString(),
+                  "korvanel: no session bus: run it in a desktop session, under "
+                  "dbus-run-session, or with DBUS_SESSION_BUS_ADDRESS set\n")
+            << what;
+        EXPECT_EQ(run.stdoutText, "") << what;
+    }
+}
+
+// Whether the bus at `address` has an owner of korvanel's name, asked as another program would.
+bool korvanelServes(const QString &address)
+{
+    QProcess ask;
+    ask.start("dbus-send", {"--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                            "string:io.github.korvanel.Korvanel1"});
+    return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true");
+}
+
+// Started from a terminal, the service says once, when it serves, what it serves and how it
+// ends; in a file (a unit's journal) it says nothing of it.
+TEST(Process, TheServiceOnATerminalSaysWhatItServes)
+{
+    korvanel::test::PrivateBus bus;
+    ASSERT_EQ(bus.start(), std::nullopt);
+    QTemporaryDir config; // no settings file: nothing chooses the launcher but --device
+    ASSERT_TRUE(config.isValid());
+    struct Row {
+        QStringList args;
+        std::string serving;
+    };
+    for (const auto &[args, serving] : {
+             Row{{"--device", "usb-1-2", "--service"},
+                 "korvanel: serving io.github.korvanel.Korvanel1 on the session bus for the "
+                 "launcher at usb-1-2; Ctrl+C ends it, the launcher stopped first\n"},
+             Row{{"--service", "--idle-exit", "600"},
+                 "korvanel: serving io.github.korvanel.Korvanel1 on the session bus for any "
+                 "launcher plugged in; Ctrl+C ends it, or 600 s unneeded, the launcher stopped "
+                 "first\n"},
+         })
+        for (const bool terminal : {true, false}) {
+            int master = -1, slave = -1;
+            ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+            termios mode{};
+            ::tcgetattr(slave, &mode);
+            mode.c_oflag &= ~static_cast<tcflag_t>(OPOST); // the bytes as written
+            ::tcsetattr(slave, TCSANOW, &mode);
+            QProcess service;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+            env.insert("XDG_CONFIG_HOME", config.path());
+            service.setProcessEnvironment(env);
+            const QString journal = config.filePath("stderr");
+            service.setStandardErrorFile(journal);
+            if (terminal)
+                service.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+            service.start(KORVANEL_BINARY, args);
+            ::close(slave);
+            QElapsedTimer clock;
+            clock.start();
+            while (!korvanelServes(bus.address()) && clock.elapsed() < 10000)
+                ::usleep(20000);
+            EXPECT_TRUE(korvanelServes(bus.address())) << "terminal " << terminal;
+            ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
+            EXPECT_TRUE(service.waitForFinished(10000));
+            std::string said;
+            char chunk[4096];
+            pollfd polled{master, POLLIN, 0};
+            while (::poll(&polled, 1, 0) > 0) {
+                const ssize_t got = ::read(master, chunk, sizeof chunk);
+                if (got <= 0)
+                    break;
+                said.append(chunk, static_cast<std::size_t>(got));
+            }
+            ::close(master);
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            said += file.readAll().toStdString();
+            // Every other line (no udev daemon, say) may come too; this one only on a terminal.
+            std::size_t count = 0;
+            for (std::size_t at = said.find(serving); at != std::string::npos;
+                 at = said.find(serving, at + 1))
+                ++count;
+            EXPECT_EQ(count, terminal ? 1U : 0U) << "terminal " << terminal << ": " << said;
+        }
 }
 
 // --debug puts korvanel's own log categories on standard error for the run it stands before

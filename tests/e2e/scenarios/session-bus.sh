@@ -25,6 +25,8 @@
 #   stops the launcher; a target goes where the command's settings put it, another span than
 #   the service's is refused; a second --service exits 17 naming the owner; a Python program
 #   owning the name (replying at once, never, or Busy) is handed nothing: 17, naming it;
+# - hand_off_calibrate: --calibrate --targets handed to the service prints where the service
+#   kept the times and shows them; into a read-only file, 15 and the times measured;
 # - stop_refused, window_stop_refused: a chain handed to the service, or to the window, whose
 #   stop after the shot the launcher does not take: 14 and the line of a stop never sent;
 # - stop_unanswered: Ctrl+C to a command whose chain the service (stopped with SIGSTOP) carries
@@ -752,6 +754,46 @@ case_hand_off() {
     stop_launcher turn
 }
 
+# --calibrate handed to the service says, as a run of its own does, what the service kept and
+# where, and --targets after it shows those times; a file the service cannot write to ends it
+# with 15 and the times measured.
+case_hand_off_calibrate() {
+    no_service
+    local config=$XDG_CONFIG_HOME shared=$settings
+    new_settings "[fire]" "shot_ms=3500"
+    start_service
+    plug kept 50 50
+    run_korvanel 120 --calibrate --targets >"$work/korvanel.stdout"
+    expect_status 0
+    [ ! -s "$work/korvanel.stderr" ] || fail "the hand-off said: $(cat "$work/korvanel.stderr")"
+    read_properties
+    [ "$prop_calibrated" = true ] || fail "the service is not calibrated after the hand-off: $props"
+    local section="travel korvanel-virtual-launcher" key measured kept="" shown=""
+    for key in right_ms left_ms up_ms down_ms; do
+        measured=$(settings_value "$section/$key") || exit 1
+        kept+="${kept:+ }$key=$measured"
+        shown+="${shown:+, }${key%_ms} $measured ms"
+    done
+    expect_lines "what the handed --calibrate --targets printed (Calibrated|Travel)" \
+        "Calibrated: $kept, kept in $settings under [$section]|Travel:   korvanel-virtual-launcher: $shown" \
+        "$(grep -E '^(Calibrated|Travel):' "$work/korvanel.stdout" | paste -sd'|')"
+
+    step "a handed --calibrate into a read-only settings file"
+    mount --bind "$settings" "$settings" && mount -o remount,bind,ro "$settings" ||
+        fail "cannot make $settings read-only"
+    run_korvanel 120 --calibrate >"$work/korvanel.stdout"
+    umount "$settings" || fail "cannot unmount $settings"
+    expect_status 15
+    [ ! -s "$work/korvanel.stdout" ] || fail "it printed: $(cat "$work/korvanel.stdout")"
+    grep -qE "^korvanel: $settings: cannot be written: it is read-only; the times measured, to put under \[$section\] by hand: right_ms=[0-9]+ left_ms=[0-9]+ up_ms=[0-9]+ down_ms=[0-9]+$" \
+        "$work/korvanel.stderr" || fail "no line with the times; korvanel said: $(cat "$work/korvanel.stderr")"
+    expect_stopped_last kept
+    no_service
+    stop_launcher kept
+    export XDG_CONFIG_HOME=$config
+    settings=$shared
+}
+
 # A hand-off stopped with SIGSTOP (as Ctrl+Z stops it) holds the launcher still, as a run of
 # its own would have; after SIGCONT its aim carries on and ends on target.
 case_paused_caller() {
@@ -1198,6 +1240,6 @@ case_flood_timing() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
-    hand_off paused_caller stop_unanswered stop_refused activation idle_exit idle_activation
-    no_network flood flood_timing window window_stop_refused)
+    hand_off hand_off_calibrate paused_caller stop_unanswered stop_refused activation idle_exit
+    idle_activation no_network flood flood_timing window window_stop_refused)
 run_cases "$@"
