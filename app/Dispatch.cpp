@@ -135,7 +135,8 @@ struct Dispatch {
             sayOnStderr(failure->line);
             return failure->status;
         }
-        return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only);
+        return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only,
+                          serve.idleExit);
     }
 
     int operator()(const WatchCi &watch) const { return window.watch(watch); }

@@ -202,10 +202,19 @@ void ActionService::end()
         front_.stop(StoppedBy::Ending);
     if (!connection_)
         return;
-    // Letting go of the name waits for the bus, so every answer has gone out by then.
-    connection_->interface()->unregisterService(BusName);
+    letGoOfName();
     connection_->unregisterObject(BusPath);
     connection_.reset();
+}
+
+void ActionService::letGoOfName()
+{
+    if (!connection_ || nameLetGo_)
+        return;
+    nameLetGo_ = true;
+    // Letting go of the name waits for the bus's answer, which comes after every call it sent
+    // here before it; so every answer has gone out by then too.
+    connection_->interface()->unregisterService(BusName);
 }
 
 void ActionService::busLost()
