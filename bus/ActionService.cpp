@@ -310,19 +310,20 @@ void ActionService::askAboutCaller(const QString &caller)
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this, caller, answer] {
         answer->deleteLater();
         const QDBusPendingReply<uint> reply = *answer;
+        const bool gone =
+            reply.isError() &&
+            reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        // A bus that will not say is said of whether or not the action is still running: the
+        // next caller's pause would be lost the same way. The lease still holds by the
+        // connection.
+        if (reply.isError() && !gone && !std::exchange(callerUnknownSaid_, true) && front_.say)
+            front_.say(callerUnknownText(reply.error().name().toStdString()));
         if (!pending_ || pending_->service() != caller)
             return;
-        if (reply.isError()) {
-            if (reply.error().name() ==
-                QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-                callerGone(caller);
-            } else if (!std::exchange(callerUnknownSaid_, true) && front_.say) {
-                // The lease still holds by the connection; only the pause is lost.
-                front_.say(callerUnknownText(reply.error().name().toStdString()));
-            }
-            return;
-        }
-        callerPid_ = reply.value();
+        if (gone)
+            callerGone(caller);
+        else if (!reply.isError())
+            callerPid_ = reply.value();
     });
 }
 
