@@ -177,7 +177,7 @@ struct Dispatch {
         // The korvanel that serves the session bus alone drives the launcher: the chain waits
         // its turn there rather than finding the launcher in use.
         if (window.handOver) {
-            if (const std::optional<int> handed = handOffChain(actions, programPath))
+            if (const std::optional<int> handed = handOffChain(actions))
                 return *handed;
         }
         return window.chain(actions);

@@ -8,6 +8,7 @@
 #include "HandedLines.h"
 #include "LinuxLockHolder.h"
 #include "Messages.h"
+#include "ProcessApplication.h"
 #include "RemoteActivity.h"
 #include "SessionBus.h"
 #include "SettingsFile.h"
@@ -299,17 +300,11 @@ bool isOwnKorvanel(unsigned pid, unsigned uid)
     return exe == "korvanel" || exe == "korvanel-window";
 }
 
-std::optional<int> handOffChain(const ActionSetup &setup, const char *programPath,
-                                const OwnerCheck &check)
+std::optional<int> handOffChain(const ActionSetup &setup, const OwnerCheck &check)
 {
     if (!sessionBusNamed(QProcessEnvironment::systemEnvironment()))
         return std::nullopt;
-    std::string path = programPath;
-    char *argv[] = {path.data(), nullptr};
-    int argc = 1;
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    processApplication();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;

@@ -25,7 +25,6 @@ bool isOwnKorvanel(unsigned pid, unsigned uid);
 // is named, nobody owns the name, or the korvanel there serves another launcher: nothing, and
 // the chain runs by itself. A signal while the chain's action runs stops the launcher through
 // Stop first; while it only waits its turn, nothing is sent.
-std::optional<int> handOffChain(const ActionSetup &setup, const char *programPath,
-                                const OwnerCheck &check = isOwnKorvanel);
+std::optional<int> handOffChain(const ActionSetup &setup, const OwnerCheck &check = isOwnKorvanel);
 
 } // namespace korvanel

@@ -1,13 +1,11 @@
 #include "ServingKorvanel.h"
 
 #include "LinuxLockHolder.h"
+#include "ProcessApplication.h"
 #include "SessionBus.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QProcessEnvironment>
-
-#include <memory>
 
 namespace korvanel {
 
@@ -15,13 +13,8 @@ std::optional<BusServer> servingKorvanel(const OwnerCheck &check)
 {
     if (!sessionBusNamed(QProcessEnvironment::systemEnvironment()))
         return std::nullopt;
-    // The bus library wants an application; the program's own, when it has one.
-    char name[] = "korvanel";
-    char *argv[] = {name, nullptr};
-    int argc = 1;
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    // The bus library wants an application, and the same one for as long as the process asks.
+    processApplication();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
