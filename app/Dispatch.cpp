@@ -92,7 +92,7 @@ struct Dispatch {
             sayOnStderr(failure->line);
             return failure->status;
         }
-        return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only);
+        return runService(programPath, makeHidOs, std::get<LauncherChoice>(choice).only);
     }
 
     int operator()(const ArgumentError &) const

@@ -21,7 +21,8 @@
 
 namespace korvanel {
 
-int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
+int runService(const char *programPath,
+               const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
                const std::optional<hid::DeviceMatch> &only)
 {
     std::string path = programPath;
@@ -30,7 +31,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     QCoreApplication app(argc, argv);
 
     // A launcher chosen is the only one served: no other is opened or written to.
-    ChainHost host(hid::keptTo(std::move(hidOs), only));
+    ChainHost host([&makeHidOs, &only] { return hid::keptTo(makeHidOs(), only); });
     host.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
     ActionService::Front front;
     front.start = [&host](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
@@ -50,6 +51,8 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
+    front.lend = [&host](StoppedBy by) { return host.lend(by); };
+    front.takeBack = [&host] { host.takeBack(); };
     // With no bus there is no caller: the running chain has stopped, and the service ends.
     front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());

@@ -2,6 +2,7 @@
 
 #include "FilteredHidOs.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,9 +11,12 @@ namespace korvanel {
 // korvanel --service: no window and no display. It claims and drives the launcher over
 // `hidOs` as the window does and serves the session bus until SIGINT, SIGTERM or SIGHUP, which
 // stop the launcher before the process ends by that signal. Given `only`, it drives that
-// launcher alone, whenever it is plugged in. Returns the exit status: 17 when it cannot serve
-// or loses the bus (its line said, after the stop), 14 when a stop never went out.
-int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
+// launcher alone, whenever it is plugged in. It lends the launcher to a window or a timed run
+// started meanwhile, and finds it anew over `makeHidOs` when they are done. Returns the exit
+// status: 17 when it cannot serve or loses the bus (its line said, after the stop), 14 when a stop
+// never went out.
+int runService(const char *programPath,
+               const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
                const std::optional<hid::DeviceMatch> &only = std::nullopt);
 
 } // namespace korvanel

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+class QDBusConnectionInterface;
 class QDBusServiceWatcher;
 class QTimer;
 
@@ -63,19 +64,30 @@ class ActionService : public QObject, protected QDBusContext {
         // The bus went away, after the running call's chain was stopped: nothing is served
         // from then on.
         std::function<void()> busGone;
+        // Lends the launcher (korvanel --service; a window lends nothing): a running chain
+        // ends, stopped by the given one, and every launcher is stopped and let go; false
+        // when a stop never went out. takeBack claims them anew.
+        std::function<bool(StoppedBy)> lend;
+        std::function<void()> takeBack;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
     ~ActionService() override;
 
     // Serves on `connection`: the object, then the name. The line that says why not, if it
-    // cannot.
+    // cannot. A window takes the name from a korvanel --service that holds it, and its
+    // launcher with it, before it returns: the window's first look at the launchers finds
+    // them free.
     std::optional<std::string> serve(QDBusConnection connection);
     // What the front shows may have changed: the properties that did are announced.
     void shownChanged();
     // The program ends: a running action is stopped and its caller told so, and the name is
     // let go of. Nothing is served from then on.
     void end();
+
+    // The launcher is lent to another korvanel: from the moment it is let go until it is
+    // taken back (lentChanged says when). Nothing runs here meanwhile; calls are Busy.
+    bool lent() const { return lent_; }
 
     bool busy() const;
     QString launcher() const;
@@ -94,6 +106,11 @@ class ActionService : public QObject, protected QDBusContext {
     // Replies, once the chain has come to its end, with how many actions it carried out.
     uint Run(const QStringList &actions);
     void Stop();
+    // Replies once the launcher is let go for the caller, or refuses (loanAnswer).
+    void Lend();
+
+  signals:
+    void lentChanged(bool lent);
 
   private slots:
     // The connection to the bus is lost: with no bus there is no caller.
@@ -109,6 +126,12 @@ class ActionService : public QObject, protected QDBusContext {
     void watchCaller();
     void replyError(const QDBusMessage &to, BusError error, const std::string &line);
     void announce(const QVariantMap &changed);
+    // The lender's side (ServiceLoan.cpp): its name and its borrower followed on the bus, and
+    // the launcher taken back when takesBack() says.
+    std::optional<std::string> claimName(QDBusConnectionInterface *bus);
+    void followLoan();
+    void loanChanged(const QString &name, const QString &newOwner);
+    void lookAtLoan();
 
     Front front_;
     QProcessEnvironment environment_;
@@ -121,6 +144,14 @@ class ActionService : public QObject, protected QDBusContext {
     bool callerPaused_ = false;
     // What was last announced, by property.
     QVariantMap announced_;
+    // The loan of the launcher: to whom (a unique name) and its process, whether it is still
+    // on the bus, and who owns korvanel's name now.
+    bool lent_ = false;
+    QString borrower_;
+    unsigned borrowerPid_ = 0;
+    bool borrowerThere_ = false;
+    QString nameOwner_;
+    QDBusServiceWatcher *loanWatcher_ = nullptr;
 };
 
 } // namespace korvanel

@@ -31,6 +31,13 @@ std::string stoppedByEndingText();
 // A stop that ended an action never went out.
 std::string stopNotWrittenText();
 
+// The service's launcher is lent to process `pid` (0 when unknown) called `processName`: the
+// words of its Launcher property meanwhile, and the refusal of a second Lend.
+std::string lentToText(unsigned pid, const std::string &processName);
+std::string lentAlreadyText(unsigned pid, const std::string &processName);
+// The window refuses Lend: the launcher is the desk's.
+std::string windowLendsNothingText();
+
 // korvanel --service cannot serve: the name is owned by process `pid` (0 when unknown)
 // called `processName`; or the session bus cannot be reached, for `reason`.
 std::string nameTakenText(unsigned pid, const std::string &processName);

@@ -58,7 +58,7 @@ void ServiceFixture::serve(bool plugged)
 {
     if (plugged)
         hid_.plug(LauncherInstance, LauncherVendorId, LauncherProductId, 8, 8);
-    host_ = std::make_unique<ChainHost>(hid_.share());
+    host_ = std::make_unique<ChainHost>([this] { return hid_.share(); });
     host_->onProblem = problems_.handler();
     ActionService::Front front;
     front.start = [this](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
@@ -72,6 +72,8 @@ void ServiceFixture::serve(bool plugged)
     front.launcher = [this] { return shownLightWords(host_->shown()).name; };
     front.position = [this] { return host_->position(); };
     front.launchers = [this] { return host_->launchers(); };
+    front.lend = [this](StoppedBy by) { return host_->lend(by); };
+    front.takeBack = [this] { host_->takeBack(); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->onShownChanged = [this] {
         ++hostChanges_;
