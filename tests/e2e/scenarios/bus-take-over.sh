@@ -1,0 +1,209 @@
+# The cases of session-bus.sh (which sources this file, and whose helpers it uses) in which the
+# desk takes the launcher from korvanel --service and gives it back:
+# - take_over: the window, started while an idle service holds the launcher, owns the name
+#   within a second of appearing, with no line of a launcher in use, and an arrow at it moves
+#   the launcher; the service keeps no descriptor of the node open; once the window has closed
+#   the service owns the name again within 2 s, and AimAt moves the launcher;
+# - take_over_running: the same while another connection's long chain runs at the service: that
+#   caller hears Stopped, "the action was stopped at korvanel's window", after the stop, which
+#   went out before the service let the launcher go and before anything else;
+# - timed_turn: `korvanel 1500 left` while an idle service holds the launcher ends with 0, Left
+#   held some 1.5 s, then the stop, and the service serves again; while another caller's aim
+#   runs there it says once that it waits, then runs once that aim has ended; with the window
+#   open it finds the launcher in use (12).
+
+owned_by() { [ "$(owner_pid)" = "$1" ]; }
+# event_time NAME EVENT N: the time of launcher NAME's Nth EVENT (open, close...).
+event_time() {
+    awk -v e="\"event\":\"$2\"" -v n="$3" 'index($0, e) && ++seen == n {
+        sub(/^\{"t":/, ""); sub(/,.*/, ""); print; exit }' "$work/$1.log"
+}
+event_count() { grep -c "\"event\":\"$2\"" "$work/$1.log"; }
+# holds_node PID NODE: process PID has NODE open.
+holds_node() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" != "$2" ] || return 0
+    done
+    return 1
+}
+# serves_again NAME: the service owns the name again and has launcher NAME open.
+serves_again() { owned_by "$service_pid" && holds_node "$service_pid" "$node"; }
+
+# start_desk_window NAME: korvanel with its window while the service holds launcher NAME;
+# returns once the window has opened it and has the keyboard. Sets window_pid, window_started,
+# window_shown and window_owned (when it was seen to own the name).
+start_desk_window() {
+    start_x_session
+    local opens
+    opens=$(event_count "$1" open)
+    step "korvanel with a window, while the service holds launcher $1"
+    window_started=$(now)
+    QT_QPA_PLATFORM=xcb env --default-signal=INT,TERM "$KORVANEL" 2>"$work/window.stderr" &
+    window_pid=$!
+    helper_pids+=("$window_pid")
+    wait_until 60 "the korvanel window" has_window
+    window_shown=$(now)
+    wait_until 10 "the window to own $bus_name" owned_by "$window_pid"
+    window_owned=$(now)
+    step "the window owned the name $(ms_between "$window_shown" "$window_owned") ms after it was seen"
+    expect_between "ms from the window to its owning the name" \
+        "$(ms_between "$window_shown" "$window_owned")" -1000 1000
+    wait_until 30 "the window to open launcher $1" logged $((opens + 1)) "$1" open
+    timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
+}
+
+# close_desk_window NAME: SIGTERM to the window; then the service must own the name and hold
+# launcher NAME within 2 s, and AimAt(60, 15) there moves it.
+close_desk_window() {
+    local ended status
+    kill -TERM "$window_pid"
+    wait_until 30 "the window to end" process_ended "$window_pid"
+    wait "$window_pid"
+    status=$?
+    ended=$(now)
+    window_pid=""
+    [ "$status" = 143 ] || fail "the window ended with status $status after SIGTERM, expected 143"
+    wait_until 10 "the service to take the name and launcher $1 back" serves_again
+    step "the service served again $(ms_between "$ended" "$(now)") ms after the window ended"
+    expect_between "ms from the window's end to the service's serving" \
+        "$(ms_between "$ended" "$(now)")" 0 2000
+    [ ! -s "$work/window.stderr" ] || fail "the window said: $(cat "$work/window.stderr")"
+    local count
+    count=$(sent_count "$1")
+    bus_calls back 60 AimAt dd '[60, 15]'
+    expect_answer back 1 "reply []"
+    moves_after "$1" "$count" || fail "AimAt after the window did not move the launcher"
+    expect_aimed "$1" 60 15
+    expect_stopped_last "$1"
+}
+
+# lets_go_for_the_window NAME: the service keeps no descriptor of launcher NAME's node open, and
+# the launcher was closed by the service before the window opened it.
+lets_go_for_the_window() {
+    ! holds_node "$service_pid" "$node" || fail "the service still holds $node: $(ls -l /proc/"$service_pid"/fd)"
+    local opens closed opened
+    opens=$(event_count "$1" open)
+    closed=$(event_time "$1" close "$(event_count "$1" close)")
+    opened=$(event_time "$1" open "$opens")
+    awk -v c="$closed" -v o="$opened" 'BEGIN { exit !(c != "" && c <= o) }' ||
+        fail "launcher $1 was not closed ($closed) before the window opened it ($opened)"
+}
+
+# right_moves NAME: Right pressed at the window drives launcher NAME right, then stops.
+right_moves() {
+    local count pressed
+    count=$(sent_count "$1")
+    pressed=$(now)
+    xdotool keydown Right
+    sleep 0.3
+    xdotool keyup Right
+    wait_until 10 "Right to go out" got_after "$1" "$pressed" "08"
+    wait_until 10 "the stop once Right is let go" has_stop_after "$1" "$(time_after "$1" "$pressed")"
+    moves_after "$1" "$count" || fail "Right at the window did not move launcher $1"
+}
+
+case_take_over() {
+    no_service
+    start_bus
+    plug taken 30 30
+    node=$(hidraw_node 1941 8021)
+    start_service
+    wait_until 30 "the service to open launcher taken" holds_node "$service_pid" "$node"
+    start_desk_window taken
+    lets_go_for_the_window taken
+    right_moves taken
+    expect_still taken
+    close_desk_window taken
+    no_service
+    stop_launcher taken
+}
+
+case_take_over_running() {
+    no_service
+    start_bus
+    plug busy 10 10
+    node=$(hidraw_node 1941 8021)
+    start_service
+    local count
+    count=$(sent_count busy)
+    start_call long Run as "$long_chain"
+    wait_until 30 "the chain to move the launcher" moves_after busy "$count"
+    sleep 0.5
+    start_desk_window busy
+    wait_call long 30
+    expect_answer long 1 Stopped
+    expect_lines "Stopped's message" "the action was stopped at korvanel's window" \
+        "$(answer_message long 1)"
+    stop_at=$(stop_after busy "$window_started") || fail "no stop after the window started"
+    step "the stop went out $(ms_between "$window_started" "$stop_at") ms after the window started"
+    expect_told_after_stop long
+    lets_go_for_the_window busy
+    # Nothing but stops from then until the desk drives.
+    [ -z "$(commands_after busy "$stop_at" | tr -d '0 ')" ] ||
+        fail "after the stop the launcher got: $(commands_after busy "$stop_at")"
+    right_moves busy
+    close_desk_window busy
+    no_service
+    stop_launcher busy
+}
+
+case_timed_turn() {
+    no_service
+    start_bus
+    plug timed 50 50
+    node=$(hidraw_node 1941 8021)
+    start_service
+    wait_until 30 "the service to open launcher timed" holds_node "$service_pid" "$node"
+
+    step "korvanel 1500 left, the service idle"
+    local started left stop
+    started=$(now)
+    run_korvanel 60 1500 left
+    expect_status 0
+    [ ! -s "$work/korvanel.stderr" ] || fail "korvanel 1500 left said: $(cat "$work/korvanel.stderr")"
+    left=$(timed_commands timed | awk -v s="$started" '$1 > s && $2 == "04" { print $1; exit }')
+    [ -n "$left" ] || fail "no Left after $started: $(commands_after timed "$started")"
+    stop=$(stop_after timed "$left") || fail "no stop after Left"
+    expect_lines "what the timed run sent" "04 00" "$(commands_after timed "$started")"
+    step "Left held $(ms_between "$left" "$stop") ms"
+    expect_between "ms Left was held" "$(ms_between "$left" "$stop")" 1300 1800
+    wait_until 10 "the service to take launcher timed back" serves_again
+    local count
+    count=$(sent_count timed)
+    bus_calls back 60 AimAt dd '[60, 15]'
+    expect_answer back 1 "reply []"
+    moves_after timed "$count" || fail "AimAt after the timed run did not move the launcher"
+
+    step "korvanel 1500 left while another caller's aim runs at the service"
+    start_call aim AimAt dd '[250, 40]'
+    count=$(sent_count timed)
+    wait_until 30 "the aim to move the launcher" moves_after timed "$count"
+    start_korvanel 1500 left
+    wait_call aim 60
+    expect_answer aim 1 "reply []"
+    local answered
+    answered=$(answer_field aim 1 answered)
+    wait_korvanel 60
+    expect_status 0
+    expect_lines "what the waiting run said" \
+        "korvanel: waiting for the action korvanel is carrying out for another program" \
+        "$(cat "$work/korvanel.stderr")"
+    left=$(timed_commands timed | awk -v s="$answered" '$1 > s - 0.025 && $2 == "04" { print $1; exit }')
+    [ -n "$left" ] || fail "no Left after the aim's answer at $answered"
+    stop=$(stop_after timed "$left") || fail "no stop after Left"
+    expect_between "ms Left was held" "$(ms_between "$left" "$stop")" 1300 1800
+    wait_until 10 "the service to take launcher timed back" serves_again
+
+    step "korvanel 1500 left with the window open"
+    start_desk_window timed
+    count=$(sent_count timed)
+    run_korvanel 60 1500 left
+    expect_status 12
+    grep -q "in use by process $window_pid (korvanel)" "$work/korvanel.stderr" ||
+        fail "the timed run did not say the window holds the launcher: $(cat "$work/korvanel.stderr")"
+    [ "$(sent_count timed)" = "$count" ] || fail "the timed run sent: $(commands_after timed "$started")"
+    close_desk_window timed
+    no_service
+    stop_launcher timed
+}
