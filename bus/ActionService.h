@@ -69,6 +69,9 @@ class ActionService : public QObject, protected QDBusContext {
         // when a stop never went out. takeBack claims them anew.
         std::function<bool(StoppedBy)> lend;
         std::function<void()> takeBack;
+        // The window's: the service whose name it took lends its launcher only now, once the
+        // timed run it was lent to is over; the launchers are looked at anew.
+        std::function<void()> launcherLent;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -130,6 +133,7 @@ class ActionService : public QObject, protected QDBusContext {
     // the launcher taken back when takesBack() says.
     std::optional<std::string> claimName(QDBusConnectionInterface *bus);
     void followLoan();
+    void askForLauncher(const QString &owner);
     void loanChanged(const QString &name, const QString &newOwner);
     void lookAtLoan();
 

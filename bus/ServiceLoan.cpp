@@ -12,6 +12,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 namespace korvanel {
 
@@ -20,6 +21,8 @@ namespace {
 // How long a window asks a service that is Busy for its launcher: the service stops any action
 // for a window at once, so a Busy is only one that has not yet heard the window took its name.
 constexpr std::chrono::milliseconds WindowPatience{1000};
+// How often the window asks again for a launcher lent to a timed run.
+constexpr int AskAgainMs = 250;
 
 } // namespace
 
@@ -49,11 +52,28 @@ std::optional<std::string> ActionService::claimName(QDBusConnectionInterface *bu
     if (lender) {
         followLoan();
     } else if (before.isValid() && !before.value().isEmpty() && before.value() != nameOwner_) {
-        // The name was a service's: its launcher comes with it. One lent elsewhere stays where
-        // it is, and the light says who holds it.
-        borrowLauncher(*connection_, before.value(), WindowPatience);
+        // The name was a service's: its launcher comes with it. The light says who holds one
+        // lent elsewhere meanwhile.
+        // One lent to a timed run is asked for again until that run is over.
+        if (borrowLauncher(*connection_, before.value(), WindowPatience) == LoanReply::Busy)
+            askForLauncher(before.value());
     }
     return std::nullopt;
+}
+
+void ActionService::askForLauncher(const QString &owner)
+{
+    auto *answer = new QDBusPendingCallWatcher(connection_->asyncCall(lendCall(owner)), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, owner, answer] {
+        answer->deleteLater();
+        if (!connection_)
+            return;
+        const LoanReply reply = loanReplyOf(answer->reply());
+        if (reply == LoanReply::Busy)
+            QTimer::singleShot(AskAgainMs, this, [this, owner] { askForLauncher(owner); });
+        else if (reply == LoanReply::Lent && front_.launcherLent)
+            front_.launcherLent();
+    });
 }
 
 void ActionService::followLoan()
@@ -79,14 +99,11 @@ void ActionService::Lend()
             ? Borrower::Window
             : Borrower::TimedRun;
     const bool running = pending_.has_value() || (front_.busy && front_.busy());
-    switch (loanAnswer({static_cast<bool>(front_.lend), lent_, running}, borrower)) {
+    switch (
+        loanAnswer({static_cast<bool>(front_.lend), lent_, borrowerThere_, running}, borrower)) {
     case LoanAnswer::Refuse:
-        replyError(message(), BusError::CannotDrive,
-                   lent_ ? lentAlreadyText(borrowerPid_,
-                                           borrowerPid_
-                                               ? hid::processName(static_cast<int>(borrowerPid_))
-                                               : std::string())
-                         : windowLendsNothingText());
+        // A window's, or a service's whose name a window holds: the launcher is the desk's.
+        replyError(message(), BusError::CannotDrive, windowLendsNothingText());
         return;
     case LoanAnswer::WaitTurn:
         replyError(message(), BusError::Busy, busyText());
@@ -98,6 +115,8 @@ void ActionService::Lend()
     // A running chain's caller hears it was stopped at the window once its stop has gone out;
     // then every launcher is let go, and only then the borrower hears.
     const bool stopped = front_.lend(StoppedBy::Desk);
+    if (lent_)
+        loanWatcher_->removeWatchedService(borrower_);
     lent_ = true;
     borrower_ = caller;
     borrowerThere_ = true;

@@ -16,13 +16,15 @@ enum class Borrower {
 enum class LoanAnswer {
     Lend,        // every launcher is stopped and let go, then it answers
     StopAndLend, // the action it runs is stopped and its caller told so first: the desk wins
-    WaitTurn,    // an action runs: Busy, and the borrower asks again
-    Refuse,      // it lends nothing: it is a window, or its launcher is lent already
+    WaitTurn,    // an action runs there, or another borrower has the launcher: Busy, and the
+                 // borrower asks again
+    Refuse,      // it lends nothing: it is a window, or a window holds korvanel's name
 };
 
 struct Lender {
     bool lends = false;         // korvanel --service; a window never lends the desk's launcher
     bool lent = false;          // its launcher is lent now
+    bool borrowerThere = false; // the one it is lent to is still on the bus
     bool actionRunning = false; // an action another program asked for runs
 };
 

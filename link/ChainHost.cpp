@@ -185,10 +185,8 @@ void ChainHost::tick()
                 onProblem(*heldBack_);
             heldBack_.reset();
         } else if (inUse && !running() && ++ticksSinceLook_ >= TakeBackLookEvery) {
-            // No event says that another process has let a node go: it is looked at anew.
             ticksSinceLook_ = 0;
-            makeLink();
-            return;
+            link_->lookAgain();
         }
     }
     const std::optional<Position> now = position();

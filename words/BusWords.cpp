@@ -92,12 +92,6 @@ std::string lentToText(unsigned pid, const std::string &processName)
     return "lent to " + processText(pid, processName);
 }
 
-std::string lentAlreadyText(unsigned pid, const std::string &processName)
-{
-    return programLine("the launcher is " + lentToText(pid, processName) +
-                       "; it is lent to one korvanel at a time");
-}
-
 std::string windowLendsNothingText()
 {
     return programLine("korvanel's window lends the launcher to nobody: it is driven at the desk");

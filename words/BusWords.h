@@ -32,10 +32,10 @@ std::string stoppedByEndingText();
 std::string stopNotWrittenText();
 
 // The service's launcher is lent to process `pid` (0 when unknown) called `processName`: the
-// words of its Launcher property meanwhile, and the refusal of a second Lend.
+// words of its Launcher property meanwhile.
 std::string lentToText(unsigned pid, const std::string &processName);
-std::string lentAlreadyText(unsigned pid, const std::string &processName);
-// The window refuses Lend: the launcher is the desk's.
+// Lend refused by the window, or by a service whose name the window holds: the launcher is the
+// desk's.
 std::string windowLendsNothingText();
 
 // korvanel --service cannot serve: the name is owned by process `pid` (0 when unknown)

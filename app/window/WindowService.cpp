@@ -21,6 +21,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle, QDBusConnection c
     front.launchers = [&wPindle] { return wPindle.launchers(); };
     // The keys are the desk's, bus or no bus: the window goes on.
     front.busGone = [&wPindle] { wPindle.showBusGone(); };
+    front.launcherLent = [&wPindle] { wPindle.lookAgain(); };
     auto service = std::make_unique<ActionService>(std::move(front), std::move(environment));
     if (service->serve(std::move(connection)))
         return nullptr;

@@ -138,11 +138,40 @@ TEST_F(LauncherLoanTest, ATimedRunWaitsForTheRunningActionAndHasTheLauncherUntil
             return getAll(other_).values["Launcher"].toString().toStdString() == lent;
         })) << lent;
         EXPECT_TRUE(getAll(other_).values["Busy"].toBool());
-        // One borrower at a time.
-        expectRefused(lend(other_), "CannotDrive",
-                      lentAlreadyText(pid, hid::processName(static_cast<int>(pid))));
+        // One borrower at a time: the next waits its turn.
+        expectRefused(lend(other_), "Busy", busyText());
     }
     bus_.drop(gone);
+    expectServedAgain();
+}
+
+// A window started while a timed run has the launcher takes the name, and the launcher once the
+// run is over; a timed run then finds it the window's.
+TEST_F(LauncherLoanTest, AWindowWaitsForATimedRunsTurnToEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    QString timedGone;
+    QString windowGone;
+    {
+        QDBusConnection timed = bus_.connect("timed");
+        timedGone = timed.name();
+        expectDone(lend(timed));
+    }
+    {
+        QDBusConnection window = bus_.connect("window");
+        windowGone = window.name();
+        ASSERT_NO_FATAL_FAILURE(takeTheName(window));
+        expectRefused(lend(window), "Busy", busyText());
+        bus_.drop(timedGone);
+        // Not taken back: the name is the window's.
+        test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_TRUE(service_->lent());
+        EXPECT_EQ(hid_.openHandles(LauncherInstance), 0);
+        expectRefused(lend(caller_), "CannotDrive", windowLendsNothingText());
+        expectDone(lend(window));
+        expectLetGo();
+    }
+    bus_.drop(windowGone);
     expectServedAgain();
 }
 

@@ -10,7 +10,10 @@
 # - timed_turn: `korvanel 1500 left` while an idle service holds the launcher ends with 0, Left
 #   held some 1.5 s, then the stop, and the service serves again; while another caller's aim
 #   runs there it says once that it waits, then runs once that aim has ended; with the window
-#   open it finds the launcher in use (12).
+#   open it finds the launcher in use (12);
+# - window_after_timed: the window started while a timed run has the service's launcher says
+#   who holds it, drives it within 2 s of that run's end, and the service takes it back after
+#   the window.
 
 owned_by() { [ "$(owner_pid)" = "$1" ]; }
 # event_time NAME EVENT N: the time of launcher NAME's Nth EVENT (open, close...).
@@ -53,8 +56,9 @@ start_desk_window() {
     timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
 }
 
-# close_desk_window NAME: SIGTERM to the window; then the service must own the name and hold
-# launcher NAME within 2 s, and AimAt(60, 15) there moves it.
+# close_desk_window NAME [said]: SIGTERM to the window; then the service must own the name and
+# hold launcher NAME within 2 s, and AimAt(60, 15) there moves it. The window has said nothing,
+# unless "said" is given.
 close_desk_window() {
     local ended status
     kill -TERM "$window_pid"
@@ -68,7 +72,8 @@ close_desk_window() {
     step "the service served again $(ms_between "$ended" "$(now)") ms after the window ended"
     expect_between "ms from the window's end to the service's serving" \
         "$(ms_between "$ended" "$(now)")" 0 2000
-    [ ! -s "$work/window.stderr" ] || fail "the window said: $(cat "$work/window.stderr")"
+    [ "${2:-}" = said ] || [ ! -s "$work/window.stderr" ] ||
+        fail "the window said: $(cat "$work/window.stderr")"
     local count
     count=$(sent_count "$1")
     bus_calls back 60 AimAt dd '[60, 15]'
@@ -206,4 +211,48 @@ case_timed_turn() {
     close_desk_window timed
     no_service
     stop_launcher timed
+}
+
+case_window_after_timed() {
+    no_service
+    start_bus
+    plug later 50 50
+    node=$(hidraw_node 1941 8021)
+    start_service
+    wait_until 30 "the service to open launcher later" holds_node "$service_pid" "$node"
+    step "korvanel 8000 left, and the window started meanwhile"
+    start_korvanel 8000 left
+    local timed_pid=$korvanel_pid
+    wait_until 30 "the timed run to drive left" got_after later 0 04
+    start_x_session
+    QT_QPA_PLATFORM=xcb env --default-signal=INT,TERM "$KORVANEL" 2>"$work/window.stderr" &
+    window_pid=$!
+    helper_pids+=("$window_pid")
+    wait_until 60 "the korvanel window" has_window
+    wait_until 10 "the window to own $bus_name" owned_by "$window_pid"
+    local closes opens
+    closes=$(event_count later close)
+    opens=$(event_count later open)
+    wait_korvanel 30
+    expect_status 0
+    # The launcher's own clock: the timed run's process closed it, then the window opened it.
+    wait_until 10 "the timed run to close launcher later" logged $((closes + 1)) later close
+    local closed opened
+    closed=$(event_time later close $((closes + 1)))
+    wait_until 10 "the window to open launcher later" logged $((opens + 1)) later open
+    opened=$(event_time later open $((opens + 1)))
+    step "the window opened the launcher $(ms_between "$closed" "$opened") ms after the timed run closed it"
+    expect_between "ms from the timed run's close to the window's open" \
+        "$(ms_between "$closed" "$opened")" 0 2000
+    holds_node "$window_pid" "$node" || fail "the window does not hold $node"
+    ! holds_node "$service_pid" "$node" || fail "the service took the launcher back from the window"
+    grep -q "in use by process $timed_pid (korvanel)" "$work/window.stderr" ||
+        fail "the window did not say the timed run held the launcher: $(cat "$work/window.stderr")"
+    read_properties
+    step "the window's Launcher: $prop_launcher; it said: $(cat "$work/window.stderr")"
+    timeout 10 xdotool windowfocus --sync "$(window_id)" || fail "cannot focus the korvanel window"
+    right_moves later
+    close_desk_window later said
+    no_service
+    stop_launcher later
 }
