@@ -53,6 +53,7 @@ int runService(const char *programPath,
     front.only = only;
     front.lend = [&host](StoppedBy by) { return host.lend(by); };
     front.takeBack = [&host] { host.takeBack(); };
+    front.say = [](const std::string &line) { sayOnStderr(line); };
     // With no bus there is no caller: the running chain has stopped, and the service ends.
     front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };
     ActionService service(std::move(front), QProcessEnvironment::systemEnvironment());

@@ -284,8 +284,13 @@ void ActionService::askAboutCaller(const QString &caller)
         if (!pending_ || pending_->service() != caller)
             return;
         if (reply.isError()) {
-            if (reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            if (reply.error().name() ==
+                QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
                 callerGone(caller);
+            } else if (!std::exchange(callerUnknownSaid_, true) && front_.say) {
+                // The lease still holds by the connection; only the pause is lost.
+                front_.say(callerUnknownText(reply.error().name().toStdString()));
+            }
             return;
         }
         callerPid_ = reply.value();

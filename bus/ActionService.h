@@ -72,6 +72,8 @@ class ActionService : public QObject, protected QDBusContext {
         // The window's: the service whose name it took lends its launcher only now, once the
         // timed run it was lent to is over; the launchers are looked at anew.
         std::function<void()> launcherLent;
+        // A line for whoever runs the service to read: standard error.
+        std::function<void(const std::string &)> say;
     };
 
     ActionService(Front front, QProcessEnvironment environment, QObject *parent = nullptr);
@@ -146,6 +148,7 @@ class ActionService : public QObject, protected QDBusContext {
     QTimer *callerTick_ = nullptr;
     unsigned callerPid_ = 0; // of the running action's caller; 0 when the bus does not say
     bool callerPaused_ = false;
+    bool callerUnknownSaid_ = false; // the bus once would not say who called
     // What was last announced, by property.
     QVariantMap announced_;
     // The loan of the launcher: to whom (a unique name) and its process, whether it is still

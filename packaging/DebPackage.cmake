@@ -15,9 +15,22 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "controls for the given time, stops the launcher and exits, so scripts and\n"
   "timers can drive it without a display.\n"
   "\n"
+  "Once it has timed the launcher's travel (korvanel --calibrate), it aims at\n"
+  "degrees or at the targets named in its settings file, and fires: as in\n"
+  "korvanel --aim alice --fire, when a build breaks, say.\n"
+  "\n"
+  "Other programs drive the launcher through its service on the session bus\n"
+  "(korvanel --service, io.github.korvanel.Korvanel1). D-Bus starts the service\n"
+  "at the first call, through its systemd user unit where systemd runs the\n"
+  "session.\n"
+  "\n"
   "A udev rule gives the user at the seat access to the launcher, with no group\n"
   "to join and no device open to everyone.")
 set(CPACK_GENERATOR DEB)
+# The package puts the files where they say they are: under the install prefix they were
+# configured for, which for a .deb must be /usr (deb/Checks.cmake refuses any other).
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_KORVANEL_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 
 # The program's files, and the component with Debian's changelog and copyright file.
 set(CPACK_INSTALL_CMAKE_PROJECTS
@@ -36,7 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_SOURCE_DIR}/deb/postinst ${CMAKE_CURRENT_SOURCE_DIR}/deb/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Without dpkg-shlibdeps the package would claim no dependencies at all: refuse instead.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/deb/RequireShlibdeps.cmake)
+# Refuses a package that would claim no dependencies at all (no dpkg-shlibdeps) or whose
+# files would name paths it does not install to.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/deb/Checks.cmake)
 
 include(CPack)

@@ -11,12 +11,13 @@ if [[ "${1:-}" == "--print-build" ]]; then
     printf '%s\n' "${packages[@]}"
     exit 0
 fi
+# systemd: systemd-analyze verifies the package's user unit.
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool
                qemu-system-x86 busybox-static cpio kmod udev xz-utils util-linux
                clang clang-format libclang-rt-14-dev desktop-file-utils dpkg-dev man-db libxml2-utils
                metacity xfwm4 xfconf dbus-daemon dbus-bin x11-utils sway wtype grim jq passwd
-               lintian devscripts appstream bash-completion git
+               lintian devscripts appstream bash-completion git systemd
                python3 python3-dbus python3-gi libglib2.0-bin)
 fi
 

@@ -72,6 +72,13 @@ std::string stoppedByCallerText()
     return programLine("the action was stopped: another program asked korvanel to stop");
 }
 
+std::string callerUnknownText(const std::string &error)
+{
+    return programLine("the session bus would not say which process called (" + printable(error) +
+                       "): a caller paused with Ctrl+Z will not hold its action still; the "
+                       "action still stops when the caller leaves the bus");
+}
+
 std::string stoppedAtDeskText()
 {
     return programLine("the action was stopped at korvanel's window");

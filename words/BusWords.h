@@ -28,6 +28,10 @@ std::string stoppedByCallerText();
 std::string stoppedAtDeskText();
 std::string stoppedByEndingText();
 
+// The bus would not say which process a caller is (`error`, as the bus names it): a caller
+// stopped with Ctrl+Z then does not hold its action still. Said once a process.
+std::string callerUnknownText(const std::string &error);
+
 // A stop that ended an action never went out.
 std::string stopNotWrittenText();
 

@@ -1,6 +1,7 @@
 #include "WindowService.h"
 
 #include "ActionService.h"
+#include "StderrLines.h"
 #include "Unit1.h"
 
 namespace korvanel {
@@ -19,6 +20,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle, QDBusConnection c
     front.launcher = [&wPindle] { return wPindle.launcherWords(); };
     front.position = [&wPindle] { return wPindle.position(); };
     front.launchers = [&wPindle] { return wPindle.launchers(); };
+    front.say = [](const std::string &line) { sayOnStderr(line); };
     // The keys are the desk's, bus or no bus: the window goes on.
     front.busGone = [&wPindle] { wPindle.showBusGone(); };
     front.launcherLent = [&wPindle] { wPindle.lookAgain(); };

@@ -151,6 +151,41 @@ TEST_F(ActionServiceTest, ACallerThatLeavesTheBusHasTheLauncherStopped)
     expectDone(next);
 }
 
+// A bus whose policy will not say which process a connection is.
+class ServiceUnderStrictBusTest : public test::ServiceFixture {
+  protected:
+    void SetUp() override
+    {
+        bus_.denyBusMethod("GetConnectionUnixProcessID");
+        test::ServiceFixture::SetUp();
+    }
+};
+
+TEST_F(ServiceUnderStrictBusTest, TheCallerUnknownIsSaidOnceAndTheLeaseStillHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(serve());
+    for (int round = 0; round < 2; ++round) {
+        const QDBusPendingCall homing = startHoming(caller_);
+        reportTheCorner();
+        expectDone(homing);
+        report(0, 0);
+    }
+    EXPECT_EQ(said_, std::vector<std::string>{
+                         callerUnknownText("org.freedesktop.DBus.Error.AccessDenied")});
+    // Without its process the caller is still known by its connection: when it goes, so does
+    // the action, and the launcher stops.
+    QString gone;
+    {
+        const QDBusConnection leaving = bus_.connect("leaving");
+        gone = leaving.name();
+        const QDBusPendingCall homing = startHoming(leaving);
+    }
+    bus_.drop(gone);
+    EXPECT_TRUE(test::waitFor([this] { return lastCommand() == CmdStop; }, Promptly))
+        << "the launcher was left homing";
+    EXPECT_EQ(said_.size(), 1U);
+}
+
 TEST_F(ActionServiceTest, NoLauncherWhenNonePluggedIn)
 {
     ASSERT_NO_FATAL_FAILURE(serve(false));

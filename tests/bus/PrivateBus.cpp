@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,6 +34,31 @@ bool readable(int fd, const QDeadlineTimer &deadline)
         ready = ::poll(&polled, 1, static_cast<int>(deadline.remainingTime()));
     } while (ready < 0 && errno == EINTR);
     return ready > 0;
+}
+
+// A session bus as the daemon's own session configuration has it, and a mandatory policy
+// that refuses each of `denied` of the daemon's interface. Its path, if it could be written.
+std::optional<QByteArray> writeConfig(const QString &path, const QStringList &denied)
+{
+    QByteArray text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                      "1.0//EN\"\n \"http://www.freedesktop.org/standards/dbus/1.0/"
+                      "busconfig.dtd\">\n"
+                      "<busconfig>\n  <type>session</type>\n"
+                      "  <listen>unix:tmpdir=/tmp</listen>\n  <auth>EXTERNAL</auth>\n"
+                      "  <policy context=\"default\">\n"
+                      "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                      "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+                      "  </policy>\n  <policy context=\"mandatory\">\n";
+    for (const QString &member : denied) {
+        text += "    <deny send_destination=\"org.freedesktop.DBus\" "
+                "send_interface=\"org.freedesktop.DBus\" send_member=\"" +
+                member.toUtf8() + "\"/>\n";
+    }
+    text += "  </policy>\n</busconfig>\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+        return std::nullopt;
+    return QFile::encodeName(path);
 }
 
 } // namespace
@@ -65,6 +91,12 @@ std::optional<std::string> PrivateBus::start(std::chrono::milliseconds limit)
     // Through setpriv, so that a test that dies (a sanitizer's abort) takes the daemon along.
     QByteArrayList words{"setpriv",  "--pdeathsig",     "TERM", "dbus-daemon", "--session",
                          "--nofork", "--print-address", address};
+    if (!denied_.isEmpty()) {
+        const std::optional<QByteArray> config = writeConfig(dir_.filePath("bus.conf"), denied_);
+        if (!config)
+            return "cannot write the daemon's configuration in " + dir_.path().toStdString();
+        words[4] = "--config-file=" + *config;
+    }
     std::vector<char *> argv;
     for (QByteArray &word : words)
         argv.push_back(word.data());

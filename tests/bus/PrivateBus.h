@@ -28,6 +28,9 @@ class PrivateBus {
     // Starts dbus-daemon and reads the address it listens on; why not, if it could not within
     // `limit`.
     std::optional<std::string> start(std::chrono::milliseconds limit = DefaultWaitLimit);
+    // Before start: the daemon refuses `member` of its own interface to every connection, as
+    // a bus with a stricter policy does (AccessDenied).
+    void denyBusMethod(const QString &member) { denied_ << member; }
     const QString &address() const { return address_; }
 
     // A connection of its own, as another program would have: each gets its unique name.
@@ -44,6 +47,7 @@ class PrivateBus {
     int pidFd_ = -1;
     QString address_;
     QStringList connections_;
+    QStringList denied_;
 };
 
 } // namespace korvanel::test

@@ -74,6 +74,7 @@ void ServiceFixture::serve(bool plugged)
     front.launchers = [this] { return host_->launchers(); };
     front.lend = [this](StoppedBy by) { return host_->lend(by); };
     front.takeBack = [this] { host_->takeBack(); };
+    front.say = [this](const std::string &line) { said_.push_back(line); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->onShownChanged = [this] {
         ++hostChanges_;

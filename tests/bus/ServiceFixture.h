@@ -82,7 +82,8 @@ class ServiceFixture : public testing::Test {
     ProblemLog problems_;
     std::unique_ptr<ChainHost> host_;
     std::unique_ptr<ActionService> service_;
-    int hostChanges_ = 0; // the host's ticks that found something changed
+    int hostChanges_ = 0;           // the host's ticks that found something changed
+    std::vector<std::string> said_; // the service's lines for standard error
 };
 
 } // namespace korvanel::test

@@ -42,6 +42,17 @@ done < <(awk -v v="$VERSION" '/^## \[/ { inside = index($0, "## [" v "]") == 1 }
     "$SOURCE_DIR/CHANGELOG.md")
 head -n1 "$doc/copyright" | grep -q '^Format: .*copyright-format/1.0/$' ||
     fail "the copyright file is not in the machine-readable format: $(head -n1 "$doc/copyright")"
+# Every file under LICENSE's holders and licence, with its terms word for word: the
+# paragraph "License: MIT" of its own, each line indented by a space, an empty one as " .".
+files=$(awk '/^Files: \*$/ { inside = 1 } inside && /^$/ { exit } inside' "$doc/copyright")
+holders=$(sed -n 's/^Copyright (c) //p' "$SOURCE_DIR/LICENSE")
+grep -qxF "Copyright: $holders" <<<"$files" && grep -qx 'License: MIT' <<<"$files" ||
+    fail "the copyright file's 'Files: *' is not MIT by $holders: $files"
+terms=$(awk '/^$/ { paragraph = "" } !paragraph && /^License: / { paragraph = $0; next }
+             paragraph == "License: MIT" && /^ / { sub(/^ /, ""); sub(/^\.$/, ""); print }' \
+    "$doc/copyright")
+[ "$terms" = "$(sed -n '/^Permission is hereby granted/,$p' "$SOURCE_DIR/LICENSE")" ] ||
+    fail "the copyright file's MIT terms are not LICENSE's: $terms"
 
 # The maintainer scripts, as packed, against a fake udevadm that logs its calls:
 # "SCRIPT|ARGUMENT|UDEVADM|CALLS". UDEVADM: "running" (udevd answers), "stopped" (udevd does

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Installs the .deb with dpkg, checks that korvanel works from PATH with its files in place,
-# and removes and purges it again: once with udevd running, as on a desktop, and once without,
-# as in a container or chroot. It runs in the QEMU guest on a writable layer over this
-# machine's root (run-in-guest.sh --writable-root), so the machine's own packages are neither
-# touched nor consulted.
+# Installs the .deb with dpkg, checks that korvanel works from PATH with its files in place
+# and that the session bus starts its service, and removes and purges it again: once with
+# udevd running, as on a desktop, and once without, as in a container or chroot. It runs in
+# the QEMU guest on a writable layer over this machine's root (run-in-guest.sh
+# --writable-root), so the machine's own packages are neither touched nor consulted.
 source "$(dirname "$0")/lib.sh"
 
 grep -qw korvanel.writable_root /proc/cmdline ||
@@ -44,6 +44,18 @@ cycle() {
     [ "$page" = /usr/share/man/man1/korvanel.1.gz ] || fail "$where: man finds korvanel(1) at $page"
     completes || fail "$where: bash-completion does not find korvanel's completion"
 
+    # A call to korvanel's name on a session bus of the system's own configuration starts
+    # korvanel --service through the package's D-Bus service file, which answers; the
+    # service ends with the bus. (The bus and the service speak on stderr.)
+    step "$where: D-Bus activation through the installed service file"
+    out=$(timeout 90 dbus-run-session -- timeout 60 gdbus call --session \
+        --dest io.github.korvanel.Korvanel1 --object-path /io/github/korvanel/Korvanel1 \
+        --method org.freedesktop.DBus.Properties.Get io.github.korvanel.Korvanel1 Busy \
+        2>/tmp/activation.err) ||
+        fail "$where: a call to io.github.korvanel.Korvanel1 did not start korvanel: $(cat /tmp/activation.err)"
+    [ "$out" = "(<false>,)" ] ||
+        fail "$where: the activated service answered Busy with '$out': $(cat /tmp/activation.err)"
+
     step "$where: dpkg -r"
     out=$(dpkg -r korvanel 2>&1) || fail "$where: dpkg -r failed: $out"
     ! grep -qiE 'udev|fail' <<<"$out" || fail "$where: dpkg -r alarms: $out"
@@ -58,7 +70,7 @@ cycle() {
     out=$(dpkg -P korvanel 2>&1) || fail "$where: dpkg -P failed: $out"
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' korvanel 2>/dev/null || true)
     [ -z "$status" ] || [ "$status" = "un " ] || fail "$where: dpkg still knows korvanel after dpkg -P: '$status'"
-    echo "ok ($where): dpkg -i, korvanel from PATH, dpkg -r, dpkg -P"
+    echo "ok ($where): dpkg -i, korvanel from PATH, D-Bus activation, dpkg -r, dpkg -P"
 }
 
 udevadm control --ping --timeout=10 || fail "the guest's udevd does not answer"

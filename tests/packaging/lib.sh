@@ -4,7 +4,8 @@
 # Environment (set by CMakeLists.txt): BUILD_DIR (the build tree), SOURCE_DIR, VERSION (the
 # project version), UDEV_DIR (where the rule's rules.d is installed), COMPLETION_DIR (bash
 # completion's folder, relative to the prefix or absolute), DEB_DIR (where the .deb is made),
-# KORVANEL (the built program), SETTINGS_KEYS (prints the keys of the settings file).
+# KORVANEL (the built program), SETTINGS_KEYS (prints the keys of the settings file),
+# LAUNCHER_LIST (prints --list for made-up devices: PrintLauncherList.cpp).
 
 set -euo pipefail
 
@@ -14,7 +15,7 @@ fail() {
 }
 
 # Every file korvanel installs, as "MODE PATH", for the install prefix $1; with "deb" as $2,
-# also the files only the package has.
+# the package's (Debian's changelog and copyright file in place of LICENSE).
 manifest() {
     local prefix=$1 completions=$COMPLETION_DIR
     [[ $completions == /* ]] || completions=$prefix/$completions
@@ -36,6 +37,8 @@ EOF
     if [ "${2:-}" = deb ]; then
         echo "644 $prefix/share/doc/korvanel/changelog.gz"
         echo "644 $prefix/share/doc/korvanel/copyright"
+    else
+        echo "644 $prefix/share/doc/korvanel/LICENSE"
     fi
 }
 
@@ -83,6 +86,12 @@ expect_runs() {
     rm -f "$err"
 }
 
+# manual_text PAGE: the gzip-compressed manual page PAGE as a reader sees it, with one long
+# line per paragraph and no overstriking, so texts can be searched whole.
+manual_text() {
+    zcat "$1" | groff -man -Tascii -P-c -rLL=400n 2>/dev/null | sed 's/.\x08//g'
+}
+
 # expect_documents ROOT PREFIX: the desktop entry, icon, manual page and changelog as
 # installed under ROOT are sound and fit the program.
 expect_documents() {
@@ -106,9 +115,8 @@ expect_documents() {
     gzip -t "$page" 2>/dev/null || fail "the manual page is not gzip-compressed"
     out=$(zcat "$page" | groff -man -Tascii -ww -z 2>&1)
     [ -z "$out" ] || fail "groff warns about the manual page: $out"
-    # One long line per paragraph and no overstriking, so texts can be searched whole.
     local text
-    text=$(zcat "$page" | groff -man -Tascii -P-c -rLL=400n 2>/dev/null | sed 's/.\x08//g')
+    text=$(manual_text "$page")
     local want code line
     for want in "korvanel $VERSION" "$UDEV_DIR/rules.d/70-korvanel.rules" "QT_QPA_PLATFORM"; do
         grep -qF -- "$want" <<<"$text" || fail "the manual page lacks '$want'"
@@ -136,6 +144,82 @@ expect_documents() {
         fail "CHANGELOG.md has no entry for $VERSION"
 
     expect_metainfo "$share/metainfo/io.github.korvanel.korvanel.metainfo.xml" "$share/applications"
+}
+
+# entry_value FILE KEY: the value of KEY= in the D-Bus service file or unit FILE, which has
+# exactly one such line.
+entry_value() {
+    local values
+    values=$(sed -n "s/^$2=//p" "$1")
+    [ "$(wc -l <<<"$values")" = 1 ] && [ -n "$values" ] || fail "$1 has not one $2= line: '$values'"
+    echo "$values"
+}
+
+# expect_named_paths ROOT PREFIX: every path that the D-Bus service file, the user unit, the
+# manual page, the desktop entry and the metainfo installed under ROOT name is installed
+# there too, and so is the korvanel-window korvanel looks for when none is beside it. Both
+# ways of starting the service run the installed binary.
+expect_named_paths() {
+    local root=$1 prefix=$2
+    local binary=$prefix/bin/korvanel share=$root$prefix/share
+    local service=$share/dbus-1/services/io.github.korvanel.Korvanel1.service
+    local unit_dir=$root$prefix/lib/systemd/user
+    local unit=$unit_dir/korvanel.service
+    local file words where command
+    for file in "$service" "$unit"; do
+        [ -f "$file" ] || fail "${file#"$root"} is not installed"
+    done
+    [ -x "$root$binary" ] || fail "$binary is not installed"
+    while IFS='|' read -r where file command; do
+        command=$(entry_value "$file" "$command")
+        read -r -a words <<<"$command"
+        [ "${words[0]}" = "$binary" ] || fail "$where runs '${words[0]}', installed is $binary"
+        [ "${words[1]:-}" = --service ] || fail "$where does not run korvanel --service: '$command'"
+    done <<EOF_STARTS
+Exec= of the D-Bus service file|$service|Exec
+ExecStart= of the user unit|$unit|ExecStart
+EOF_STARTS
+    # D-Bus hands the start to the unit it names, which must wait for the same name.
+    local activated
+    activated=$(entry_value "$service" SystemdService)
+    [ -f "$unit_dir/$activated" ] || fail "the D-Bus service file starts $activated, not installed"
+    [ "$(entry_value "$unit" BusName)" = "$(entry_value "$service" Name)" ] ||
+        fail "the unit waits for $(entry_value "$unit" BusName), the service file is for $(entry_value "$service" Name)"
+
+    # Absolute paths into the folders a package installs to, in the texts as a reader sees
+    # them (the manual page rendered); not /dev, /proc, the bus's object paths, </tags> or
+    # $XDG_RUNTIME_DIR/... (a path counts where no name runs into its first slash). A path the
+    # manual page hyphenates at a line's end is cut, and so not found.
+    local window=$prefix/libexec/korvanel/korvanel-window paths path
+    paths=$({
+        cat "$service" "$unit" "$share/applications/korvanel.desktop" \
+            "$share/metainfo/io.github.korvanel.korvanel.metainfo.xml"
+        manual_text "$share/man/man1/korvanel.1.gz"
+    } | grep -oE '(^|[^[:alnum:]_.$~}/<-])(/[[:alnum:]_.+@-]+)+' | sed -E 's,^[^/],,; s,[.]+$,,' |
+        grep -E '^/(usr|etc|lib|lib64|libexec|bin|sbin|opt|var|srv)(/|$)' | sort -u)
+    grep -qxF "$window" <<<"$paths" ||
+        fail "the manual page does not name $window; the files name: $paths"
+    while read -r path; do
+        [ -e "$root$path" ] || fail "$path is named in the installed files but not installed"
+    done <<<"$paths"
+
+    # korvanel alone, with no korvanel-window beside it or in a libexec beside its bin: the
+    # path it says it could not start is where it looks last, the libexec it was built for.
+    if [ -e "$window" ]; then
+        echo "note: $window is on this machine, so korvanel alone would start it: look-up not checked"
+    else
+        local alone said status=0
+        alone=$(mktemp -d)
+        cp "$root$binary" "$alone/korvanel"
+        said=$(timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+            "$alone/korvanel" 2>&1 >/dev/null) || status=$?
+        rm -rf "$alone"
+        [ $status = 11 ] || fail "korvanel without its window: exit $status, expected 11 ($said)"
+        [ "$said" = "korvanel: cannot start the window ($window): No such file or directory" ] ||
+            fail "korvanel without its window said: $said"
+        [ -x "$root$window" ] || fail "korvanel looks for $window, which is not installed"
+    fi
+    echo "ok: the $(wc -l <<<"$paths") paths named by the installed files are installed; both service starts run $binary"
 }
 
 # expect_metainfo FILE APPLICATIONS: the AppStream metainfo is valid with no remark at all,
