@@ -18,8 +18,9 @@ namespace korvanel {
 
 namespace {
 
-// How long a window asks a service that is Busy for its launcher: the service stops any action
-// for a window at once, so a Busy is only one that has not yet heard the window took its name.
+// How long a window waits, before it shows, for a service that answers Busy: one that has lent
+// its launcher to a timed run, or one that has not yet heard that the window took its name (it
+// stops an action for a window at once). Past that the window shows, and asks again meanwhile.
 constexpr std::chrono::milliseconds WindowPatience{1000};
 // How often the window asks again for a launcher lent to a timed run.
 constexpr int AskAgainMs = 250;
@@ -52,9 +53,8 @@ std::optional<std::string> ActionService::claimName(QDBusConnectionInterface *bu
     if (lender) {
         followLoan();
     } else if (before.isValid() && !before.value().isEmpty() && before.value() != nameOwner_) {
-        // The name was a service's: its launcher comes with it. The light says who holds one
-        // lent elsewhere meanwhile.
-        // One lent to a timed run is asked for again until that run is over.
+        // The name was a service's: its launcher comes with it. One lent to a timed run is asked
+        // for again until that run is over; meanwhile the light says who holds it.
         if (borrowLauncher(*connection_, before.value(), WindowPatience) == LoanReply::Busy)
             askForLauncher(before.value());
     }
@@ -115,9 +115,9 @@ void ActionService::Lend()
     // A running chain's caller hears it was stopped at the window once its stop has gone out;
     // then every launcher is let go, and only then the borrower hears.
     const bool stopped = front_.lend(StoppedBy::Desk);
-    if (lent_)
+    const bool wasLent = std::exchange(lent_, true);
+    if (wasLent)
         loanWatcher_->removeWatchedService(borrower_);
-    lent_ = true;
     borrower_ = caller;
     borrowerThere_ = true;
     borrowerPid_ = 0;
@@ -144,7 +144,8 @@ void ActionService::Lend()
             loanChanged(caller, QString());
         }
     });
-    emit lentChanged(true);
+    if (!wasLent)
+        emit lentChanged(true);
     shownChanged();
 }
 
