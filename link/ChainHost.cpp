@@ -145,6 +145,7 @@ bool ChainHost::lend(StoppedBy by)
         return everyStopWritten_;
     lookAgainUntil_.reset();
     heldBack_.reset();
+    stopOwed_ = false;
     runner_->stop(by);
     const bool stopped = link_->release();
     if (!stopped)
@@ -164,6 +165,7 @@ void ChainHost::takeBack()
     makeLink();
     lookAgainUntil_ = Clock::now() + TakeBackPatience;
     ticksSinceLook_ = 0;
+    stopOwed_ = true;
 }
 
 void ChainHost::tick()
@@ -173,6 +175,13 @@ void ChainHost::tick()
     runner_->notePause();
     link_->beginTick();
     link_->retry();
+    // The borrower may have ended without its stop (SIGKILL): the launcher taken back gets one
+    // before anything else, unless a chain has begun on it.
+    if (stopOwed_ && link_->canDrive()) {
+        stopOwed_ = false;
+        if (!running())
+            link_->send(CmdStop);
+    }
     if (lookAgainUntil_) {
         const bool inUse = shown_.kind == ShownLauncher::Kind::Launcher &&
                            shown_.state.drivability == Drivability::InUse;

@@ -76,9 +76,9 @@ class ChainHost : public QObject {
     // launcher is stopped and let go, and none is looked at until takeBack(), so that no
     // descriptor of a node stays open here. False when a stop never went out.
     bool lend(StoppedBy by);
-    // The launchers are looked for and claimed anew, as at the start. One still held by the
-    // korvanel that gave it back (its process ends a moment after it leaves the bus) is looked
-    // at again for TakeBackPatience.
+    // The launchers are looked for and claimed anew, as at the start, and the one driven gets a
+    // stop at the next tick. One still held by the korvanel that gave it back (its process ends
+    // a moment after it leaves the bus) is looked at again for TakeBackPatience.
     void takeBack();
     bool lent() const { return !link_; }
 
@@ -94,6 +94,7 @@ class ChainHost : public QObject {
     std::optional<TimePoint> lookAgainUntil_;
     unsigned ticksSinceLook_ = 0;
     std::optional<hid::HidProblem> heldBack_; // the latest in-use problem while looking again
+    bool stopOwed_ = false;                   // to the launcher taken back, once it can be driven
     QTimer tick_;
     ShownLauncher shown_;
     bool shownChanged_ = false;

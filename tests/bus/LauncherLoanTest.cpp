@@ -49,9 +49,14 @@ class LauncherLoanTest : public test::ServiceFixture {
                host_->shown().kind == ShownLauncher::Kind::Launcher &&
                host_->shown().state.drivability == Drivability::Drivable;
     }
+    // ... and the launcher got a stop before anything else, as a borrower killed with SIGKILL
+    // would have left it moving.
     void expectServedAgain()
     {
+        const std::size_t before = commands().size();
         ASSERT_TRUE(test::waitFor([this] { return servesAgain(); }, Promptly));
+        ASSERT_TRUE(test::waitFor([&] { return commands().size() > before; }, Promptly));
+        EXPECT_EQ(commands()[before], CmdStop);
         report(0, 0);
         const QDBusPendingCall homing = startHoming(caller_);
         reportTheCorner();

@@ -8,7 +8,7 @@
 #   caller hears Stopped, "the action was stopped at korvanel's window", after the stop, which
 #   went out before the service let the launcher go and before anything else;
 # - timed_turn: `korvanel 1500 left` while an idle service holds the launcher ends with 0, Left
-#   held some 1.5 s, then the stop, and the service serves again; while another caller's aim
+#   held some 1.5 s, then the stop, and the service serves again, its first write a stop; while another caller's aim
 #   runs there it says once that it waits, then runs once that aim has ended; with the window
 #   open it finds the launcher in use (12);
 # - window_after_timed: the window started while a timed run has the service's launcher says
@@ -57,10 +57,11 @@ start_desk_window() {
 }
 
 # close_desk_window NAME [said]: SIGTERM to the window; then the service must own the name and
-# hold launcher NAME within 2 s, and AimAt(60, 15) there moves it. The window has said nothing,
+# hold launcher NAME within 2 s, send it a stop first, and AimAt(60, 15) there moves it. The window has said nothing,
 # unless "said" is given.
 close_desk_window() {
-    local ended status
+    local ended status opens
+    opens=$(event_count "$1" open)
     kill -TERM "$window_pid"
     wait_until 30 "the window to end" process_ended "$window_pid"
     wait "$window_pid"
@@ -72,6 +73,12 @@ close_desk_window() {
     step "the service served again $(ms_between "$ended" "$(now)") ms after the window ended"
     expect_between "ms from the window's end to the service's serving" \
         "$(ms_between "$ended" "$(now)")" 0 2000
+    # The service's first write, once it has opened the launcher again, is a stop.
+    wait_until 5 "the service to open launcher $1" logged $((opens + 1)) "$1" open
+    local opened
+    opened=$(event_time "$1" open $((opens + 1)))
+    wait_until 5 "the service's stop to launcher $1" has_stop_after "$1" "$opened"
+    got_after "$1" "$opened" 00 || fail "the service first sent: $(commands_after "$1" "$opened")"
     [ "${2:-}" = said ] || [ ! -s "$work/window.stderr" ] ||
         fail "the window said: $(cat "$work/window.stderr")"
     local count
@@ -170,7 +177,9 @@ case_timed_turn() {
     left=$(timed_commands timed | awk -v s="$started" '$1 > s && $2 == "04" { print $1; exit }')
     [ -n "$left" ] || fail "no Left after $started: $(commands_after timed "$started")"
     stop=$(stop_after timed "$left") || fail "no stop after Left"
-    expect_lines "what the timed run sent" "04 00" "$(commands_after timed "$started")"
+    # Then the service's stop, once it has the launcher back.
+    [[ "$(commands_after timed "$started")" =~ ^04\ 00(\ 00)*$ ]] ||
+        fail "the timed run sent: $(commands_after timed "$started")"
     step "Left held $(ms_between "$left" "$stop") ms"
     expect_between "ms Left was held" "$(ms_between "$left" "$stop")" 1300 1800
     wait_until 10 "the service to take launcher timed back" serves_again
