@@ -11,6 +11,9 @@
 #   held some 1.5 s, then the stop, and the service serves again, its first write a stop; while another caller's aim
 #   runs there it says once that it waits, then runs once that aim has ended; with the window
 #   open it finds the launcher in use (12);
+# - timed_signals: a timed run ended by SIGTERM (143, its own stop) or killed with SIGKILL (the
+#   service's stop within 2 s) gives the launcher back; one told SIGINT while it waits its turn
+#   ends with 130 and sends nothing;
 # - window_after_timed: the window started while a timed run has the service's launcher says
 #   who holds it, drives it within 2 s of that run's end, and the service takes it back after
 #   the window.
@@ -264,4 +267,54 @@ case_window_after_timed() {
     close_desk_window later said
     no_service
     stop_launcher later
+}
+
+# timed_run_ends SIGNAL STATUS: `korvanel 8000 left` ended by SIGNAL once Left went out, with
+# STATUS; the service then holds launcher sig again. Sets signalled (when the signal went).
+timed_run_ends() {
+    local since
+    since=$(now)
+    start_korvanel 8000 left
+    wait_until 30 "the timed run to drive left" got_after sig "$since" 04
+    signalled=$(now)
+    kill -"$1" "$korvanel_pid"
+    wait_korvanel 30
+    [ "$korvanel_status" = "$2" ] || fail "the timed run ended with $korvanel_status after SIG$1, expected $2"
+    wait_until 10 "the service to take launcher sig back" serves_again
+    step "the service served again $(ms_between "$signalled" "$(now)") ms after SIG$1"
+}
+
+case_timed_signals() {
+    no_service
+    start_bus
+    plug sig 50 50
+    node=$(hidraw_node 1941 8021)
+    start_service
+    wait_until 30 "the service to open launcher sig" holds_node "$service_pid" "$node"
+
+    timed_run_ends TERM 143
+    expect_stop_within sig "$signalled" "SIGTERM to the timed run" 250
+    # Nobody stopped the launcher killed with SIGKILL: the service does, once it has it back.
+    timed_run_ends KILL 137
+    expect_stop_within sig "$signalled" "SIGKILL to the timed run" 2000
+
+    step "SIGINT to a timed run waiting for another caller's aim"
+    local count
+    start_call aim AimAt dd '[250, 40]'
+    count=$(sent_count sig)
+    wait_until 30 "the aim to move the launcher" moves_after sig "$count"
+    start_korvanel 1500 right
+    wait_until 30 "the timed run to say it waits" grep -q waiting "$work/korvanel.stderr"
+    kill -INT "$korvanel_pid"
+    wait_korvanel 30
+    [ "$korvanel_status" = 130 ] || fail "the waiting timed run ended with $korvanel_status after SIGINT, expected 130"
+    wait_call aim 60
+    expect_answer aim 1 "reply []"
+    expect_aimed sig 250 40
+    sleep 0.5
+    local after
+    after=$(commands_after sig "$(answer_field aim 1 answered)")
+    [ -z "$(tr -d '0 ' <<<"$after")" ] || fail "after the aim, the launcher got: $after"
+    no_service
+    stop_launcher sig
 }
