@@ -125,6 +125,9 @@ ServedSettings ActionService::settings() const
 
 std::vector<PluggedLauncher> ActionService::pluggedNow() const
 {
+    // Lent, the launchers are those it takes back: what a chain would go by stays the same.
+    if (lent_)
+        return lentLaunchers_;
     return front_.launchers ? front_.launchers() : std::vector<PluggedLauncher>();
 }
 

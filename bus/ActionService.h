@@ -159,6 +159,7 @@ class ActionService : public QObject, protected QDBusContext {
     bool borrowerThere_ = false;
     QString nameOwner_;
     QDBusServiceWatcher *loanWatcher_ = nullptr;
+    std::vector<PluggedLauncher> lentLaunchers_; // as they were when the launcher was lent
 };
 
 } // namespace korvanel

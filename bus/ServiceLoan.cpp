@@ -114,6 +114,8 @@ void ActionService::Lend()
     }
     // A running chain's caller hears it was stopped at the window once its stop has gone out;
     // then every launcher is let go, and only then the borrower hears.
+    if (!lent_)
+        lentLaunchers_ = pluggedNow();
     const bool stopped = front_.lend(StoppedBy::Desk);
     const bool wasLent = std::exchange(lent_, true);
     if (wasLent)

@@ -8,6 +8,7 @@
 #include "LinuxLockHolder.h"
 #include "ServiceFixture.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 
 #include <unistd.h>
@@ -17,6 +18,13 @@ namespace {
 
 using test::LauncherInstance;
 using test::Promptly;
+
+std::string portOf(const QVariant &settings)
+{
+    ServedSettings served;
+    settings.value<QDBusArgument>() >> served;
+    return served.port.toStdString();
+}
 
 class LauncherLoanTest : public test::ServiceFixture {
   protected:
@@ -121,7 +129,11 @@ TEST_F(LauncherLoanTest, AnActionRunningAtTheServiceIsStoppedForTheWindow)
 
 TEST_F(LauncherLoanTest, ATimedRunWaitsForTheRunningActionAndHasTheLauncherUntilItLeaves)
 {
-    ASSERT_NO_FATAL_FAILURE(serve());
+    writeSettings("[targets]\nalice=120,10\n[travel usb-1-2]\nright_ms=6300\nleft_ms=6100\n"
+                  "up_ms=1200\ndown_ms=1000\n");
+    ASSERT_NO_FATAL_FAILURE(serve(true, "usb-1-2"));
+    const test::Properties served = getAll(other_);
+    ASSERT_TRUE(served.values.at("Calibrated").toBool());
     const QDBusPendingCall homing = startHoming(caller_);
     QString gone;
     {
@@ -142,7 +154,12 @@ TEST_F(LauncherLoanTest, ATimedRunWaitsForTheRunningActionAndHasTheLauncherUntil
         EXPECT_TRUE(test::waitFor([&] {
             return getAll(other_).values["Launcher"].toString().toStdString() == lent;
         })) << lent;
-        EXPECT_TRUE(getAll(other_).values["Busy"].toBool());
+        // A chain handed over meanwhile waits its turn: it goes by the same settings as before.
+        test::Properties whileLent = getAll(other_);
+        EXPECT_TRUE(whileLent.values["Busy"].toBool());
+        EXPECT_TRUE(whileLent.values["Calibrated"].toBool());
+        EXPECT_EQ(portOf(whileLent.values["Settings"]), portOf(served.values.at("Settings")));
+        EXPECT_EQ(portOf(whileLent.values["Settings"]), "usb-1-2");
         // One borrower at a time: the next waits its turn.
         expectRefused(lend(other_), "Busy", busyText());
     }

@@ -54,10 +54,12 @@ void ServiceFixture::writeSettings(const QByteArray &content)
     file.write(content);
 }
 
-void ServiceFixture::serve(bool plugged)
+void ServiceFixture::serve(bool plugged, const std::string &port)
 {
     if (plugged)
         hid_.plug(LauncherInstance, LauncherVendorId, LauncherProductId, 8, 8);
+    if (plugged && !port.empty())
+        hid_.setPort(LauncherInstance, port);
     host_ = std::make_unique<ChainHost>([this] { return hid_.share(); });
     host_->onProblem = problems_.handler();
     ActionService::Front front;

@@ -47,8 +47,9 @@ class ServiceFixture : public testing::Test {
     void TearDown() override;
 
     void writeSettings(const QByteArray &content);
-    // The service on the bus, as --service puts it there, with the launcher plugged in or not.
-    void serve(bool plugged = true);
+    // The service on the bus, as --service puts it there, with the launcher plugged in (at
+    // `port`, if one is given) or not.
+    void serve(bool plugged = true, const std::string &port = {});
 
     void report(std::uint8_t stopByte0, std::uint8_t stopByte1);
     void reportTheCorner();
