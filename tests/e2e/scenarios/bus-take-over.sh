@@ -8,7 +8,8 @@
 #   caller hears Stopped, "the action was stopped at korvanel's window", after the stop, which
 #   went out before the service let the launcher go and before anything else;
 # - timed_turn: `korvanel 1500 left` while an idle service holds the launcher ends with 0, Left
-#   held some 1.5 s, then the stop, and the service serves again, its first write a stop; while another caller's aim
+#   held some 1.5 s, then the stop, and the service serves again, its first write a stop; a
+#   chain handed to the service while a timed run has the launcher waits its turn, then aims; while another caller's aim
 #   runs there it says once that it waits, then runs once that aim has ended; with the window
 #   open it finds the launcher in use (12);
 # - timed_signals: a timed run ended by SIGTERM (143, its own stop) or killed with SIGKILL (the
@@ -191,6 +192,21 @@ case_timed_turn() {
     bus_calls back 60 AimAt dd '[60, 15]'
     expect_answer back 1 "reply []"
     moves_after timed "$count" || fail "AimAt after the timed run did not move the launcher"
+
+    step "korvanel --aim 100,20 while korvanel 3000 left has the launcher"
+    local timed_pid
+    started=$(now)
+    env --default-signal=INT,TERM "$KORVANEL" 3000 left 2>"$work/timed.stderr" &
+    timed_pid=$!
+    wait_until 30 "the timed run to drive left" got_after timed "$started" 04
+    run_korvanel 60 --aim 100,20
+    expect_status 0
+    expect_lines "what the handed chain said" \
+        "korvanel: waiting for the action korvanel is carrying out for another program" \
+        "$(cat "$work/korvanel.stderr")"
+    wait "$timed_pid" || fail "korvanel 3000 left ended with $?: $(cat "$work/timed.stderr")"
+    expect_aimed timed 100 20
+    expect_stopped_last timed
 
     step "korvanel 1500 left while another caller's aim runs at the service"
     start_call aim AimAt dd '[250, 40]'
