@@ -2,11 +2,15 @@
 
 namespace korvanel {
 
-std::optional<std::string> CheckArguments(const Invocation &invocation)
+std::optional<ArgumentRefusal> CheckArguments(const Invocation &invocation)
 {
-    if (const auto *error = std::get_if<ArgumentError>(&invocation))
-        return argumentErrorText(*error);
-    return std::nullopt;
+    const auto *error = std::get_if<ArgumentError>(&invocation);
+    if (!error)
+        return std::nullopt;
+    ArgumentRefusal refusal{argumentErrorLines(*error), std::nullopt};
+    if (error->ofTimedForm())
+        refusal.boxText = argumentErrorText(*error);
+    return refusal;
 }
 
 } // namespace korvanel

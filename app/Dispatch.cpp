@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 
 #include "ArgumentCheck.h"
+#include "BusWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "HandOff.h"
@@ -11,12 +12,15 @@
 #include "QtMessages.h"
 #include "RunService.h"
 #include "SafetyNetLines.h"
+#include "ServingKorvanel.h"
+#include "SessionBus.h"
 #include "SettingsPath.h"
 #include "SettingsWords.h"
 #include "StandardDescriptors.h"
 #include "StderrLines.h"
 #include "TargetTable.h"
 
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 
 #include <algorithm>
@@ -25,6 +29,9 @@ namespace korvanel {
 
 namespace {
 
+// What --debug switches on: every log category of korvanel's own at every level.
+constexpr const char *DebugLoggingRules = "korvanel.*=true";
+
 bool needsNoLauncher(const ActionChain &chain)
 {
     return std::all_of(chain.actions.begin(), chain.actions.end(), [](const Action &action) {
@@ -32,8 +39,19 @@ bool needsNoLauncher(const ActionChain &chain)
     });
 }
 
+// The launchers a choice is read against. With no choice, the launcher the korvanel on the bus
+// serves is the one: asked only then.
+std::vector<ListedLauncher> launchersToChoose(const std::optional<ChoiceGiven> &given,
+                                              const MakeHidOs &makeHidOs)
+{
+    const std::unique_ptr<hid::HidOs> os = makeHidOs();
+    const ServerLook server = [] { return servingKorvanel(); };
+    return listLaunchers(*os, hid::probeNode, given ? ServerLook{} : server);
+}
+
 // The launcher a chain drives: the one chosen by --device or the settings file, or for lack
-// of a choice the only one there is. A chain that only shows the table needs none.
+// of a choice the only one there is, or the one the korvanel on the session bus serves. A chain
+// that only shows the table drives none: its travel times are looked up apart (targetsTravel).
 std::variant<LauncherChoice, ActionSetupFailure>
 chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, SettingsError> &read,
               const MakeHidOs &makeHidOs)
@@ -43,9 +61,29 @@ chainLauncher(const ActionChain &chain, const std::variant<KnownPositionsFile, S
     // prepareActions says what is wrong with the file.
     if (std::holds_alternative<SettingsError>(read))
         return LauncherChoice{};
-    const std::unique_ptr<hid::HidOs> os = makeHidOs();
-    return chooseLauncher(choiceOf(chain.device, std::get<KnownPositionsFile>(read)),
-                          listLaunchers(*os, hid::probeNode), lookAtNode);
+    const std::optional<ChoiceGiven> given =
+        choiceOf(chain.device, std::get<KnownPositionsFile>(read));
+    return chooseLauncher(given, launchersToChoose(given, makeHidOs), lookAtNode);
+}
+
+// The table alone, with the travel times of the launcher an aim would drive.
+int showTargetsAlone(const ActionChain &chain, const KnownPositionsFile &settings,
+                     const MakeHidOs &makeHidOs)
+{
+    const std::optional<ChoiceGiven> given = choiceOf(chain.device, settings);
+    const auto travel =
+        targetsTravel(settings.positions, given, launchersToChoose(given, makeHidOs), lookAtNode);
+    if (const auto *failure = std::get_if<ActionSetupFailure>(&travel)) {
+        sayOnStderr(failure->line);
+        return failure->status;
+    }
+    const std::string table = targetTable(settings.positions, std::get<0>(travel),
+                                          pathBytes(settings.file).toStdString());
+    if (const std::optional<int> writeError = writeAndClose(stdout, table)) {
+        sayOnStderr(writeErrorText(*writeError));
+        return ExitWriteFailed;
+    }
+    return ExitDone;
 }
 
 // The launcher the service keeps to, if it was given one. A port with no launcher on it is
@@ -87,6 +125,11 @@ struct Dispatch {
 
     int operator()(const ServeOnBus &serve) const
     {
+        // Without a named bus Qt would start one of its own, which nobody could call.
+        if (!sessionBusNamed(QProcessEnvironment::systemEnvironment())) {
+            sayOnStderr(noSessionBusNamedText());
+            return ExitBusTrouble;
+        }
         const auto choice = serviceLauncher(serve, makeHidOs);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
             sayOnStderr(failure->line);
@@ -95,9 +138,15 @@ struct Dispatch {
         return runService(programPath, makeHidOs, std::get<LauncherChoice>(choice).only);
     }
 
+    // Only the timed form's faults may show a box: any other fault ends here, display or not.
     int operator()(const ArgumentError &) const
     {
-        return window.argumentError(*CheckArguments(invocation));
+        const ArgumentRefusal refusal = *CheckArguments(invocation);
+        if (refusal.boxText)
+            return window.argumentError(refusal);
+        for (const std::string &line : refusal.lines)
+            sayOnStderr(line);
+        return ExitArgumentError;
     }
 
     int operator()(const ActionChain &chain) const
@@ -120,15 +169,8 @@ struct Dispatch {
         }
         ActionSetup &actions = std::get<ActionSetup>(setup);
         actions.only = launcher.only;
-        if (onlyShowsTargets(actions.actions)) {
-            if (const std::optional<int> writeError =
-                    writeAndClose(stdout, targetTable(actions.positions,
-                                                      pathBytes(actions.file).toStdString()))) {
-                sayOnStderr(writeErrorText(*writeError));
-                return ExitWriteFailed;
-            }
-            return ExitDone;
-        }
+        if (onlyShowsTargets(actions.actions))
+            return showTargetsAlone(chain, std::get<KnownPositionsFile>(read), makeHidOs);
         // The korvanel that serves the session bus alone drives the launcher: the chain waits
         // its turn there rather than finding the launcher in use.
         if (window.handOver) {
@@ -148,13 +190,16 @@ int dispatchProgram(int argc, char **argv, const MakeHidOs &makeHidOs, const Win
 {
     const std::vector<std::string> args = programArguments(argc, argv);
     const Invocation invocation = parseInvocation(args);
+    // Rules QT_LOGGING_RULES gives still win over these.
+    if (debugAsked(invocation))
+        QLoggingCategory::setFilterRules(QString::fromLatin1(DebugLoggingRules));
     return std::visit(Dispatch{args, invocation, argv[0], makeHidOs, window}, invocation);
 }
 
 bool alwaysNeedsWindow(const Invocation &invocation)
 {
-    return std::holds_alternative<ArgumentError>(invocation) ||
-           std::holds_alternative<ScriptedRun>(invocation) ||
+    const auto *error = std::get_if<ArgumentError>(&invocation);
+    return (error && error->ofTimedForm()) || std::holds_alternative<ScriptedRun>(invocation) ||
            std::holds_alternative<InteractiveRun>(invocation);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionSetup.h"
+#include "ArgumentCheck.h"
 #include "Invocation.h"
 
 #include <functional>
@@ -19,8 +20,9 @@ using MakeHidOs = std::function<std::unique_ptr<hid::HidOs>()>;
 // korvanel instead hands the process to korvanel-window for them (WindowExec.h), so that the
 // service and the answers never load Qt Gui.
 struct WindowRuns {
-    // A bad argument; `line` says what is wrong and has not been said yet.
-    std::function<int(const std::string &line)> argumentError;
+    // A fault of the timed form, which is shown in a box where a display can show one; its
+    // lines have not been said yet.
+    std::function<int(const ArgumentRefusal &refusal)> argumentError;
     // A chain of actions that nobody on the session bus took.
     std::function<int(const ActionSetup &setup)> chain;
     // The window: scripted by `run`, or interactive when it is null.
@@ -35,7 +37,8 @@ struct WindowRuns {
 // its HID services once the application exists.
 int dispatchProgram(int argc, char **argv, const MakeHidOs &makeHidOs, const WindowRuns &window);
 
-// Whether the arguments need the window whatever happens, before any safety net is set up.
+// Whether the arguments need the window whatever happens, before any safety net is set up:
+// the interactive and the timed form, and the timed form's two faults, which show a box.
 bool alwaysNeedsWindow(const Invocation &invocation);
 
 // The process from start to end: the safety nets of ending/Ending.h first, then `run`, then

@@ -5,6 +5,7 @@
 #include "Ending.h"
 #include "ExitStatus.h"
 #include "HandedChain.h"
+#include "HandedLines.h"
 #include "LinuxLockHolder.h"
 #include "Messages.h"
 #include "RemoteActivity.h"
@@ -15,12 +16,10 @@
 #include "SignalCatcher.h"
 #include "StderrLines.h"
 #include "StdoutText.h"
-#include "TargetTable.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -256,19 +255,6 @@ class HandOff {
     RemoteActivity activity_{bus_, owner_.unique};
 };
 
-// The table of --targets, from the settings as they are now: a calibration before it has
-// kept its times there.
-std::optional<int> showTargets(const ActionSetup &setup)
-{
-    const auto read = readKnownPositions(setup.file);
-    if (const auto *error = std::get_if<SettingsError>(&read)) {
-        sayOnStderr(programLine(settingsErrorText(*error)));
-        return ExitArgumentError;
-    }
-    writeOnStdout(targetTable(std::get<KnownPositions>(read), pathBytes(setup.file).toStdString()));
-    return std::nullopt;
-}
-
 // What the owner goes by now; nothing when it cannot say.
 std::optional<ServedSettings> servedSettings(QDBusConnection &bus, const Owner &owner,
                                              QString *error)
@@ -322,16 +308,11 @@ std::optional<int> handOffChain(const ActionSetup &setup, const char *programPat
         return std::nullopt;
 
     // Who owns the name, before anything is handed to it: nobody, and the chain runs alone.
-    QDBusConnectionInterface *daemon = bus.interface();
-    const QDBusReply<QString> unique = daemon->serviceOwner(BusName);
-    if (!unique.isValid())
+    const std::optional<NameOwner> named = korvanelNameOwner(bus);
+    if (!named)
         return std::nullopt;
-    const QDBusReply<uint> pid = daemon->servicePid(unique.value());
-    const QDBusReply<uint> uid = daemon->serviceUid(unique.value());
-    if (!pid.isValid() || !uid.isValid())
-        return std::nullopt;
-    const Owner owner{unique.value(), pid.value()};
-    if (!check(owner.pid, uid.value())) {
+    const Owner owner{named->unique, named->pid};
+    if (!check(owner.pid, named->uid)) {
         sayOnStderr(notKorvanelOwnerText(owner.pid, hid::processName(static_cast<int>(owner.pid))));
         return ExitBusTrouble;
     }
@@ -371,6 +352,13 @@ std::optional<int> handOffChain(const ActionSetup &setup, const char *programPat
             return std::nullopt;
         if (status != ExitDone || handOff.endedBySignal())
             break;
+        // The korvanel there kept the times as the part came to its end: said now.
+        if (part.calibrates) {
+            if (const std::optional<int> failed = showTravelKept(setup)) {
+                status = *failed;
+                break;
+            }
+        }
     }
     const std::optional<int> outputError = drainStdout([] { return caughtEndingSignal() != 0; });
     if (status == ExitDone && outputError && *outputError != 0) {

@@ -7,6 +7,10 @@
 #include "Messages.h"
 #include "PrintableText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace korvanel {
@@ -41,7 +45,8 @@ std::string calibrationText(Calibration calibration)
 
 } // namespace
 
-std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe)
+std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe,
+                                          const ServerLook &server)
 {
     std::vector<ListedLauncher> launchers;
     for (const hid::HidDeviceInfo &info : os.enumerate()) {
@@ -50,6 +55,14 @@ std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &prob
             continue;
         launchers.push_back({info.vendorId, info.productId, info.port,
                              launcherStateOf(info, hid::expectedOpen(probe(info.node)))});
+    }
+    const bool held = std::any_of(launchers.begin(), launchers.end(), [](const auto &launcher) {
+        return launcher.state.drivability == Drivability::InUse;
+    });
+    if (held && server) {
+        const std::optional<BusServer> serving = server();
+        for (ListedLauncher &launcher : launchers)
+            launcher.state = servedState(std::move(launcher.state), serving);
     }
     return launchers;
 }
@@ -66,6 +79,57 @@ std::string launcherListText(const std::vector<ListedLauncher> &launchers,
                 calibrationText(calibration(launcher)) + "  " + verdictText(launcher.state) + "\n" +
                 indented(whatToDoAbout(launcher.state));
     return text;
+}
+
+std::string_view verdictKeyword(const LauncherState &state)
+{
+    switch (state.drivability) {
+    case Drivability::Drivable:
+    // Nothing known stands in the way, as --list's status counts it; the words say what is not
+    // known.
+    case Drivability::HolderUnknown:
+        return "ready";
+    case Drivability::NoAccess:
+        return "no-access";
+    case Drivability::InUse:
+        return "in-use";
+    case Drivability::Served:
+        return "served";
+    case Drivability::NotALauncher:
+        // A command is written as report 0, which numbered reports never are.
+        return state.shape == ReportShape::NoInputReport ||
+                       state.shape == ReportShape::ShortInputReport
+                   ? "no-input-report"
+                   : "no-output-report";
+    case Drivability::NoDescriptor:
+        return "unreadable";
+    case Drivability::Failed:
+        break;
+    }
+    return "not-opened";
+}
+
+std::string launcherListJson(const std::vector<ListedLauncher> &launchers,
+                             const std::function<Calibration(const ListedLauncher &)> &calibration)
+{
+    // Names, nodes and ports go in as the system gave them; the JSON writer escapes them.
+    const auto text = [](const std::string &bytes) { return QString::fromStdString(bytes); };
+    QJsonArray list;
+    for (const ListedLauncher &launcher : launchers) {
+        const Calibration calibrated = calibration(launcher);
+        list.append(QJsonObject{
+            {"node", text(launcher.state.node)},
+            {"port", launcher.port.empty() ? QJsonValue() : QJsonValue(text(launcher.port))},
+            {"vendor_id", launcher.vendorId},
+            {"product_id", launcher.productId},
+            {"calibrated", calibrated == Calibration::Unknown
+                               ? QJsonValue()
+                               : QJsonValue(calibrated == Calibration::Calibrated)},
+            {"verdict", QString::fromLatin1(verdictKeyword(launcher.state))},
+            {"words", text(verdictText(launcher.state))},
+        });
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Indented).toStdString();
 }
 
 std::size_t launcherCount(const std::vector<ListedLauncher> &listed)

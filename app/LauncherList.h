@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvanel {
@@ -30,15 +32,31 @@ enum class Calibration { Calibrated, NotCalibrated, Unknown };
 // Looks at a node without opening it (hid::probeNode on Linux).
 using NodeProber = std::function<hid::NodeProbe(const std::string &node)>;
 
+// Who serves the session bus (servingKorvanel), asked only of a list in which a launcher is in
+// use.
+using ServerLook = std::function<std::optional<BusServer>()>;
+
 // Every device with the launcher's IDs `os` lists, judged (launcherStateOf) from its report
-// descriptor and what `probe` finds on its node. Opens nothing and sends nothing.
-std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe);
+// descriptor and what `probe` finds on its node; one in use by the korvanel `server` gives is
+// served by it (servedState). Opens nothing and sends nothing.
+std::vector<ListedLauncher> listLaunchers(hid::HidOs &os, const NodeProber &probe,
+                                          const ServerLook &server = {});
 
 // The list as printed on standard output: a line a launcher (its node, its port, its IDs,
 // `calibration` of it and whether it can be driven), each one that cannot be driven followed
 // by what to do about it.
 std::string launcherListText(const std::vector<ListedLauncher> &launchers,
                              const std::function<Calibration(const ListedLauncher &)> &calibration);
+
+// The same list for programs (--list --json): one JSON array, an object a device with its
+// node, port (null for none), vendor_id and product_id, calibrated (null when unknown), verdict
+// (verdictKeyword) and words (verdictText), and a line end.
+std::string launcherListJson(const std::vector<ListedLauncher> &launchers,
+                             const std::function<Calibration(const ListedLauncher &)> &calibration);
+
+// A launcher's verdict as a keyword that stays as it is whatever the words say: ready,
+// no-access, in-use, served, no-output-report, no-input-report, unreadable, not-opened.
+std::string_view verdictKeyword(const LauncherState &state);
 
 // How many of `listed` are launchers (isLauncher), for calibrationOf.
 std::size_t launcherCount(const std::vector<ListedLauncher> &listed);

@@ -6,6 +6,7 @@
 #include "HidOs.h"
 #include "LauncherList.h"
 #include "Messages.h"
+#include "ServingKorvanel.h"
 #include "SettingsWords.h"
 #include "StderrLines.h"
 
@@ -66,13 +67,16 @@ std::optional<int> answerRequest(const Invocation &invocation,
         text = helpText();
     } else if (std::holds_alternative<ShowVersion>(invocation)) {
         text = versionText(KORVANEL_VERSION);
-    } else if (std::holds_alternative<ListLaunchers>(invocation)) {
+    } else if (const auto *list = std::get_if<ListLaunchers>(&invocation)) {
         const std::unique_ptr<hid::HidOs> os = makeHidOs();
-        const std::vector<ListedLauncher> launchers = listLaunchers(*os, hid::probeNode);
+        const std::vector<ListedLauncher> launchers =
+            listLaunchers(*os, hid::probeNode, [] { return servingKorvanel(); });
         // An empty list that is no answer: the devices could not be listed.
         if (const std::optional<hid::HidProblem> problem = os->listingProblem())
             sayOnStderr(problemText(*problem));
-        text = launcherListText(launchers, calibrations(launcherCount(launchers)));
+        const auto calibrated = calibrations(launcherCount(launchers));
+        text = list->json ? launcherListJson(launchers, calibrated)
+                          : launcherListText(launchers, calibrated);
         status = launcherListStatus(launchers);
     } else {
         return std::nullopt;

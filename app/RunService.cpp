@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace korvanel {
 
@@ -43,16 +44,13 @@ int runService(const char *programPath,
     front.activity = [&host] {
         return host.stage() ? activityText(host.given(), *host.stage()) : std::string();
     };
-    front.launcher = [&host, &only] {
-        const std::string port = drivenPort(host.launchers());
-        return launcherAtPortText(shownLightWords(host.shown()).name,
-                                  !port.empty() || !only ? port : only->port);
-    };
+    front.launcher = [&host] { return shownLightWords(host.shown()).name; };
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
     front.lend = [&host](StoppedBy by) { return host.lend(by); };
     front.takeBack = [&host] { host.takeBack(); };
+    front.choiceNeeded = serviceChoiceNeededText;
     front.say = [](const std::string &line) { sayOnStderr(line); };
     // With no bus there is no caller: the running chain has stopped, and the service ends.
     front.busGone = [] { QCoreApplication::exit(ExitBusTrouble); };
@@ -75,6 +73,11 @@ int runService(const char *programPath,
         sayOnStderr(*line);
         return ExitBusTrouble;
     }
+    // Someone at a terminal hears that it serves and how to end it; a unit's journal is spared.
+    if (::isatty(STDERR_FILENO) == 1)
+        sayOnStderr(servingText(!only                ? std::string()
+                                : only->port.empty() ? only->node.value_or(std::string())
+                                                     : only->port));
     // 0 when told to end, ExitBusTrouble when the bus went away; any other is kept too.
     const int loopStatus = QCoreApplication::exec();
     const bool stopped = host.release();

@@ -65,15 +65,13 @@ int execWindow(char **argv, std::string *lastPath)
 WindowRuns windowByExec(char **argv)
 {
     WindowRuns runs;
-    runs.argumentError = [argv](const std::string &line) {
-        if (caughtEndingSignal() == 0) {
-            std::string path;
-            const int error = execWindow(argv, &path);
+    runs.argumentError = [argv](const ArgumentRefusal &refusal) {
+        std::string path;
+        const int error = caughtEndingSignal() == 0 ? execWindow(argv, &path) : 0;
+        for (const std::string &line : refusal.lines)
             sayOnStderr(line);
+        if (error != 0)
             sayOnStderr(windowProgramFailureText(path, error));
-        } else {
-            sayOnStderr(line);
-        }
         return ExitArgumentError;
     };
     runs.chain = [argv](const ActionSetup &) {

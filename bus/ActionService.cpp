@@ -3,6 +3,7 @@
 
 #include "BusNames.h"
 #include "BusWords.h"
+#include "ChoiceWords.h"
 #include "HandedChain.h"
 #include "LinuxLockHolder.h"
 #include "RunEnd.h"
@@ -83,7 +84,23 @@ QString ActionService::launcher() const
         return QString::fromStdString(
             lentToText(borrowerPid_, borrowerPid_ ? hid::processName(static_cast<int>(borrowerPid_))
                                                   : std::string()));
-    return front_.launcher ? QString::fromStdString(front_.launcher()) : QString();
+    if (!front_.launcher)
+        return {};
+    return QString::fromStdString(launcherAtPortText(front_.launcher(), port().toStdString()));
+}
+
+QString ActionService::port() const
+{
+    const auto pick = pickFor(std::nullopt);
+    const auto *picked = std::get_if<LauncherPick>(&pick);
+    return picked ? QString::fromStdString(picked->port) : QString();
+}
+
+std::variant<LauncherPick, CallRefusal>
+ActionService::pickFor(const std::optional<std::string> &asked) const
+{
+    return servedPick(pluggedNow(), front_.only, asked,
+                      front_.choiceNeeded ? front_.choiceNeeded : choiceNeededText);
 }
 
 ServedPosition ActionService::position() const
@@ -97,7 +114,7 @@ bool ActionService::calibrated() const
     if (!file)
         return false;
     // The launcher a call would drive now; for lack of a choice among several, none is.
-    const auto pick = servedPick(pluggedNow(), front_.only, std::nullopt);
+    const auto pick = pickFor(std::nullopt);
     const auto *picked = std::get_if<LauncherPick>(&pick);
     return picked &&
            believableTravel(travelFor(file->positions, picked->port, picked->onlyLauncher))
@@ -217,10 +234,9 @@ void ActionService::take(const ActionCall &call)
         replyError(message(), BusError::Busy, busyText());
         return;
     }
-    auto prepared = prepareChain(std::get<ActionChain>(chain), settings_.read(),
-                                 [this](const std::optional<std::string> &asked) {
-                                     return servedPick(pluggedNow(), front_.only, asked);
-                                 });
+    auto prepared =
+        prepareChain(std::get<ActionChain>(chain), settings_.read(),
+                     [this](const std::optional<std::string> &asked) { return pickFor(asked); });
     if (const auto *refusal = std::get_if<CallRefusal>(&prepared)) {
         replyError(message(), refusal->error, refusal->line);
         return;

@@ -3,6 +3,7 @@
 #include "ActionSetup.h"
 #include "CallCheck.h"
 #include "ChainEnd.h"
+#include "ChoiceRule.h"
 #include "PluggedLaunchers.h"
 #include "ServedPosition.h"
 #include "ServedSettings.h"
@@ -37,6 +38,7 @@ class ActionService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool Busy READ busy)
     Q_PROPERTY(QString Launcher READ launcher)
+    Q_PROPERTY(QString Port READ port)
     Q_PROPERTY(korvanel::ServedPosition Position READ position)
     Q_PROPERTY(bool Calibrated READ calibrated)
     Q_PROPERTY(QString Activity READ activity)
@@ -55,12 +57,15 @@ class ActionService : public QObject, protected QDBusContext {
         std::function<bool()> busy;
         // What the running action is doing (ActivityWords), empty when none runs.
         std::function<std::string()> activity;
-        // The status light's words for the launcher, and where it points.
+        // The status light's short words for the launcher, and where it points.
         std::function<std::string()> launcher;
         std::function<std::optional<Position>()> position;
         // The launchers there are, and the one kept to when the program was given a choice.
         std::function<std::vector<PluggedLauncher>()> launchers;
         std::optional<hid::DeviceMatch> only;
+        // How a call that names no launcher among several is refused; the command line's words
+        // when none is given.
+        ChoiceNeededWords choiceNeeded;
         // The bus went away, after the running call's chain was stopped: nothing is served
         // from then on.
         std::function<void()> busGone;
@@ -95,7 +100,10 @@ class ActionService : public QObject, protected QDBusContext {
     bool lent() const { return lent_; }
 
     bool busy() const;
+    // The light's words, with the port served when there is one.
     QString launcher() const;
+    // The port of the launcher a call that names none drives here; empty when none is.
+    QString port() const;
     ServedPosition position() const;
     bool calibrated() const;
     QString activity() const;
@@ -123,6 +131,8 @@ class ActionService : public QObject, protected QDBusContext {
 
   private:
     std::vector<PluggedLauncher> pluggedNow() const;
+    // The launcher a call drives among those plugged in now, `asked` as its --device.
+    std::variant<LauncherPick, CallRefusal> pickFor(const std::optional<std::string> &asked) const;
     void take(const ActionCall &call);
     void ended(const ActionSetup &setup, const ChainEnd &end);
     void callerGone(const QString &caller);

@@ -64,8 +64,8 @@ static_assert(busErrorsInOrder(), "BusErrors lists every BusError once, in order
 
 // The properties PropertiesChanged announces, as the interface's description marks them
 // (EmitsChangedSignal); Settings, read when a command hands its chain over, is not one.
-inline constexpr const char *AnnouncedProperties[] = {"Busy", "Launcher", "Position", "Calibrated",
-                                                      "Activity"};
+inline constexpr const char *AnnouncedProperties[] = {"Busy",     "Launcher",   "Port",
+                                                      "Position", "Calibrated", "Activity"};
 
 inline constexpr std::string_view BusErrorPrefix = "io.github.korvanel.Korvanel1.Error.";
 

@@ -31,7 +31,8 @@ std::string degreesText(double degrees)
     return degrees < 0 ? "-inf" : "inf";
 }
 
-// The chain of program arguments, read by the command line's own rules, empty ones included.
+// The chain of program arguments, read by the command line's own rules, empty ones included,
+// and refused in the command line's own words where it refuses them.
 std::variant<ActionChain, CallRefusal> chainOfArguments(const std::vector<std::string> &given)
 {
     const std::vector<std::string> args = programArguments(given);
@@ -42,13 +43,17 @@ std::variant<ActionChain, CallRefusal> chainOfArguments(const std::vector<std::s
             if (std::holds_alternative<ShowTargets>(action))
                 return badArgument(targetsNotServedText());
         }
+        if (chain->debug)
+            return badArgument(debugNotServedText());
         return *chain;
     }
-    if (const auto *error = std::get_if<ArgumentError>(&invocation); error && error->inChain())
+    if (const auto *error = std::get_if<ArgumentError>(&invocation); error && !error->ofTimedForm())
         return badArgument(programLine(argumentErrorText(*error)));
     // What the command line would read as a timed run, well formed or not.
     if (!args.empty() && parseInteger(args.front()))
         return badArgument(timedRunRefusedText());
+    // A word that is no duration, or a run without actions: a caller of Run meant a chain,
+    // and is told what Run takes.
     return badArgument(notAChainText());
 }
 

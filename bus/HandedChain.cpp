@@ -73,6 +73,7 @@ std::vector<HandedPart> handedParts(const ActionSetup &setup)
             part.actions.insert(part.actions.end(), args.begin(), args.end());
         }
         part.count = running.size();
+        part.calibrates = uses<Calibrate>(running);
         part.deadline = chainDeadline(running, setup.settings);
         parts.push_back(std::move(part));
         running.clear();

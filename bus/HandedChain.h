@@ -23,6 +23,7 @@ struct HandedPart {
     // The longest the part may take when all goes well (chainDeadline); past it, and a margin,
     // its reply is not coming.
     std::chrono::milliseconds deadline{0};
+    bool calibrates = false; // one of its actions is --calibrate, which keeps its times
 };
 
 std::vector<HandedPart> handedParts(const ActionSetup &setup);

@@ -13,7 +13,8 @@ namespace korvanel {
 
 std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<PluggedLauncher> &plugged,
                                                    const std::optional<hid::DeviceMatch> &only,
-                                                   const std::optional<std::string> &asked)
+                                                   const std::optional<std::string> &asked,
+                                                   const ChoiceNeededWords &choiceNeeded)
 {
     const auto driven = std::find_if(plugged.begin(), plugged.end(),
                                      [](const PluggedLauncher &l) { return l.driven; });
@@ -25,7 +26,7 @@ std::variant<LauncherPick, CallRefusal> servedPick(const std::vector<PluggedLaun
     const std::optional<ChoiceGiven> given =
         asked ? std::optional<ChoiceGiven>({*asked, std::string(DeviceOption)}) : std::nullopt;
     if (asked || !only) {
-        const auto chosen = chooseLauncher(given, launchers, lookAtNode);
+        const auto chosen = chooseLauncher(given, launchers, lookAtNode, choiceNeeded);
         const auto *failure = std::get_if<ActionSetupFailure>(&chosen);
         // A port with no launcher on it now may be that of the one served, not back yet.
         if (failure && failure->status != ExitNoLauncher)

@@ -45,6 +45,7 @@ prepareActions(const ActionChain &chain,
     shown.travel = travel;
     ActionSetup setup{actions,     {positions.span, travel, positions.shot}, shown, path, pick.port,
                       std::nullopt};
+    setup.onlyLauncher = pick.onlyLauncher;
     setup.given = chain.actions;
     return setup;
 }

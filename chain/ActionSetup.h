@@ -33,6 +33,7 @@ struct ActionSetup {
     QString file;                         // the settings file
     std::string port;                     // the launcher's port, where --calibrate keeps its times
     std::optional<hid::DeviceMatch> only; // the launcher chosen, if one was
+    bool onlyLauncher = true;             // it is the only one plugged in (travelFor)
     // The chain as given, one for each of `actions`, to word what it is doing.
     std::vector<Action> given{};
 };

@@ -4,6 +4,8 @@
 #include "ExitStatus.h"
 #include "LauncherPort.h"
 
+#include <algorithm>
+
 namespace korvanel {
 
 namespace {
@@ -56,7 +58,8 @@ chooseByPort(const ChoiceGiven &given, const std::vector<ChoosableLauncher> &lau
 
 std::variant<LauncherChoice, ActionSetupFailure>
 chooseLauncher(const std::optional<ChoiceGiven> &given,
-               const std::vector<ChoosableLauncher> &launchers, const NodeLook &look)
+               const std::vector<ChoosableLauncher> &launchers, const NodeLook &look,
+               const ChoiceNeededWords &choiceNeeded)
 {
     if (given) {
         const ChoiceGiven choice{chosenName(given->which), given->from};
@@ -73,8 +76,14 @@ chooseLauncher(const std::optional<ChoiceGiven> &given,
         if (launcher.canBeDriven)
             drivable.emplace_back(launcher.node, launcher.port);
     }
-    if (drivable.size() > 1)
-        return refused(choiceNeededText(drivable));
+    if (drivable.size() > 1) {
+        // The korvanel on the session bus serves one of them: a chain is handed to it there.
+        const auto served = [](const ChoosableLauncher &l) { return l.canBeDriven && l.served; };
+        if (std::count_if(launchers.begin(), launchers.end(), served) != 1)
+            return refused(choiceNeeded(drivable));
+        const ChoosableLauncher &chosen = *std::find_if(launchers.begin(), launchers.end(), served);
+        return LauncherChoice{hid::DeviceMatch{chosen.port, chosen.node}, {chosen.port, false}};
+    }
     // One launcher that can be driven, or none yet: that one, or the first to come, as always.
     const std::string port = drivable.size() == 1    ? drivable.front().second
                              : launchers.size() == 1 ? launchers.front().port

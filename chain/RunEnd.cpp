@@ -3,6 +3,7 @@
 #include "ExitStatus.h"
 #include "Messages.h"
 #include "SettingsFile.h"
+#include "SettingsPath.h"
 #include "SettingsWords.h"
 
 namespace korvanel {
@@ -47,7 +48,8 @@ RunEnd chainRunEnd(const ActionSetup &setup, const RunRecord &record,
     if (end.status != ExitDone || !measured)
         return end;
     if (const auto error = saveTravel(setup.file, *measured, setup.port))
-        return RunEnd{ExitWriteFailed, programLine(settingsErrorText(*error))};
+        return RunEnd{ExitWriteFailed, travelNotKeptText(*error, *measured, setup.port)};
+    end.kept = travelKeptText(*measured, pathBytes(setup.file).toStdString(), setup.port);
     return end;
 }
 

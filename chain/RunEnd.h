@@ -11,10 +11,11 @@
 namespace korvanel {
 
 // How a run that came to its end (its deadline, or a closed window) ends: the exit status,
-// and the line it says last, if any.
+// the line it says last on standard error, if any, and the one for standard output, if any.
 struct RunEnd {
     int status = 0;
     std::string line;
+    std::string kept{}; // where a calibration kept its times
 };
 
 // A stop that never went out fails any run. A scripted run that drove nothing says so: it
@@ -28,8 +29,8 @@ RunEnd runEnd(const RunRecord &record, bool scripted);
 RunEnd actionsRunEnd(const RunRecord &record, const std::vector<PlannedAction> &actions);
 
 // The same for the chain of `setup`, which keeps the travel times a calibration of it
-// `measured` in its settings file once every action came to its end: a file that cannot take
-// them fails it.
+// `measured` in its settings file once every action came to its end, and says where: a file
+// that cannot take them fails it, with the times in its line.
 RunEnd chainRunEnd(const ActionSetup &setup, const RunRecord &record,
                    const std::optional<TravelTimes> &measured);
 

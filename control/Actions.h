@@ -58,6 +58,8 @@ struct ActionChain {
     // --device WHICH before the actions: the launcher they drive, as typed (DeviceChoice.h
     // reads it). None when no choice was given.
     std::optional<std::string> device{};
+    // --debug before them: korvanel's own log categories on standard error.
+    bool debug = false;
 
     bool operator==(const ActionChain &) const = default;
 };

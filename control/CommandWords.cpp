@@ -8,22 +8,38 @@
 
 namespace korvanel {
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Selector>, 6> Words{{
+    {"up", Selector::Up},
+    {"down", Selector::Down},
+    {"left", Selector::Left},
+    {"right", Selector::Right},
+    {"fire", Selector::Fire},
+    {"slow", Selector::Slow},
+}};
+
+} // namespace
+
+const std::vector<std::string_view> &commandWords()
+{
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> all;
+        for (const auto &entry : Words)
+            all.push_back(entry.first);
+        return all;
+    }();
+    return words;
+}
+
 std::optional<Selector> selectorForWord(std::string_view word)
 {
-    static constexpr std::array<std::pair<std::string_view, Selector>, 6> words{{
-        {"up", Selector::Up},
-        {"down", Selector::Down},
-        {"left", Selector::Left},
-        {"right", Selector::Right},
-        {"fire", Selector::Fire},
-        {"slow", Selector::Slow},
-    }};
     std::string lowered(word);
     for (char &ch : lowered) {
         if (ch >= 'A' && ch <= 'Z')
             ch = static_cast<char>(ch - 'A' + 'a');
     }
-    for (const auto &[text, selector] : words) {
+    for (const auto &[text, selector] : Words) {
         if (lowered == text)
             return selector;
     }

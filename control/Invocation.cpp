@@ -10,31 +10,59 @@ namespace korvanel {
 
 namespace {
 
-// The options, each looked at only as the first argument.
-std::optional<Invocation> optionInvocation(std::string_view first)
+// The options, each looked at only as the first argument; --list's --json right after it.
+std::optional<Invocation> optionInvocation(const std::vector<std::string> &args)
 {
+    const std::string_view first = args.front();
     if (first == "--help" || first == "-h")
         return ShowHelp{};
     if (first == "--version" || first == "-V")
         return ShowVersion{};
     if (first == "--list")
-        return ListLaunchers{};
+        return ListLaunchers{args.size() > 1 && args[1] == JsonOption};
     return std::nullopt;
 }
 
 Invocation scriptedInvocation(const std::vector<std::string> &args)
 {
     const std::optional<std::int32_t> duration = parseInteger(args.front());
-    if (!duration)
-        return ArgumentError{ArgumentError::Kind::NotNumeric};
+    if (!duration) {
+        if (looksLikeOption(args.front()))
+            return ArgumentError{ArgumentError::Kind::UnknownOption, args.front()};
+        return ArgumentError{ArgumentError::Kind::NotNumeric, args.front()};
+    }
     ScriptedRun run{std::chrono::milliseconds(*duration), {}};
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::optional<Selector> selector = selectorForWord(args[i]);
         if (!selector)
-            return ArgumentError{ArgumentError::Kind::BadCommand};
+            return ArgumentError{ArgumentError::Kind::BadCommand, args[i]};
         run.controls.push_back(*selector);
     }
     return run;
+}
+
+// What stands after a leading --debug, read as a whole command line: the actions or
+// --service take it; whatever else was asked, or a timed run's fault, is refused, for it has
+// no log categories to show.
+Invocation debugInvocation(const std::vector<std::string> &args)
+{
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    Invocation invocation = parseInvocation(rest);
+    if (const auto *error = std::get_if<ArgumentError>(&invocation); error && !error->ofTimedForm())
+        return invocation;
+    const bool taken = std::visit(
+        [](auto &asked) {
+            if constexpr (requires { asked.debug; }) {
+                asked.debug = true;
+                return true;
+            } else {
+                return false;
+            }
+        },
+        invocation);
+    if (taken)
+        return invocation;
+    return ArgumentError{ArgumentError::Kind::DebugMisplaced, rest.empty() ? "" : rest.front()};
 }
 
 // The launcher after `--device` at `at`; none when it is missing: a launcher is never named
@@ -84,6 +112,29 @@ Invocation deviceInvocation(const std::vector<std::string> &args)
 
 } // namespace
 
+const std::vector<std::string_view> &firstArgumentOptions()
+{
+    static const std::vector<std::string_view> options = [] {
+        std::vector<std::string_view> all{"--help", "-h",          "--version",  "-V",
+                                          "--list", ServiceOption, DeviceOption, DebugOption};
+        for (const ActionOption &action : actionOptions())
+            all.push_back(action.spelling);
+        return all;
+    }();
+    return options;
+}
+
+bool looksLikeOption(std::string_view arg)
+{
+    if (arg.starts_with("--"))
+        arg.remove_prefix(2);
+    else if (arg.starts_with("-"))
+        arg.remove_prefix(1);
+    else
+        return false;
+    return !arg.empty() && ((arg[0] >= 'a' && arg[0] <= 'z') || (arg[0] >= 'A' && arg[0] <= 'Z'));
+}
+
 std::vector<std::string> programArguments(int argc, const char *const *argv)
 {
     std::vector<std::string> given;
@@ -98,10 +149,13 @@ std::vector<std::string> programArguments(const std::vector<std::string> &given)
 {
     std::vector<std::string> args;
     for (const std::string &arg : given) {
-        // The launcher of a leading --device, or of one right after a leading --service.
+        // The launcher of a leading --device, or of one right after a leading --service; a
+        // leading --debug moves both one on.
+        const std::size_t from = !args.empty() && args.front() == DebugOption ? 1 : 0;
+        const std::size_t read = args.size() - from;
         const bool afterDevice =
-            (args.size() == 1 && args.front() == DeviceOption) ||
-            (args.size() == 2 && args.front() == ServiceOption && args.back() == DeviceOption);
+            (read == 1 && args[from] == DeviceOption) ||
+            (read == 2 && args[from] == ServiceOption && args.back() == DeviceOption);
         if (!arg.empty() || afterDevice)
             args.push_back(arg);
     }
@@ -112,11 +166,13 @@ Invocation parseInvocation(const std::vector<std::string> &args)
 {
     if (args.empty())
         return InteractiveRun{};
+    if (args.front() == DebugOption)
+        return debugInvocation(args);
     if (args.front() == DeviceOption)
         return deviceInvocation(args);
     if (args.front() == ServiceOption)
         return serviceInvocation(std::nullopt, args, 1);
-    if (std::optional<Invocation> option = optionInvocation(args.front()))
+    if (std::optional<Invocation> option = optionInvocation(args))
         return *std::move(option);
     if (isActionOption(args.front()))
         return parseActionChain(args);
@@ -126,6 +182,18 @@ Invocation parseInvocation(const std::vector<std::string> &args)
 Invocation parseInvocation(int argc, const char *const *argv)
 {
     return parseInvocation(programArguments(argc, argv));
+}
+
+bool debugAsked(const Invocation &invocation)
+{
+    return std::visit(
+        [](const auto &asked) {
+            if constexpr (requires { asked.debug; })
+                return asked.debug;
+            else
+                return false;
+        },
+        invocation);
 }
 
 } // namespace korvanel

@@ -26,14 +26,18 @@ struct ShowVersion {
     bool operator==(const ShowVersion &) const = default;
 };
 
-// --list: the launchers present, and whether they can be driven.
+// --list: the launchers present, and whether they can be driven; `--list --json` as one JSON
+// array for programs.
 struct ListLaunchers {
+    bool json = false;
+
     bool operator==(const ListLaunchers &) const = default;
 };
 
 // --service: korvanel on the session bus, with no window, until it is told to end.
 struct ServeOnBus {
     std::optional<std::string> device{}; // --device WHICH before or after it, as typed
+    bool debug = false;                  // --debug before it: the log categories on stderr
 
     bool operator==(const ServeOnBus &) const = default;
 };
@@ -52,8 +56,9 @@ struct ScriptedRun {
 // shows the argument as it was typed.
 struct ArgumentError {
     enum class Kind {
-        NotNumeric,      // a scripted run's first argument is no duration
-        BadCommand,      // a scripted run's word is none of the commands
+        NotNumeric,      // a scripted run's first argument `given` is no duration
+        BadCommand,      // a scripted run's word `given` is none of the commands
+        UnknownOption,   // the first argument `given` looks like an option and is none
         NotAnAction,     // `given` stands in a chain where an action belongs
         AimMissing,      // --aim with nothing it takes after it
         AimNotPanTilt,   // --aim `given` has a comma, and PAN or TILT is no number of degrees
@@ -63,7 +68,8 @@ struct ArgumentError {
         DeviceMissing,   // --device with no launcher after it
         DeviceMisplaced, // --device WHICH followed by `given`: neither actions nor --service
         DeviceTwice,     // --device before --service and again after it
-        AfterService     // --service followed by `given`, which is no --device WHICH
+        AfterService,    // --service followed by `given`, which is no --device WHICH
+        DebugMisplaced   // --debug followed by `given`: neither actions nor --service
     };
     Kind kind = Kind::NotNumeric;
     std::string given; // the argument as typed, not yet printable; empty where none is at fault
@@ -74,16 +80,30 @@ struct ArgumentError {
     {
     }
 
-    // Whether the fault is in a chain of actions rather than in a scripted run.
-    bool inChain() const { return kind != Kind::NotNumeric && kind != Kind::BadCommand; }
+    // Whether the fault is one of the timed form's two (`korvanel MILLISECONDS [WORD...]`),
+    // which alone are shown in a box as well.
+    bool ofTimedForm() const { return kind == Kind::NotNumeric || kind == Kind::BadCommand; }
 
     bool operator==(const ArgumentError &) const = default;
 };
 
 // Names the launcher the actions or --service drive.
 inline constexpr std::string_view DeviceOption = "--device";
+// After --list: the list as JSON.
+inline constexpr std::string_view JsonOption = "--json";
 // Serves the session bus; `--device WHICH` may stand before it or after it.
 inline constexpr std::string_view ServiceOption = "--service";
+// Switches korvanel's own log categories on; first, before the actions or --service. What
+// stands after it is read as a command line of its own, and taken when what it asks for has
+// a `debug` member: a new run that can be logged needs only that member.
+inline constexpr std::string_view DebugOption = "--debug";
+
+// Every option a first argument may be, in the order --help gives them, the actions
+// included: what an unknown option is compared with, and what the completion offers.
+const std::vector<std::string_view> &firstArgumentOptions();
+
+// Whether `arg` is written as an option is: "--" or "-" and then an ASCII letter.
+bool looksLikeOption(std::string_view arg);
 
 // What one start of the program is asked to do, read once from the command line.
 using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ServeOnBus,
@@ -91,20 +111,25 @@ using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunc
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run; only the one after a
-// leading --device (or after --device right after a leading --service) is kept, so that
-// `--device ''` is refused rather than taking what follows.
+// leading --device (or after --device right after a leading --service, a leading --debug
+// aside) is kept, so that `--device ''` is refused rather than taking what follows.
 std::vector<std::string> programArguments(int argc, const char *const *argv);
 // The same rule for arguments given as a list (a chain over the bus), all of them arguments.
 std::vector<std::string> programArguments(const std::vector<std::string> &given);
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
-// follows it, but for --service, which takes `--device WHICH` after it and nothing else;
+// follows it, but for --list, which takes --json right after it, and --service, which takes
+// `--device WHICH` after it and nothing else;
 // `--device WHICH` may stand before the actions or --service, which then count from the third
-// argument. A first argument that is an action (--home, --calibrate, --aim, --fire,
-// --targets, spelled exactly so) starts a chain of actions that takes every argument.
-// Otherwise the first argument is the duration, looked at before any word, and the words
-// follow in order.
+// argument, and --debug before all of that. A first argument that is an action (--home,
+// --calibrate, --aim, --fire, --targets, spelled exactly so) starts a chain of actions that
+// takes every argument. A first argument written like an option that is none (and no
+// integer either, as -x2A is) is an unknown option. Otherwise the first argument is the
+// duration, looked at before any word, and the words follow in order.
 Invocation parseInvocation(const std::vector<std::string> &args);
+
+// Whether the invocation asks for korvanel's own log categories (--debug).
+bool debugAsked(const Invocation &invocation);
 
 // The same from argv as main gets it.
 Invocation parseInvocation(int argc, const char *const *argv);

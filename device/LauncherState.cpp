@@ -90,6 +90,16 @@ LauncherState launcherStateOf(const hid::HidDeviceInfo &info, const hid::HidOpen
     return launcherState(info, hid::parseReportDescriptor(info.descriptor), opened);
 }
 
+LauncherState servedState(LauncherState state, const std::optional<BusServer> &server)
+{
+    if (server && server->pid > 0 && state.drivability == Drivability::InUse &&
+        state.holderPid == server->pid) {
+        state.drivability = Drivability::Served;
+        state.servedBy = server->front;
+    }
+    return state;
+}
+
 bool drivableNow(const LauncherState &state)
 {
     return state.drivability == Drivability::Drivable;
@@ -97,7 +107,8 @@ bool drivableNow(const LauncherState &state)
 
 bool listedAsDrivable(const LauncherState &state)
 {
-    return drivableNow(state) || state.drivability == Drivability::HolderUnknown;
+    return drivableNow(state) || state.drivability == Drivability::HolderUnknown ||
+           state.drivability == Drivability::Served;
 }
 
 bool countsForChoice(const LauncherState &state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace korvanel {
@@ -33,6 +34,19 @@ enum class Drivability {
     Failed,        // its node cannot be opened at all
     HolderUnknown, // looked at, not opened (--list): nothing known stands in the way, but
                    // whether another process holds it cannot be told
+    Served,        // the korvanel that serves the session bus holds it: actions are handed to it
+};
+
+// Which korvanel serves the session bus.
+enum class BusFront {
+    Window,  // korvanel's window
+    Service, // korvanel --service
+};
+
+// The korvanel that owns korvanel's name on the session bus, as the bus tells it.
+struct BusServer {
+    int pid = 0;
+    BusFront front = BusFront::Service;
 };
 
 struct LauncherState {
@@ -43,6 +57,7 @@ struct LauncherState {
     int holderPid = 0;      // the process holding an InUse launcher; 0 when unknown
     std::string holderName; // its command name, when known
     ReportShape shape = ReportShape::Launcher; // what its reports say it is
+    BusFront servedBy = BusFront::Service;     // which korvanel serves a Served launcher
 
     bool operator==(const LauncherState &) const = default;
 };
@@ -59,8 +74,9 @@ bool isLauncher(const hid::HidDevice &device);
 bool isLauncher(const LauncherState &state);
 // Whether this process can write commands to it now.
 bool drivableNow(const LauncherState &state);
-// Whether --list counts it as one that can be driven: it can be now, or nothing known stands in
-// the way (--list looks at a node without opening it).
+// Whether --list counts it as one that can be driven: it can be now, nothing known stands in the
+// way (--list looks at a node without opening it), or the korvanel that serves the bus holds it,
+// which actions are handed to.
 bool listedAsDrivable(const LauncherState &state);
 // Whether a chain with no choice could end up on it, so that it counts among "several
 // launchers": driven by this run, or by the korvanel that holds it, which the chain is handed to.
@@ -78,5 +94,9 @@ LauncherState launcherStateOf(const hid::HidDevice &device);
 
 // A launcher the system lists, not opened: `opened` is what opening it would give.
 LauncherState launcherStateOf(const hid::HidDeviceInfo &info, const hid::HidOpenFacts &opened);
+
+// `state` with `server` serving the session bus: a launcher in use by that very process is
+// served by it. Any other state, a holder not known, or no server, is left as it is.
+LauncherState servedState(LauncherState state, const std::optional<BusServer> &server);
 
 } // namespace korvanel

@@ -7,15 +7,6 @@
 
 namespace korvanel {
 
-std::string drivenPort(const std::vector<PluggedLauncher> &plugged)
-{
-    for (const PluggedLauncher &launcher : plugged) {
-        if (launcher.driven)
-            return launcher.port;
-    }
-    return {};
-}
-
 std::vector<PluggedLauncher> pluggedLaunchers(const LauncherLink &link)
 {
     std::vector<PluggedLauncher> plugged;

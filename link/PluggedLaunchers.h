@@ -17,9 +17,6 @@ struct PluggedLauncher {
     bool operator==(const PluggedLauncher &) const = default;
 };
 
-// The port of the driven one among `plugged`, empty for none.
-std::string drivenPort(const std::vector<PluggedLauncher> &plugged);
-
 // Every launcher plugged in that the link's controller lists, in its order; a device with the
 // launcher's IDs and another's reports (isLauncher) is none.
 std::vector<PluggedLauncher> pluggedLaunchers(const LauncherLink &link);

@@ -114,7 +114,7 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void lookAgain();
     // H, 1 to 9 or another program's chain runs.
     bool actionRunning() const;
-    // The light's short words for the launcher, with its port.
+    // The light's short words for the launcher.
     std::string launcherWords() const;
     // The launchers the window has, for another program's chain.
     std::vector<PluggedLauncher> launchers() const;

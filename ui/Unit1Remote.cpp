@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include "ChoiceWords.h"
 #include "LauncherWords.h"
 #include "PositionKeys.h"
 
@@ -56,7 +55,7 @@ bool TwPindle::actionRunning() const
 
 std::string TwPindle::launcherWords() const
 {
-    return launcherAtPortText(light_->name().toStdString(), drivenPort(pluggedLaunchers(*link_)));
+    return light_->name().toStdString();
 }
 
 std::vector<PluggedLauncher> TwPindle::launchers() const

@@ -1,7 +1,10 @@
 #include "ArgumentWords.h"
 
 #include "ActionArguments.h"
+#include "CommandWords.h"
+#include "NearMiss.h"
 #include "PrintableText.h"
+#include "ProgramLine.h"
 
 namespace korvanel {
 
@@ -11,6 +14,11 @@ namespace {
 std::string quoted(std::string_view text)
 {
     return '\'' + printable(text) + '\'';
+}
+
+std::string doubleQuoted(std::string_view text)
+{
+    return '"' + printable(text) + '"';
 }
 
 // Every form --help lists, in its order: what a wrong action is told.
@@ -27,7 +35,46 @@ std::string allForms()
     return forms;
 }
 
+std::vector<std::string_view> actionSpellings()
+{
+    std::vector<std::string_view> spellings;
+    for (const ActionOption &option : actionOptions())
+        spellings.push_back(option.spelling);
+    return spellings;
+}
+
+// The long options a first argument may be: what a word that is no duration may have meant
+// ("list" for --list). The short ones are a letter apart from almost anything.
+std::vector<std::string_view> longOptions()
+{
+    std::vector<std::string_view> options;
+    for (const std::string_view option : firstArgumentOptions()) {
+        if (option.starts_with("--"))
+            options.push_back(option);
+    }
+    return options;
+}
+
+// The second line of a scripted run's fault: the argument refused, and what it was likely
+// meant to be.
+std::string refusedArgumentText(const ArgumentError &error)
+{
+    if (error.kind == ArgumentError::Kind::NotNumeric)
+        return doubleQuoted(error.given) + " is no duration in milliseconds" +
+               didYouMeanText(error.given, longOptions());
+    return doubleQuoted(error.given) + " is not a command word" +
+           didYouMeanText(error.given, commandWords());
+}
+
 } // namespace
+
+std::string didYouMeanText(std::string_view typed, const std::vector<std::string_view> &words)
+{
+    const std::optional<std::size_t> meant = nearMiss(typed, words);
+    if (!meant)
+        return {};
+    return "; did you mean " + printable(words[*meant]) + "?";
+}
 
 std::string argumentErrorText(const ArgumentError &error)
 {
@@ -38,8 +85,17 @@ std::string argumentErrorText(const ArgumentError &error)
         return NotNumericText;
     case Kind::BadCommand:
         return BadCommandText;
-    case Kind::NotAnAction:
-        return given + ": not an action; the actions are " + allForms();
+    case Kind::UnknownOption: {
+        const std::string meant = didYouMeanText(error.given, firstArgumentOptions());
+        return "unknown option " + doubleQuoted(error.given) + meant +
+               " (korvanel --help lists them)";
+    }
+    case Kind::NotAnAction: {
+        const std::string meant = didYouMeanText(error.given, actionSpellings());
+        if (meant.empty())
+            return given + ": not an action; the actions are " + allForms();
+        return given + ": not an action" + meant + " (the actions are " + allForms() + ")";
+    }
     case Kind::AimMissing:
         return "--aim needs PAN,TILT in degrees or a target's name";
     case Kind::AimNotPanTilt:
@@ -53,15 +109,32 @@ std::string argumentErrorText(const ArgumentError &error)
                std::to_string(MaxShots);
     case Kind::DeviceMissing:
         return "--device needs a launcher's port or node, as korvanel --list shows them";
-    case Kind::DeviceMisplaced:
-        return "--device WHICH goes before the actions or --service" +
-               (error.given.empty() ? std::string() : ", not before " + given);
+    case Kind::DeviceMisplaced: {
+        if (error.given.empty())
+            return "--device WHICH goes before the actions or --service";
+        std::vector<std::string_view> meant = actionSpellings();
+        meant.push_back(ServiceOption);
+        return "--device WHICH goes before the actions or --service, not before " + given +
+               didYouMeanText(error.given, meant);
+    }
     case Kind::DeviceTwice:
         return "--device is given twice: --service serves one launcher";
     case Kind::AfterService:
-        return "--service takes nothing after it but --device WHICH, not " + given;
+        return "--service takes nothing after it but --device WHICH, not " + given +
+               didYouMeanText(error.given, {DeviceOption});
+    case Kind::DebugMisplaced:
+        return "--debug goes first, before the actions or --service" +
+               (error.given.empty() ? std::string() : ", not before " + given);
     }
     return NotNumericText;
+}
+
+std::vector<std::string> argumentErrorLines(const ArgumentError &error)
+{
+    std::vector<std::string> lines{programLine(argumentErrorText(error))};
+    if (error.ofTimedForm())
+        lines.push_back(programLine(refusedArgumentText(error)));
+    return lines;
 }
 
 } // namespace korvanel

@@ -57,6 +57,12 @@ std::string targetsNotServedText()
                        "--targets for it; nothing was sent");
 }
 
+std::string debugNotServedText()
+{
+    return programLine("--debug is not taken over the bus: the log is the service's, which "
+                       "korvanel --debug --service shows; nothing was sent");
+}
+
 std::string busyText()
 {
     return programLine("another action is being carried out; nothing was sent");
@@ -113,6 +119,20 @@ std::string nameTakenText(unsigned pid, const std::string &processName)
 std::string noSessionBusText(const std::string &reason)
 {
     return programLine("cannot reach the session bus: " + printable(reason));
+}
+
+std::string noSessionBusNamedText()
+{
+    return programLine("no session bus: run it in a desktop session, under dbus-run-session, or "
+                       "with DBUS_SESSION_BUS_ADDRESS set");
+}
+
+std::string servingText(const std::string &launcher)
+{
+    return programLine(std::string("serving ") + Name + " on the session bus for " +
+                       (launcher.empty() ? std::string("any launcher plugged in")
+                                         : "the launcher at " + printable(launcher)) +
+                       "; Ctrl+C ends it, the launcher stopped first");
 }
 
 std::string sessionBusGoneText()

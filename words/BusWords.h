@@ -17,6 +17,8 @@ std::string timedRunRefusedText();
 std::string notAChainText();
 // Run was given --targets, whose table the caller prints from the settings itself.
 std::string targetsNotServedText();
+// Run was given --debug, whose log would be the service's, not the caller's.
+std::string debugNotServedText();
 
 // Another action runs: the call is answered at once and nothing is sent.
 std::string busyText();
@@ -46,6 +48,11 @@ std::string windowLendsNothingText();
 // called `processName`; or the session bus cannot be reached, for `reason`.
 std::string nameTakenText(unsigned pid, const std::string &processName);
 std::string noSessionBusText(const std::string &reason);
+// korvanel --service where no session bus is named at all: where to run it instead.
+std::string noSessionBusNamedText();
+// korvanel --service on a terminal, once it serves: what (`launcher`, a port or a node, empty
+// for any launcher plugged in) and how it ends.
+std::string servingText(const std::string &launcher);
 // korvanel --service lost its connection to the session bus: with nobody left to serve, it
 // ends, the launcher stopped and let go.
 std::string sessionBusGoneText();

@@ -74,15 +74,37 @@ std::string choiceNotPluggedInText(const std::string &port)
     return programLine("the launcher at " + printable(port) + " is not plugged in");
 }
 
-std::string choiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
+namespace {
+
+// The line that asks for a choice, then one for each launcher: its node and its port.
+std::string choiceNeeded(const std::string &line,
+                         const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
 {
-    std::string text{programLine(
-        std::to_string(nodesAndPorts.size()) +
-        " launchers can be driven: say which one with --device PORT or --device NODE, or with "
-        "device= under [launcher] in the settings file")};
+    std::string text{programLine(line)};
     for (const auto &[node, port] : nodesAndPorts)
         text += "\n  " + printable(node) + "  " + portText(port);
     return text;
+}
+
+} // namespace
+
+std::string choiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
+{
+    return choiceNeeded(
+        std::to_string(nodesAndPorts.size()) +
+            " launchers can be driven: say which one with --device PORT or --device NODE, or "
+            "with device= under [launcher] in the settings file",
+        nodesAndPorts);
+}
+
+std::string
+serviceChoiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts)
+{
+    return choiceNeeded(std::to_string(nodesAndPorts.size()) +
+                            " launchers can be driven and this service keeps to none: start it "
+                            "as korvanel --device PORT --service, or with device= under "
+                            "[launcher] in the settings file",
+                        nodesAndPorts);
 }
 
 } // namespace korvanel

@@ -32,5 +32,8 @@ std::string choiceNotPluggedInText(const std::string &port);
 // No choice, and more than one launcher that can be driven: the lines to say, the first one
 // asking for a choice, then one for each launcher (its node and its port), joined by '\n'.
 std::string choiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts);
+// The same refused by korvanel --service, which was started with no choice: how it is given one.
+std::string
+serviceChoiceNeededText(const std::vector<std::pair<std::string, std::string>> &nodesAndPorts);
 
 } // namespace korvanel

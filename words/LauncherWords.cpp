@@ -31,6 +31,13 @@ std::string holderText(const LauncherState &state)
            (state.holderName.empty() ? std::string() : " (" + printable(state.holderName) + ")");
 }
 
+// The korvanel that serves a launcher: its process and which front it is.
+std::string serverText(const LauncherState &state)
+{
+    return "korvanel (process " + std::to_string(state.holderPid) + ", " +
+           (state.servedBy == BusFront::Window ? "the window" : "korvanel --service") + ")";
+}
+
 // A phrase that opens a text of its own.
 std::string sentence(std::string phrase)
 {
@@ -70,6 +77,8 @@ std::string verdictText(const LauncherState &state)
         return "not a launcher (" + shapeText(state.shape) + ")";
     if (state.drivability == Drivability::HolderUnknown)
         return "can be driven unless another program holds it: " + whyNotDrivable(state);
+    if (state.drivability == Drivability::Served)
+        return whyNotDrivable(state);
     return "cannot be driven: " + whyNotDrivable(state);
 }
 
@@ -91,6 +100,8 @@ std::string whyNotDrivable(const LauncherState &state)
     case Drivability::HolderUnknown:
         return "korvanel cannot tell, as the lock table (/proc/locks) cannot be read (" +
                reason(state.error) + ")";
+    case Drivability::Served:
+        return "served by " + serverText(state);
     case Drivability::Failed:
         break;
     }
@@ -110,6 +121,12 @@ std::string whatToDoAbout(const LauncherState &state)
                "machine itself; for other users see the README.\n";
     case Drivability::InUse:
         return "End that program to drive the launcher from here.\n";
+    case Drivability::Served:
+        if (state.servedBy == BusFront::Window)
+            return "Actions are handed to that window; closing the window lets the launcher go.\n";
+        return "Actions are handed to it; the window and the timed form take the launcher over\n"
+               "from it. To end the service: systemctl --user stop korvanel, or kill " +
+               std::to_string(state.holderPid) + ".\n";
     case Drivability::Drivable:
     case Drivability::NotALauncher:
     case Drivability::NoDescriptor:
@@ -156,6 +173,8 @@ LightWords lightWords(const LauncherState &state)
         advice.pop_back();
         text += "\n" + advice;
     }
+    if (state.drivability == Drivability::Served)
+        return {"Launcher: served by korvanel", text};
     return {"Launcher: cannot drive", text};
 }
 

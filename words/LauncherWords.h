@@ -16,7 +16,8 @@ namespace korvanel {
 // name are the system's or another program's choice: each goes in through printable(), so it
 // can neither drive a terminal nor forge a line.
 
-// "can be driven", or "cannot be driven: " and why, or for a device of another kind with the
+// "can be driven", or "cannot be driven: " and why, or "served by korvanel (process N, ...)"
+// for one the korvanel on the session bus holds, or for a device of another kind with the
 // launcher's IDs "not a launcher (" and what shows it ")": what follows the launcher's node.
 std::string verdictText(const LauncherState &state);
 

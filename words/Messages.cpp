@@ -17,7 +17,6 @@ namespace korvanel {
 
 namespace {
 
-const std::string Prefix = "korvanel: ";
 const std::string SeeList = "; korvanel --list says what to do";
 
 std::string reason(int error)
@@ -171,11 +170,6 @@ std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &fai
         return programLine("cannot run even without a window: " + startFailureReason(failure));
     }
     return {};
-}
-
-std::string programLine(const std::string &detail)
-{
-    return Prefix + detail;
 }
 
 std::string actionText(const PlannedAction &action)

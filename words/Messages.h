@@ -5,6 +5,7 @@
 #include "LauncherState.h"
 #include "LauncherWords.h"
 #include "PlatformTrouble.h"
+#include "ProgramLine.h"
 
 #include <string>
 
@@ -56,11 +57,6 @@ std::string startFailureReason(const StartFailure &failure);
 // `platformName` is what Qt started on.
 std::string platformTroubleText(PlatformTrouble trouble, const StartFailure &failure,
                                 const std::string &platformName);
-
-// A line of the program's own: "korvanel: " and `detail`. The one place the prefix is added:
-// every line for the terminal goes through it, those of this file included; the phrases of
-// LauncherWords and the other words/ files come without it.
-std::string programLine(const std::string &detail);
 
 // An action as the command line gives it, e.g. "--aim 120.5,10" or "--fire 2".
 std::string actionText(const PlannedAction &action);

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "PrintableText.h"
 #include "SettingsDisk.h"
+#include "SettingsKeys.h"
 #include "TargetWords.h"
 
 #include <system_error>
@@ -52,6 +53,22 @@ std::string problem(const SettingsError &error)
         return "cannot be written: " + why;
     }
     return why;
+}
+
+// The four times as the file takes them, in its order: "right_ms=6300 left_ms=6100 ...".
+std::string travelKeysText(const TravelTimes &travel)
+{
+    std::string text;
+    for (const Direction &direction : Directions)
+        text += (text.empty() ? "" : " ") + std::string(direction.travelKey) + '=' +
+                std::to_string((travel.*direction.travel).count());
+    return text;
+}
+
+std::string travelSectionText(std::string_view port)
+{
+    return '[' + (port.empty() ? std::string(TravelSection) : printable(portTravelSection(port))) +
+           ']';
 }
 
 } // namespace
@@ -108,6 +125,20 @@ std::string serviceSettingsUnreadableText(const SettingsError &error)
     return programLine(settingsErrorText(error) +
                        "; nothing is served while the settings file cannot be read, for its "
                        "device= under [launcher] may choose the launcher (or give --device)");
+}
+
+std::string travelKeptText(const TravelTimes &travel, const std::string &file,
+                           std::string_view port)
+{
+    return "Calibrated: " + travelKeysText(travel) + ", kept in " + printable(file) + " under " +
+           travelSectionText(port);
+}
+
+std::string travelNotKeptText(const SettingsError &error, const TravelTimes &travel,
+                              std::string_view port)
+{
+    return programLine(settingsErrorText(error) + "; the times measured, to put under " +
+                       travelSectionText(port) + " by hand: " + travelKeysText(travel));
 }
 
 } // namespace korvanel

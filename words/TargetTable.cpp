@@ -58,10 +58,27 @@ std::string unitText(Unit unit)
     return unit == Unit::Degrees ? "degrees" : "ms";
 }
 
-std::string targetTable(const KnownPositions &positions, std::string_view settingsFile)
+TravelLine travelLineOf(const KnownPositions &positions, const std::string &port, bool onlyLauncher)
+{
+    const std::optional<TravelTimes> travel = travelFor(positions, port, onlyLauncher);
+    const bool own = std::any_of(positions.portTravel.begin(), positions.portTravel.end(),
+                                 [&port](const PortTravel &times) { return times.port == port; });
+    return {own || !travel ? port : std::string(), travel};
+}
+
+std::string targetTable(const KnownPositions &positions, const std::vector<TravelLine> &travel,
+                        std::string_view settingsFile)
 {
     std::string text = "Settings: " + printable(settingsFile) + '\n';
-    text += "Travel:   " + travelText(positions.travel) + '\n';
+    // Several launchers' lines under one another, after the heading.
+    const char *heading = "Travel:   ";
+    for (const TravelLine &line : travel) {
+        text += heading + (line.port.empty() ? "" : printable(line.port) + ": ") +
+                travelText(line.travel) + '\n';
+        heading = "          ";
+    }
+    if (travel.empty())
+        text += heading + travelText(std::nullopt) + '\n';
     text += "Span:     pan " + amountText(positions.span.pan, PanDegreesKey) + ", tilt " +
             amountText(positions.span.tilt, TiltDegreesKey) + '\n';
     text += "Shot:     " + amountText(positions.shot, ShotKey) + " of Fire\n";

@@ -1,5 +1,6 @@
 #include "TargetWords.h"
 
+#include "ArgumentWords.h"
 #include "DecimalText.h"
 #include "PrintableText.h"
 
@@ -16,10 +17,14 @@ std::string noSuchTargetText(const NoSuchTarget &unknown)
     std::string line = "no target \"" + printable(unknown.name) + "\"";
     if (unknown.known.empty())
         return line + "; no targets are saved";
-    line += "; the targets are: ";
+    std::string targets = "the targets are: ";
     for (std::size_t i = 0; i < unknown.known.size(); ++i)
-        line += (i ? ", " : "") + printable(unknown.known[i]);
-    return line;
+        targets += (i ? ", " : "") + printable(unknown.known[i]);
+    const std::string meant =
+        didYouMeanText(unknown.name, {unknown.known.begin(), unknown.known.end()});
+    if (meant.empty())
+        return line + "; " + targets;
+    return line + meant + " (" + targets + ")";
 }
 
 } // namespace korvanel

@@ -14,7 +14,8 @@ static_assert(TargetNameMaxLength == 32, "TargetNameRuleText says the length");
 // The span as the range a target must lie in: "pan 0 to 270, tilt 0 to 45 degrees".
 std::string spanRangeText(const Span &span);
 
-// One line: `no target "carl"; the targets are: alice, bob`.
+// One line: `no target "carl"; the targets are: alice, bob`, or with the one it likely
+// meant, `no target "alcie"; did you mean alice? (the targets are: alice, bob)`.
 std::string noSuchTargetText(const NoSuchTarget &unknown);
 
 } // namespace korvanel

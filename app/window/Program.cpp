@@ -27,14 +27,16 @@ template <typename Run> int onPlatform(RunKind kind, const char *programPath, co
 WindowRuns inProcess(const char *programPath, const MakeHidOs &makeHidOs)
 {
     WindowRuns runs;
-    runs.argumentError = [programPath](const std::string &line) {
-        sayOnStderr(line);
-        return onPlatform(RunKind::ArgumentError, programPath, [&line](const Platform &platform) {
-            // A box nobody can see would wait for ever.
-            if (platform.onScreen())
-                showArgumentError(QString::fromStdString(line));
-            return ExitArgumentError;
-        });
+    runs.argumentError = [programPath](const ArgumentRefusal &refusal) {
+        for (const std::string &line : refusal.lines)
+            sayOnStderr(line);
+        return onPlatform(
+            RunKind::ArgumentError, programPath, [&refusal](const Platform &platform) {
+                // A box nobody can see would wait for ever.
+                if (platform.onScreen())
+                    showArgumentError(QString::fromStdString(refusal.boxText.value_or("")));
+                return ExitArgumentError;
+            });
     };
     // Like a scripted run, a chain shows the window where it can.
     runs.chain = [programPath, &makeHidOs](const ActionSetup &actions) {

@@ -151,12 +151,14 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
         // The table goes out behind the stop that ended the action before it, on a writer that
         // never holds up the launcher; a calibration earlier in the chain shows its times.
         wPindle.onShowTargets = [&setup, &wPindle] {
-            KnownPositions shown = setup.positions;
-            if (const std::optional<TravelTimes> measured = wPindle.measuredTravel())
-                shown.travel = *measured;
+            const std::optional<TravelTimes> measured = wPindle.measuredTravel();
+            const TravelLine travel =
+                measured ? TravelLine{setup.port, measured}
+                         : travelLineOf(setup.positions, setup.port, setup.onlyLauncher);
             // The status line makes room for the table, which may go to the same terminal.
             StderrLines::status({}, false);
-            writeOnStdout(targetTable(shown, pathBytes(setup.file).toStdString()));
+            writeOnStdout(
+                targetTable(setup.positions, {travel}, pathBytes(setup.file).toStdString()));
         };
         wPindle.carryOut(setup.actions, setup.settings, setup.given);
         // What the chain is doing, on a terminal's status line; nothing in a file or a pipe.
@@ -171,11 +173,13 @@ int runActions(const ActionSetup &setup, std::unique_ptr<hid::HidOs> hidOs, int 
             &wPindle, [&wPindle] { wPindle.startActions(); }, Qt::QueuedConnection);
     };
     plan.end = [&setup](const TwPindle &wPindle) {
+        const RunEnd end = chainRunEnd(setup, wPindle.runRecord(), wPindle.measuredTravel());
+        if (!end.kept.empty())
+            writeOnStdout(end.kept + '\n');
         // The launcher is stopped: now the run may wait for its output, but a signal still
         // ends it at once.
         const std::optional<int> outputError =
             drainStdout([] { return caughtEndingSignal() != 0; });
-        const RunEnd end = chainRunEnd(setup, wPindle.runRecord(), wPindle.measuredTravel());
         if (end.status != ExitDone)
             return end;
         if (outputError && *outputError != 0)

@@ -1,12 +1,16 @@
 // libFuzzer target: the command line end to end. The input, split at NUL bytes, is argv after
 // the program's name. Checked against a reference: empty arguments are dropped; an option
-// counts only as the first argument (--service takes only --device WHICH after it); otherwise the
-// first must parse as a duration, and every later one must be a command word, which the reference
-// matches by folding ASCII case with a bit (A-Z and a-z differ only in 0x20). The argument check
-// must give the error's text. A chain of actions is only held to its shape: no more actions than
+// counts only as the first argument (--service takes only --device WHICH after it); a first
+// argument written as an option ("-" or "--", then a letter) that is none and no duration is an
+// unknown option; otherwise the first must parse as a duration, and every later one must be a
+// command word, which the reference matches by folding ASCII case with a bit (A-Z and a-z differ
+// only in 0x20). The argument check must give the error's lines, and a box only for a duration
+// or a word refused. After a leading --debug, the chain or the service it stands before, or a
+// fault that shows no box. A chain of actions is only held to its shape: no more actions than
 // arguments, finite degrees, counts in range, and an error that names the action options' fault.
 #include "ActionArguments.h"
 #include "ArgumentCheck.h"
+#include "ArgumentWords.h"
 #include "CommandWords.h"
 #include "ControlState.h"
 #include "IntegerText.h"
@@ -50,6 +54,16 @@ std::optional<korvanel::Selector> referenceWord(std::string_view word)
     return std::nullopt;
 }
 
+// "-" or "--" and then an ASCII letter.
+bool referenceOptionLike(std::string_view arg)
+{
+    const std::size_t dashes = arg.starts_with("--") ? 2 : arg.starts_with("-") ? 1 : 0;
+    if (dashes == 0 || arg.size() <= dashes)
+        return false;
+    const auto letter = static_cast<unsigned char>(arg[dashes]) | 0x20u;
+    return letter >= 'a' && letter <= 'z';
+}
+
 [[noreturn]] void fail(const char *what, const std::string &detail)
 {
     std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
@@ -79,10 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string &piece : pieces) {
         argv.push_back(piece.c_str());
         // The one empty argument kept is the launcher right after a leading --device, or after
-        // --device right after a leading --service.
+        // --device right after a leading --service, either after a leading --debug or not.
+        const std::size_t at = !kept.empty() && kept.front() == "--debug" ? 1 : 0;
         const bool afterDevice =
-            (kept.size() == 1 && kept.front() == "--device") ||
-            (kept.size() == 2 && kept.front() == "--service" && kept.back() == "--device");
+            (kept.size() == at + 1 && kept[at] == "--device") ||
+            (kept.size() == at + 2 && kept[at] == "--service" && kept.back() == "--device");
         if (!piece.empty() || afterDevice)
             kept.push_back(piece);
     }
@@ -93,14 +108,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     using namespace korvanel;
     const Invocation invocation = parseInvocation(static_cast<int>(argv.size()), argv.data());
+    // A fault of the command line other than a duration or a word refused: its own lines, no box.
+    const auto terminalFault = [&invocation](const ArgumentError *error) {
+        const std::optional<ArgumentRefusal> refusal = CheckArguments(invocation);
+        return error && !error->ofTimedForm() && refusal && !refusal->boxText &&
+               refusal->lines == argumentErrorLines(*error);
+    };
+    if (!kept.empty() && kept.front() == "--debug") {
+        const auto *chain = std::get_if<ActionChain>(&invocation);
+        const auto *serve = std::get_if<ServeOnBus>(&invocation);
+        if (!(chain && chain->debug) && !(serve && serve->debug) &&
+            !terminalFault(std::get_if<ArgumentError>(&invocation)))
+            fail("--debug gave neither a logged chain, service nor a fault without a box for",
+                 input);
+        return 0;
+    }
     if (kept.size() > 1 && kept.front() == "--service") {
         // Its launcher after it, or an error of its own: never the service with more unread.
         const bool withDevice =
             kept.size() == 3 && kept[1] == "--device" && !kept[2].starts_with("--");
         const auto *error = std::get_if<ArgumentError>(&invocation);
-        if (withDevice ? invocation != Invocation(ServeOnBus{kept[2]})
-                       : !(error && error->inChain() &&
-                           CheckArguments(invocation) == argumentErrorText(*error)))
+        if (withDevice ? invocation != Invocation(ServeOnBus{kept[2]}) : !terminalFault(error))
             fail("--service with more after it gave another answer than the reference for", input);
         return 0;
     }
@@ -108,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // The actions or --service after it, or the fault of a chain.
         const auto *error = std::get_if<ArgumentError>(&invocation);
         if (!std::holds_alternative<ActionChain>(invocation) &&
-            !std::holds_alternative<ServeOnBus>(invocation) && !(error && error->inChain()))
+            !std::holds_alternative<ServeOnBus>(invocation) && !terminalFault(error))
             fail("--device gave neither a chain, the service nor a chain's fault for", input);
         return 0;
     }
@@ -127,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (CheckArguments(invocation))
                 fail("CheckArguments refused a chain of actions for", input);
         } else if (const auto *error = std::get_if<ArgumentError>(&invocation)) {
-            if (!error->inChain() || CheckArguments(invocation) != argumentErrorText(*error))
+            if (!terminalFault(error))
                 fail("a chain of actions failed with another text than its own for", input);
         } else {
             fail("an action option gave neither a chain nor an error for", input);
@@ -142,31 +170,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if (first == "--version" || first == "-V") {
             expected = ShowVersion{};
         } else if (first == "--list") {
-            expected = ListLaunchers{};
+            expected = ListLaunchers{kept.size() > 1 && kept[1] == "--json"};
         } else if (first == "--service") {
             expected = ServeOnBus{};
         } else if (const std::optional<std::int32_t> duration = parseInteger(first)) {
             ScriptedRun run{std::chrono::milliseconds(*duration), {}};
             bool allWords = true;
+            std::string refused;
             for (std::size_t i = 1; i < kept.size() && allWords; ++i) {
                 const std::optional<Selector> selector = referenceWord(kept[i]);
                 allWords = selector.has_value();
                 if (selector)
                     run.controls.push_back(*selector);
+                else
+                    refused = kept[i];
             }
-            expected = allWords ? Invocation(run) : ArgumentError{ArgumentError::Kind::BadCommand};
+            expected = allWords ? Invocation(run)
+                                : ArgumentError{ArgumentError::Kind::BadCommand, refused};
+        } else if (referenceOptionLike(first)) {
+            expected = ArgumentError{ArgumentError::Kind::UnknownOption, first};
         } else {
-            expected = ArgumentError{ArgumentError::Kind::NotNumeric};
+            expected = ArgumentError{ArgumentError::Kind::NotNumeric, first};
         }
     }
     if (invocation != expected)
         fail("parseInvocation gave another answer than the reference for", input);
 
-    std::optional<std::string> expectedError;
-    if (const auto *error = std::get_if<ArgumentError>(&expected))
-        expectedError =
-            error->kind == ArgumentError::Kind::NotNumeric ? NotNumericText : BadCommandText;
-    if (CheckArguments(invocation) != expectedError)
-        fail("CheckArguments gave another text than the reference for", input);
+    const std::optional<ArgumentRefusal> refusal = CheckArguments(invocation);
+    const auto *error = std::get_if<ArgumentError>(&expected);
+    if (refusal.has_value() != (error != nullptr))
+        fail("CheckArguments refused otherwise than the reference for", input);
+    if (!error)
+        return 0;
+    std::optional<std::string> expectedBox;
+    if (error->kind == ArgumentError::Kind::NotNumeric)
+        expectedBox = NotNumericText;
+    else if (error->kind == ArgumentError::Kind::BadCommand)
+        expectedBox = BadCommandText;
+    if (refusal->boxText != expectedBox)
+        fail("CheckArguments gave another box than the reference for", input);
+    // The box's text, then for a duration or a word one naming it, each a line of its own.
+    const std::size_t lines = expectedBox ? 2 : 1;
+    if (refusal->lines.size() != lines)
+        fail("CheckArguments gave another number of lines than the reference for", input);
+    for (const std::string &line : refusal->lines) {
+        if (!line.starts_with("korvanel: ") || line.find('\n') != std::string::npos)
+            fail("a line of the argument check is not the program's own one line for", input);
+    }
+    if (expectedBox && refusal->lines.front() != "korvanel: " + *expectedBox)
+        fail("the first line is not the box's text for", input);
     return 0;
 }

@@ -1,17 +1,22 @@
-// Run by the build: makes the bash completion from its template, the actions filled in from
-// the table the program parses them by, so the two never differ.
+// Run by the build: makes the bash completion from its template, the actions and the options
+// of a first argument filled in from the tables the program parses them by, so the two never
+// differ.
 //
 //     korvanel-make-completion TEMPLATE OUTPUT
 #include "ActionArguments.h"
+#include "Invocation.h"
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr std::string_view Placeholder = "@ACTIONS@";
+constexpr std::string_view ActionsPlaceholder = "@ACTIONS@";
+constexpr std::string_view OptionsPlaceholder = "@OPTIONS@";
 
 int fail(const std::string &line)
 {
@@ -19,14 +24,36 @@ int fail(const std::string &line)
     return 1;
 }
 
-// The template puts the list inside single quotes: a spelling must not end them.
+// The template puts the lists inside single quotes: a spelling must not end them.
 bool quotable(std::string_view spelling)
 {
     for (char ch : spelling) {
-        if (!(ch == '-' || (ch >= 'a' && ch <= 'z')))
+        if (!(ch == '-' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')))
             return false;
     }
     return !spelling.empty();
+}
+
+// Puts `list` where `placeholder` stands, once; false when it does not stand there once.
+bool fillIn(std::string &text, std::string_view placeholder, const std::string &list)
+{
+    const std::size_t at = text.find(placeholder);
+    if (at == std::string::npos || text.find(placeholder, at + 1) != std::string::npos)
+        return false;
+    text.replace(at, placeholder.size(), list);
+    return true;
+}
+
+// The spellings, blank-separated; nothing when one cannot be quoted.
+std::optional<std::string> joined(const std::vector<std::string_view> &spellings)
+{
+    std::string list;
+    for (const std::string_view spelling : spellings) {
+        if (!quotable(spelling))
+            return std::nullopt;
+        list += (list.empty() ? "" : " ") + std::string(spelling);
+    }
+    return list;
 }
 
 } // namespace
@@ -41,18 +68,16 @@ int main(int argc, char **argv)
         return fail(std::string("cannot read ") + argv[1]);
     std::string text = read.str();
 
-    const std::size_t at = text.find(Placeholder);
-    if (at == std::string::npos || text.find(Placeholder, at + 1) != std::string::npos)
-        return fail(std::string(argv[1]) + ": needs " + std::string(Placeholder) + " once");
-    std::string actions;
-    for (const korvanel::ActionOption &option : korvanel::actionOptions()) {
-        if (!quotable(option.spelling))
-            return fail("cannot quote the action " + std::string(option.spelling));
-        if (!actions.empty())
-            actions += ' ';
-        actions += option.spelling;
-    }
-    text.replace(at, Placeholder.size(), actions);
+    std::vector<std::string_view> actionSpellings;
+    for (const korvanel::ActionOption &option : korvanel::actionOptions())
+        actionSpellings.push_back(option.spelling);
+    const std::optional<std::string> actions = joined(actionSpellings);
+    const std::optional<std::string> options = joined(korvanel::firstArgumentOptions());
+    if (!actions || !options)
+        return fail("cannot quote an option or an action");
+    if (!fillIn(text, ActionsPlaceholder, *actions) || !fillIn(text, OptionsPlaceholder, *options))
+        return fail(std::string(argv[1]) + ": needs " + std::string(ActionsPlaceholder) + " and " +
+                    std::string(OptionsPlaceholder) + " once each");
 
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << text;

@@ -10,6 +10,18 @@
 #include <map>
 
 namespace korvanel {
+
+// A line of --targets as a failure shows it.
+void PrintTo(const TravelLine &line, std::ostream *os)
+{
+    *os << '"' << line.port << "\": ";
+    if (line.travel)
+        *os << line.travel->right.count() << ',' << line.travel->left.count() << ','
+            << line.travel->up.count() << ',' << line.travel->down.count();
+    else
+        *os << "none";
+}
+
 namespace {
 
 ListedLauncher launcher(std::string node, std::string port,
@@ -108,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(
              "NODE, or with device= under [launcher] in the settings file\n"
              "  /dev/hidraw0  usb-1-2\n"
              "  /dev/hidraw1  usb-1-3"},
+        // The korvanel on the bus serves one: its choice is the choice, and the run keeps to
+        // that launcher whatever else is plugged in.
+        Case{"NoChoiceOneServedBesideAFreeOne",
+             {launcher("/dev/hidraw0", "usb-1-2"),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+             {},
+             hid::DeviceMatch{"usb-1-3", "/dev/hidraw1"},
+             {"usb-1-3", false}},
+        Case{"NoChoiceOneServedBesideOneHeld",
+             {launcher("/dev/hidraw0", "", Drivability::Served),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::InUse)},
+             {},
+             hid::DeviceMatch{"", "/dev/hidraw0"},
+             {"", false}},
+        // The window holds both: it serves neither one alone.
+        Case{"NoChoiceTwoServed",
+             {launcher("/dev/hidraw0", "usb-1-2", Drivability::Served),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+             {},
+             {},
+             {},
+             ExitArgumentError,
+             "korvanel: 2 launchers can be driven: say which one with --device PORT or --device "
+             "NODE, or with device= under [launcher] in the settings file\n"
+             "  /dev/hidraw0  usb-1-2\n"
+             "  /dev/hidraw1  usb-1-3"},
+        // The choice given wins over the service's.
+        Case{"ChoiceBesideOneServed",
+             {launcher("/dev/hidraw0", "usb-1-2"),
+              launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+             "usb-1-2",
+             hid::DeviceMatch{"usb-1-2", std::nullopt},
+             {"usb-1-2", false}},
         // A device with the launcher's IDs and another's reports is no second launcher.
         Case{"NoChoiceAnOddDevice",
              {launcher("/dev/hidraw0", "usb-1-2"),
@@ -256,6 +301,94 @@ INSTANTIATE_TEST_SUITE_P(
              "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa': neither a "
              "port nor a node; korvanel --list shows the launchers' ports and nodes"}),
     [](const testing::TestParamInfo<Case> &row) { return std::string(row.param.name); });
+
+// --targets shows the travel times of the launcher an aim would drive, by the same choice;
+// with none to tell, each launcher's own by port.
+TEST(TargetsTravel, AreThoseOfTheLauncherAnAimWouldDrive)
+{
+    using namespace std::chrono_literals;
+    const TravelTimes plain{6000ms, 6000ms, 1000ms, 1000ms};
+    const TravelTimes own2{6200ms, 6100ms, 1200ms, 1100ms};
+    const TravelTimes own3{6300ms, 6350ms, 1300ms, 1250ms};
+    KnownPositions both; // as korvanel writes it for two launchers, an older [travel] besides
+    both.travel = plain;
+    both.portTravel = {{"usb-1-2", own2}, {"usb-1-3", own3}};
+    KnownPositions plainOnly; // from before launchers were told apart
+    plainOnly.travel = plain;
+    KnownPositions otherOnly; // another launcher's times only
+    otherOnly.portTravel = {{"usb-1-3", own3}};
+    const std::vector<ListedLauncher> one{launcher("/dev/hidraw0", "usb-1-2")};
+
+    struct Row {
+        const char *what;
+        const KnownPositions &positions;
+        std::vector<ListedLauncher> listed;
+        std::optional<std::string> which; // --device, or none
+        std::vector<TravelLine> lines;
+        int status = 0; // of a refusal, with no lines
+    };
+    for (const Row &row : {
+             Row{"given, plugged in", both, TwoLaunchers, "usb-1-3", {{"usb-1-3", own3}}},
+             Row{"given by node", both, TwoLaunchers, "/dev/hidraw0", {{"usb-1-2", own2}}},
+             // Not plugged in is no fault here: the table drives nothing.
+             Row{"given, not plugged in", both, {}, "usb-1-3", {{"usb-1-3", own3}}},
+             Row{"given, never calibrated", both, TwoLaunchers, "hidraw1a", {{"hidraw1a", {}}}},
+             // The plain [travel] belongs to a launcher alone, never to one of several.
+             Row{"given, one of several, plain only",
+                 plainOnly,
+                 TwoLaunchers,
+                 "usb-1-2",
+                 {{"usb-1-2", {}}}},
+             Row{"given, neither port nor node", both, TwoLaunchers, "../x", {}, ExitArgumentError},
+             Row{"one plugged in, its own", both, one, {}, {{"usb-1-2", own2}}},
+             // The plain [travel] is no launcher's own: it stands without a port.
+             Row{"one plugged in, plain only", plainOnly, one, {}, {{"", plain}}},
+             // Once any launcher has its own, the plain [travel] is no longer read.
+             Row{"one plugged in, another's only", otherOnly, one, {}, {{"usb-1-2", {}}}},
+             // A launcher that reports no port is still the one an aim drives.
+             Row{"one plugged in, no port", both, {launcher("/dev/hidraw0", "")}, {}, {{"", {}}}},
+             Row{"one plugged in, no port, plain only",
+                 plainOnly,
+                 {launcher("/dev/hidraw0", "")},
+                 {},
+                 {{"", plain}}},
+             // Of several, the one that can be driven is the one an aim drives.
+             Row{"one of several can be driven",
+                 both,
+                 {launcher("/dev/hidraw0", "usb-1-2", Drivability::NoAccess),
+                  launcher("/dev/hidraw1", "usb-1-3")},
+                 {},
+                 {{"usb-1-3", own3}}},
+             // The one the korvanel on the session bus serves is the one a chain is handed.
+             Row{"several, one served",
+                 both,
+                 {launcher("/dev/hidraw0", "usb-1-2"),
+                  launcher("/dev/hidraw1", "usb-1-3", Drivability::Served)},
+                 {},
+                 {{"usb-1-3", own3}}},
+             Row{"several, no choice",
+                 both,
+                 TwoLaunchers,
+                 {},
+                 {{"usb-1-2", own2}, {"usb-1-3", own3}}},
+             Row{"several, none has its own", plainOnly, TwoLaunchers, {}, {{"", {}}}},
+             Row{"none plugged in", both, {}, {}, {{"usb-1-2", own2}, {"usb-1-3", own3}}},
+             Row{"none plugged in, plain only", plainOnly, {}, {}, {{"", plain}}},
+             Row{"none plugged in, nothing", KnownPositions{}, {}, {}, {{"", {}}}},
+         }) {
+        const std::optional<ChoiceGiven> given =
+            row.which ? std::optional<ChoiceGiven>({*row.which, "--device"}) : std::nullopt;
+        const auto got = targetsTravel(row.positions, given, row.listed, look);
+        if (row.status != 0) {
+            ASSERT_TRUE(std::holds_alternative<ActionSetupFailure>(got)) << row.what;
+            EXPECT_EQ(std::get<ActionSetupFailure>(got).status, row.status) << row.what;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<std::vector<TravelLine>>(got))
+            << row.what << ": " << std::get<ActionSetupFailure>(got).line;
+        EXPECT_EQ(std::get<std::vector<TravelLine>>(got), row.lines) << row.what;
+    }
+}
 
 TEST(ChoiceOf, TheCommandLineWinsOverTheSettingsFile)
 {

@@ -5,6 +5,9 @@
 #include "Launcher.h"
 #include "LinuxNodeProbe.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,126 @@ TEST_F(LauncherListTest, AnUnreadableDescriptorIsSaidWithItsErrno)
               "/dev/hidraw0  -  1941:8021  not calibrated  cannot be driven: its report "
               "descriptor cannot be read (Input/output error)\n");
     EXPECT_EQ(launcherListStatus(launchers), ExitNoDrivableLauncher);
+}
+
+// The korvanel that serves the bus holds a launcher: listed as served by it, and one to drive;
+// a launcher another process holds stays in use. Nobody is asked while nothing is in use.
+TEST_F(LauncherListTest, ALauncherTheBusServerHoldsIsServedByIt)
+{
+    hid.plug("A", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.plug("B", LauncherVendorId, LauncherProductId, 8, 8);
+    int asked = 0;
+    const ServerLook server = [&asked] {
+        ++asked;
+        return std::optional<BusServer>(BusServer{4242, BusFront::Service});
+    };
+    auto listed = listLaunchers(
+        hid, [this](const std::string &node) { return probes[node]; }, server);
+    EXPECT_EQ(asked, 0) << "the bus was asked with no launcher in use";
+
+    probes["/dev/hidraw0"] = held(4242, "korvanel");
+    probes["/dev/hidraw1"] = held(977, "korvanel");
+    listed = listLaunchers(
+        hid, [this](const std::string &node) { return probes[node]; }, server);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(textOf(listed),
+              "/dev/hidraw0  -  1941:8021  not calibrated  served by korvanel (process 4242, "
+              "korvanel --service)\n"
+              "  Actions are handed to it; the window and the timed form take the launcher over\n"
+              "  from it. To end the service: systemctl --user stop korvanel, or kill 4242.\n"
+              "/dev/hidraw1  -  1941:8021  not calibrated  cannot be driven: in use by process 977 "
+              "(korvanel)\n"
+              "  End that program to drive the launcher from here.\n");
+    EXPECT_EQ(launcherListStatus(listed), ExitDone);
+    listed.pop_back();
+    listed.front().state.drivability = Drivability::InUse;
+    EXPECT_EQ(launcherListStatus(listed), ExitNoDrivableLauncher);
+}
+
+// --list --json: what each device is, as programs read it. The node, the port and the words go
+// in as the system gave them and come out as JSON escapes them.
+TEST(LauncherListJson, AnObjectADeviceWithAKeywordForItsVerdict)
+{
+    const auto device = [](std::string node, std::string port, Drivability drivability,
+                           ReportShape shape = ReportShape::Launcher) {
+        ListedLauncher listed;
+        listed.vendorId = LauncherVendorId;
+        listed.productId = LauncherProductId;
+        listed.port = std::move(port);
+        listed.state.node = std::move(node);
+        listed.state.drivability = drivability;
+        listed.state.shape = shape;
+        listed.state.holderPid = 4242;
+        listed.state.error = EACCES;
+        return listed;
+    };
+    struct Row {
+        ListedLauncher listed;
+        Calibration calibration;
+        const char *json; // the object, as a compact JSON text
+    };
+    const Row rows[] = {
+        {device("/dev/hidraw0", "usb-1-2", Drivability::Drivable), Calibration::Calibrated,
+         R"j({"calibrated":true,"node":"/dev/hidraw0","port":"usb-1-2","product_id":32801,)j"
+         R"j("vendor_id":6465,"verdict":"ready","words":"can be driven"})j"},
+        {device("/dev/hidraw1", "", Drivability::NoAccess), Calibration::NotCalibrated,
+         R"j({"calibrated":false,"node":"/dev/hidraw1","port":null,"product_id":32801,)j"
+         R"j("vendor_id":6465,"verdict":"no-access","words":"cannot be driven: you may not )j"
+         R"j(open it for reading and writing (Permission denied)"})j"},
+        {device("/dev/hidraw2", "usb-1-3", Drivability::Served), Calibration::Unknown,
+         R"j({"calibrated":null,"node":"/dev/hidraw2","port":"usb-1-3","product_id":32801,)j"
+         R"j("vendor_id":6465,"verdict":"served","words":"served by korvanel (process 4242, )j"
+         R"j(korvanel --service)"})j"},
+        // A name of the system's choosing: escaped by the JSON, not by the terminal's rule.
+        {device("/dev/\"x\"\n\x1b", "usb-\\", Drivability::InUse), Calibration::NotCalibrated,
+         R"j({"calibrated":false,"node":"/dev/\"x\"\n\u001b","port":"usb-\\",)j"
+         R"j("product_id":32801,"vendor_id":6465,"verdict":"in-use","words":"cannot be )j"
+         R"j(driven: in use by process 4242"})j"},
+    };
+    struct KeywordRow {
+        Drivability drivability;
+        ReportShape shape;
+        const char *keyword;
+    };
+    for (const KeywordRow &row : {
+             KeywordRow{Drivability::HolderUnknown, ReportShape::Launcher, "ready"},
+             KeywordRow{Drivability::NotALauncher, ReportShape::NoCommandReport,
+                        "no-output-report"},
+             KeywordRow{Drivability::NotALauncher, ReportShape::Numbered, "no-output-report"},
+             KeywordRow{Drivability::NotALauncher, ReportShape::NoInputReport, "no-input-report"},
+             KeywordRow{Drivability::NotALauncher, ReportShape::ShortInputReport,
+                        "no-input-report"},
+             KeywordRow{Drivability::NoDescriptor, ReportShape::Unknown, "unreadable"},
+             KeywordRow{Drivability::Failed, ReportShape::Launcher, "not-opened"},
+         }) {
+        EXPECT_EQ(verdictKeyword(device("/dev/hidraw0", "", row.drivability, row.shape).state),
+                  row.keyword)
+            << row.keyword;
+    }
+
+    std::vector<ListedLauncher> listed;
+    std::map<std::string, Calibration> calibrations;
+    for (const Row &row : rows) {
+        listed.push_back(row.listed);
+        calibrations[row.listed.state.node] = row.calibration;
+    }
+    const std::string json = launcherListJson(listed, [&](const ListedLauncher &launcher) {
+        return calibrations.at(launcher.state.node);
+    });
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
+    ASSERT_TRUE(document.isArray()) << json;
+    const QJsonArray array = document.array();
+    ASSERT_EQ(array.size(), static_cast<qsizetype>(std::size(rows)));
+    for (qsizetype i = 0; i < array.size(); ++i)
+        EXPECT_EQ(
+            QJsonDocument(array.at(i).toObject()).toJson(QJsonDocument::Compact).toStdString(),
+            rows[i].json);
+    EXPECT_EQ(json.back(), '\n');
+    EXPECT_EQ(launcherListJson({}, [](const ListedLauncher &) { return Calibration::Unknown; }),
+              "[\n]\n");
 }
 
 TEST_F(LauncherListTest, NothingIsOpened)

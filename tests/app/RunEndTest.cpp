@@ -1,6 +1,10 @@
 // How a run that came to its end ends, from what it met on its way.
 #include "RunEnd.h"
 #include "ExitStatus.h"
+#include "SettingsFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,75 @@ TEST(RunEnd, ActionsAreDoneOnlyWhenEveryActionCameToItsEnd)
         EXPECT_EQ(end.status, row.status) << row.what;
         EXPECT_EQ(end.line, row.line) << row.what;
     }
+}
+
+// A calibration that came to its end keeps its times under its launcher's port and says where,
+// on standard output; a file that cannot take them fails the chain with the times in its line,
+// so they can be put in by hand, and the file as it was.
+TEST(RunEnd, ACalibrationSaysWhereItKeptItsTimesOrGivesThemWhenItCannot)
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder that is a plain file: no settings can be written under it, even by root.
+    QFile notAFolder(dir.filePath("plain"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const TravelTimes measured{6300ms, 6100ms, 1200ms, 1000ms};
+    const std::string times = "right_ms=6300 left_ms=6100 up_ms=1200 down_ms=1000";
+    RunRecord done;
+    done.launcherDriven = true;
+    done.actionsDone = true;
+
+    struct Row {
+        const char *what;
+        QString file;
+        std::string port;
+        int status;
+        std::string line;
+        std::string kept;
+    };
+    const QString own = dir.filePath("own.conf"), plain = dir.filePath("plain.conf");
+    const QString unkept = dir.filePath("plain/korvanel.conf");
+    for (const Row &row : {
+             Row{"its port's own", own, "usb-1-2", ExitDone, "",
+                 "Calibrated: " + times + ", kept in " + own.toStdString() +
+                     " under [travel usb-1-2]"},
+             Row{"no port", plain, "", ExitDone, "",
+                 "Calibrated: " + times + ", kept in " + plain.toStdString() + " under [travel]"},
+             Row{"cannot be kept", unkept, "usb-1-2", ExitWriteFailed,
+                 "korvanel: " + unkept.toStdString() +
+                     ": cannot create its folder: Not a directory; the times measured, to put "
+                     "under [travel usb-1-2] by hand: " +
+                     times,
+                 ""},
+         }) {
+        ActionSetup setup;
+        setup.actions = {Calibrate{}};
+        setup.file = row.file;
+        setup.port = row.port;
+        const RunEnd end = chainRunEnd(setup, done, measured);
+        EXPECT_EQ(end.status, row.status) << row.what;
+        EXPECT_EQ(end.line, row.line) << row.what;
+        EXPECT_EQ(end.kept, row.kept) << row.what;
+        if (row.status != ExitDone)
+            continue;
+        // Kept where the line says: the section an aim on that launcher reads.
+        const auto read = readKnownPositions(row.file);
+        ASSERT_TRUE(std::holds_alternative<KnownPositions>(read)) << row.what;
+        EXPECT_EQ(travelFor(std::get<KnownPositions>(read), row.port, true), measured) << row.what;
+        if (!row.port.empty()) {
+            EXPECT_EQ(std::get<KnownPositions>(read).travel, std::nullopt) << row.what;
+        }
+    }
+    // A chain that measured nothing keeps and says nothing.
+    ActionSetup homing;
+    homing.actions = {Home{}};
+    homing.file = dir.filePath("untouched.conf");
+    const RunEnd end = chainRunEnd(homing, done, std::nullopt);
+    EXPECT_EQ(end.status, ExitDone);
+    EXPECT_EQ(end.kept, "");
+    EXPECT_FALSE(QFile::exists(homing.file));
 }
 
 } // namespace

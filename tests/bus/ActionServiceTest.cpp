@@ -234,6 +234,11 @@ TEST_F(ActionServiceTest, WithTwoLaunchersACallNamesTheOneDrivenOrIsRefused)
     };
     const std::size_t writesBefore = hid_.writes().size();
 
+    // A call that names no launcher is refused: no port is served, none is named.
+    test::Properties properties = getAll(other_);
+    EXPECT_EQ(properties.values["Port"].toString(), QString());
+    EXPECT_EQ(properties.values["Launcher"].toString().toStdString(),
+              shownLightWords(host_->shown()).name);
     expectRefused(call(caller_, "Home"), "BadArgument",
                   "korvanel: 2 launchers can be driven: say which one with --device PORT or "
                   "--device NODE, or with device= under [launcher] in the settings file\n"
@@ -283,6 +288,44 @@ TEST_F(ActionServiceTest, AnotherKindOfDeviceIsNoSecondLauncher)
         EXPECT_NE(write.instance, "W");
 }
 
+// Port is the launcher a call that names none drives: told as a second launcher comes, which
+// leaves no call without a choice, and told again as it goes.
+TEST_F(ActionServiceTest, PortFollowsTheLaunchersPluggedIn)
+{
+    hid_.plug(LauncherInstance, LauncherVendorId, LauncherProductId, 8, 8);
+    hid_.setPort(LauncherInstance, "usb-1-3");
+    ASSERT_NO_FATAL_FAILURE(serve(false));
+    ASSERT_TRUE(
+        test::waitFor([this] { return host_->shown().kind == ShownLauncher::Kind::Launcher; }));
+    // A tick has told what the launcher brought.
+    const int changes = hostChanges_;
+    ASSERT_TRUE(test::waitFor([&] { return hostChanges_ > changes; }));
+    test::Properties properties = getAll(other_);
+    EXPECT_EQ(properties.values["Port"].toString(), "usb-1-3");
+    EXPECT_EQ(properties.values["Launcher"].toString(), "Launcher: ready, port usb-1-3");
+
+    Announcements announcements;
+    const QDBusConnection listener = listenTo(bus_, announcements);
+    const auto lastPort = [&announcements]() -> std::optional<QString> {
+        for (auto changed = announcements.changes.rbegin(); changed != announcements.changes.rend();
+             ++changed) {
+            if (changed->contains("Port"))
+                return changed->value("Port").toString();
+        }
+        return std::nullopt;
+    };
+    hid_.plug("A", LauncherVendorId, LauncherProductId, 8, 8);
+    hid_.setPort("A", "usb-1-2");
+    hid_.notify();
+    ASSERT_TRUE(test::waitFor([&] { return lastPort() == QString(); }))
+        << "Port was not told empty with two launchers";
+    EXPECT_EQ(getAll(other_).values["Launcher"].toString(), "Launcher: ready");
+    hid_.unplug("A");
+    hid_.notify();
+    ASSERT_TRUE(test::waitFor([&] { return lastPort() == "usb-1-3"; }))
+        << "Port was not told again with one launcher";
+}
+
 TEST_F(ActionServiceTest, PropertiesChangedTellsBusyThenNotBusy)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
@@ -310,9 +353,9 @@ TEST_F(ActionServiceTest, GetAllServesEveryPropertyWithItsType)
 {
     ASSERT_NO_FATAL_FAILURE(serve());
     test::Properties properties = getAll(other_);
-    const std::map<QString, QString> types{{"Activity", "s"},     {"Busy", "b"},
-                                           {"Calibrated", "b"},   {"Launcher", "s"},
-                                           {"Position", "(bdd)"}, {"Settings", "(sddubuuuus)"}};
+    const std::map<QString, QString> types{
+        {"Activity", "s"}, {"Busy", "b"},         {"Calibrated", "b"},         {"Launcher", "s"},
+        {"Port", "s"},     {"Position", "(bdd)"}, {"Settings", "(sddubuuuus)"}};
     EXPECT_EQ(properties.signatures, types);
     EXPECT_FALSE(properties.values["Busy"].toBool());
     EXPECT_FALSE(properties.values["Calibrated"].toBool()) << "no travel times yet";

@@ -152,6 +152,13 @@ std::vector<Row> rows()
         refused("AimAtNoName", call::Aim{""}, "BadArgument", AimMissing, Args{"--aim", ""}),
         refused("AimAtAnUnknownTarget", call::Aim{"carol"}, "BadArgument",
                 "no target \"carol\"" + Targets, Args{"--aim", "carol"}),
+        // A near miss is named, as on the command line.
+        refused("AimAtAMistypedTarget", call::Aim{"alcie"}, "BadArgument",
+                "no target \"alcie\"; did you mean alice? (the targets are: alice, bob)",
+                Args{"--aim", "alcie"}),
+        refused("AimAtATargetInOtherLetters", call::Aim{"Alice"}, "BadArgument",
+                "no target \"Alice\"; did you mean alice? (the targets are: alice, bob)",
+                Args{"--aim", "Alice"}),
         refused("AimAtAHugeName", call::Aim{huge}, "BadArgument",
                 "no target \"" + huge + "\"" + Targets, Args{"--aim", huge}),
         refused("AimAtANameWithTerminalEscapes", call::Aim{"\x1b]0;owned\x07\x1b[2Jx"},
@@ -178,10 +185,28 @@ std::vector<Row> rows()
         refused("RunOnlyEmptyArguments", call::Run{{"", ""}}, "BadArgument", NotAChain,
                 std::nullopt),
         refused("RunHelp", call::Run{{"--help"}}, "BadArgument", NotAChain, std::nullopt),
-        // The command line would read these as a timed run gone wrong; a caller of Run meant
+        // A misspelt option is what the command line says it is.
+        refused("RunAMisspeltAction", call::Run{{"--hom"}}, "BadArgument",
+                "unknown option \"--hom\"; did you mean --home? (korvanel --help lists them)",
+                Args{"--hom"}),
+        refused("RunAMisspeltOption", call::Run{{"--lsit"}}, "BadArgument",
+                "unknown option \"--lsit\"; did you mean --list? (korvanel --help lists them)",
+                Args{"--lsit"}),
+        refused("RunAShortOptionInOtherLetters", call::Run{{"-v"}}, "BadArgument",
+                "unknown option \"-v\"; did you mean -V? (korvanel --help lists them)", Args{"-v"}),
+        refused("RunAMisspeltActionAfterTheFirst", call::Run{{"--aim", "10,10", "--frie"}},
+                "BadArgument",
+                "'--frie': not an action; did you mean --fire? (the actions are --home "
+                "--calibrate --aim PAN,TILT --aim NAME --fire [N] --targets)",
+                Args{"--aim", "10,10", "--frie"}),
+        // The command line would read this as a timed run gone wrong; a caller of Run meant
         // a chain, and is told what Run takes.
-        refused("RunAMisspeltAction", call::Run{{"--hom"}}, "BadArgument", NotAChain, std::nullopt),
         refused("RunAWord", call::Run{{"jump"}}, "BadArgument", NotAChain, std::nullopt),
+        // The log would be the service's: the caller is told where it is.
+        refused("RunWithDebug", call::Run{{"--debug", "--home"}}, "BadArgument",
+                "--debug is not taken over the bus: the log is the service's, which korvanel "
+                "--debug --service shows; nothing was sent",
+                std::nullopt),
         refused("RunATimedRunWithABadWord", call::Run{{"5000", "jump"}}, "BadArgument", TimedRun,
                 std::nullopt),
         // The table would go nowhere: the service prints nothing.

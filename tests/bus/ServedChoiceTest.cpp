@@ -20,6 +20,7 @@ struct Case {
     LauncherPick pick;
     const char *error = "";
     const char *line = "";
+    bool atService = false; // korvanel --service's words for a choice it needs
 };
 
 void PrintTo(const Case &c, std::ostream *os)
@@ -32,7 +33,8 @@ class ServedPick : public testing::TestWithParam<Case> {};
 TEST_P(ServedPick, DrivesTheLauncherServedOrRefuses)
 {
     const Case &c = GetParam();
-    const auto got = servedPick(c.held, c.only, c.asked);
+    const auto got = servedPick(c.held, c.only, c.asked,
+                                c.atService ? serviceChoiceNeededText : choiceNeededText);
     if (*c.error != '\0') {
         ASSERT_TRUE(std::holds_alternative<CallRefusal>(got));
         EXPECT_EQ(busErrorName(std::get<CallRefusal>(got).error), c.error);
@@ -61,6 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
              "NODE, or with device= under [launcher] in the settings file\n"
              "  /dev/hidraw0  usb-1-2\n"
              "  /dev/hidraw1  usb-1-3"},
+        // A service started with no choice says how it is given one: a caller cannot.
+        Case{"TwoWithNoChoiceAtTheService",
+             {held("/dev/hidraw0", "usb-1-2", false), held("/dev/hidraw1", "usb-1-3", false)},
+             {},
+             {},
+             {},
+             "BadArgument",
+             "korvanel: 2 launchers can be driven and this service keeps to none: start it as "
+             "korvanel --device PORT --service, or with device= under [launcher] in the settings "
+             "file\n"
+             "  /dev/hidraw0  usb-1-2\n"
+             "  /dev/hidraw1  usb-1-3",
+             true},
         // One of them held elsewhere leaves one to drive.
         Case{"TwoOneUndrivable",
              {held("/dev/hidraw0", "usb-1-2", false, false), held("/dev/hidraw1", "usb-1-3", true)},

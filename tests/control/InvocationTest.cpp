@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace korvanel {
@@ -19,8 +20,19 @@ constexpr auto Left = Selector::Left;
 constexpr auto Right = Selector::Right;
 constexpr auto Fire = Selector::Fire;
 constexpr auto Slow = Selector::Slow;
-const Invocation NotNumeric = ArgumentError{ArgumentError::Kind::NotNumeric};
-const Invocation BadCommand = ArgumentError{ArgumentError::Kind::BadCommand};
+// The timed form's two faults, and an option that is none, each with the argument refused.
+Invocation notNumeric(const char *given)
+{
+    return ArgumentError{ArgumentError::Kind::NotNumeric, given};
+}
+Invocation badCommand(const char *given)
+{
+    return ArgumentError{ArgumentError::Kind::BadCommand, given};
+}
+Invocation unknownOption(const char *given)
+{
+    return ArgumentError{ArgumentError::Kind::UnknownOption, given};
+}
 
 std::string describe(const Invocation &invocation)
 {
@@ -28,10 +40,14 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const InteractiveRun &) const { return "interactive"; }
         std::string operator()(const ShowHelp &) const { return "help"; }
         std::string operator()(const ShowVersion &) const { return "version"; }
-        std::string operator()(const ListLaunchers &) const { return "list"; }
+        std::string operator()(const ListLaunchers &list) const
+        {
+            return list.json ? "list as JSON" : "list";
+        }
         std::string operator()(const ServeOnBus &serve) const
         {
-            return "service" + (serve.device ? " on '" + printable(*serve.device) + "'" : "");
+            return std::string(serve.debug ? "logged " : "") + "service" +
+                   (serve.device ? " on '" + printable(*serve.device) + "'" : "");
         }
         std::string operator()(const ArgumentError &error) const
         {
@@ -41,15 +57,19 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ScriptedRun &run) const
         {
             std::string text = "scripted " + std::to_string(run.duration.count()) + " ms:";
-            for (const Selector selector : run.controls)
-                text += " " + std::to_string(static_cast<int>(selector));
+            for (const Selector selector : run.controls) {
+                text += ' ';
+                text += std::to_string(static_cast<int>(selector));
+            }
             return text;
         }
         std::string operator()(const ActionChain &chain) const
         {
-            std::string text = "chain:";
-            for (const Action &action : chain.actions)
-                text += " " + std::visit(*this, action);
+            std::string text = chain.debug ? "logged chain:" : "chain:";
+            for (const Action &action : chain.actions) {
+                text += ' ';
+                text += std::visit(*this, action);
+            }
             return text;
         }
         std::string operator()(const Home &) const { return "home"; }
@@ -119,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"$2A", "UP", "up", "Fire"}, ScriptedRun{42ms, {Up, Up, Fire}}},
                     Case{{"  0x2a"}, ScriptedRun{42ms, {}}},
                     Case{{"2147483647"}, ScriptedRun{2147483647ms, {}}},
-                    Case{{"-2147483648"}, ScriptedRun{-2147483648LL * 1ms, {}}}));
+                    Case{{"-2147483648"}, ScriptedRun{-2147483648LL * 1ms, {}}},
+                    // Written like an option, but a duration all the same.
+                    Case{{"-x2A", "up"}, ScriptedRun{-42ms, {Up}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Options, ParseInvocationTest,
@@ -128,41 +150,63 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"--list"}, ListLaunchers{}}, Case{{"--service"}, ServeOnBus{}},
                     // Only the first argument is looked at, and only after empty ones are gone.
                     Case{{"--list", "jump"}, ListLaunchers{}},
-                    Case{{"", "--help", "3s"}, ShowHelp{}}, Case{{"2000", "--help"}, BadCommand},
-                    Case{{"--HELP"}, NotNumeric}, Case{{"-v"}, NotNumeric},
-                    Case{{"--"}, NotNumeric}));
+                    // --json only right after --list, spelled exactly so.
+                    Case{{"--list", "--json"}, ListLaunchers{true}},
+                    Case{{"", "--list", "", "--json", "x"}, ListLaunchers{true}},
+                    Case{{"--list", "x", "--json"}, ListLaunchers{}},
+                    Case{{"--list", "--JSON"}, ListLaunchers{}},
+                    Case{{"--json"}, unknownOption("--json")},
+                    Case{{"", "--help", "3s"}, ShowHelp{}},
+                    Case{{"2000", "--help"}, badCommand("--help")}));
+
+// A first argument written as an option ("-" or "--", then a letter) that is none is an
+// unknown option, whatever follows; anything else that is no duration is the timed form's.
+INSTANTIATE_TEST_SUITE_P(
+    UnknownOptions, ParseInvocationTest,
+    testing::Values(Case{{"--HELP"}, unknownOption("--HELP")}, Case{{"-v"}, unknownOption("-v")},
+                    Case{{"--lsit", "2000"}, unknownOption("--lsit")},
+                    Case{{"-h2"}, unknownOption("-h2")}, Case{{"-Z"}, unknownOption("-Z")},
+                    Case{{"--x"}, unknownOption("--x")}, Case{{"--"}, notNumeric("--")},
+                    Case{{"-"}, notNumeric("-")}, Case{{"--5"}, notNumeric("--5")},
+                    Case{{"-5x"}, notNumeric("-5x")}, Case{{"-_a"}, notNumeric("-_a")},
+                    Case{{"---home"}, notNumeric("---home")},
+                    Case{{"-\xc3\xa9"}, notNumeric("-\xc3\xa9")}));
 
 INSTANTIATE_TEST_SUITE_P(Errors, ParseInvocationTest,
-                         testing::Values(Case{{"3s"}, NotNumeric}, Case{{"12 "}, NotNumeric},
-                                         Case{{"9999999999", "up"}, NotNumeric},
+                         testing::Values(Case{{"3s"}, notNumeric("3s")},
+                                         Case{{"12 "}, notNumeric("12 ")},
+                                         Case{{"9999999999", "up"}, notNumeric("9999999999")},
                                          // The duration is looked at before any word.
-                                         Case{{"3s", "jump"}, NotNumeric},
-                                         Case{{"up", "2000"}, NotNumeric},
-                                         Case{{"3000", "upp"}, BadCommand},
-                                         Case{{"3000", "up down"}, BadCommand},
-                                         Case{{"3000", "up", "jump", "left"}, BadCommand},
-                                         Case{{"3000", "up", "42"}, BadCommand}));
+                                         Case{{"3s", "jump"}, notNumeric("3s")},
+                                         Case{{"up", "2000"}, notNumeric("up")},
+                                         Case{{"3000", "upp"}, badCommand("upp")},
+                                         Case{{"3000", "up down"}, badCommand("up down")},
+                                         // The first word refused is the one named.
+                                         Case{{"3000", "up", "jump", "lft"}, badCommand("jump")},
+                                         Case{{"3000", "up", "42"}, badCommand("42")}));
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, ParseInvocationTest,
-    testing::Values(Case{{"--home"}, chain({Home{}})},
-                    Case{{"--calibrate", "--targets"}, chain({Calibrate{}, ShowTargets{}})},
-                    Case{{"--aim", "120.5,10"}, chain({AimAt{120.5, 10}})},
-                    Case{{"--aim", "0,-2.25"}, chain({AimAt{0, -2.25}})},
-                    Case{{"--aim", ".5,7."}, chain({AimAt{0.5, 7}})},
-                    Case{{"--aim", "alice"}, chain({AimAtTarget{"alice"}})},
-                    // The count is taken only when the next argument is a whole number.
-                    Case{{"--fire"}, chain({shots(1)})}, Case{{"--fire", "3"}, chain({shots(3)})},
-                    Case{{"--fire", "+99"}, chain({shots(99)})},
-                    Case{{"--fire", "--fire", "2"}, chain({shots(1), shots(2)})},
-                    Case{{"--aim", "alice", "--fire", "2", "--aim", "bob", "--fire", "--home"},
-                         chain({AimAtTarget{"alice"}, shots(2), AimAtTarget{"bob"}, shots(1),
-                                Home{}})},
-                    // A scripted run's word or duration after an action is no action.
-                    Case{{"--home", "3000"}, fault(Fault::NotAnAction, "3000")},
-                    // Chains start only on an exact spelling; the rest is a scripted run as before.
-                    Case{{"--HOME"}, NotNumeric}, Case{{"-home"}, NotNumeric},
-                    Case{{"--aim=1,2"}, NotNumeric}, Case{{"2000", "--home"}, BadCommand}));
+    testing::Values(
+        Case{{"--home"}, chain({Home{}})},
+        Case{{"--calibrate", "--targets"}, chain({Calibrate{}, ShowTargets{}})},
+        Case{{"--aim", "120.5,10"}, chain({AimAt{120.5, 10}})},
+        Case{{"--aim", "0,-2.25"}, chain({AimAt{0, -2.25}})},
+        Case{{"--aim", ".5,7."}, chain({AimAt{0.5, 7}})},
+        Case{{"--aim", "alice"}, chain({AimAtTarget{"alice"}})},
+        // The count is taken only when the next argument is a whole number.
+        Case{{"--fire"}, chain({shots(1)})}, Case{{"--fire", "3"}, chain({shots(3)})},
+        Case{{"--fire", "+99"}, chain({shots(99)})},
+        Case{{"--fire", "--fire", "2"}, chain({shots(1), shots(2)})},
+        Case{{"--aim", "alice", "--fire", "2", "--aim", "bob", "--fire", "--home"},
+             chain({AimAtTarget{"alice"}, shots(2), AimAtTarget{"bob"}, shots(1), Home{}})},
+        // A scripted run's word or duration after an action is no action.
+        Case{{"--home", "3000"}, fault(Fault::NotAnAction, "3000")},
+        // Chains start only on an exact spelling: the rest is no option, or a
+        // scripted run's word.
+        Case{{"--HOME"}, unknownOption("--HOME")}, Case{{"-home"}, unknownOption("-home")},
+        Case{{"--aim=1,2"}, unknownOption("--aim=1,2")},
+        Case{{"2000", "--home"}, badCommand("--home")}));
 
 INSTANTIATE_TEST_SUITE_P(
     ChainErrors, ParseInvocationTest,
@@ -198,26 +242,74 @@ Invocation onDevice(std::string device, std::vector<Action> actions)
 // against the launchers there are, so the parser keeps it as typed, an empty one included.
 INSTANTIATE_TEST_SUITE_P(
     Devices, ParseInvocationTest,
-    testing::Values(Case{{"--device", "usb-0000:00:14.0-2", "--home"},
-                         onDevice("usb-0000:00:14.0-2", {Home{}})},
-                    Case{{"--device", "/dev/hidraw3", "--aim", "1,2", "--fire"},
-                         onDevice("/dev/hidraw3", {AimAt{1, 2}, shots(1)})},
-                    Case{{"--device", "", "--home"}, onDevice("", {Home{}})},
-                    Case{{"", "--device", "", "--home"}, onDevice("", {Home{}})},
-                    Case{{"--device", "../\x01", "--calibrate"},
-                         onDevice("../\x01", {Calibrate{}})},
-                    Case{{"--device", "B", "--service"}, ServeOnBus{"B"}},
-                    // Only an empty argument right after --device is kept.
-                    Case{{"--device", "B", "", "--home"}, onDevice("B", {Home{}})},
-                    Case{{"--device"}, fault(Fault::DeviceMissing)},
-                    Case{{"--device", "--home"}, fault(Fault::DeviceMissing)},
-                    Case{{"--device", "B"}, fault(Fault::DeviceMisplaced)},
-                    Case{{"--device", "B", "2000", "left"}, fault(Fault::DeviceMisplaced, "2000")},
-                    Case{{"--device", "B", "--list"}, fault(Fault::DeviceMisplaced, "--list")},
-                    // The fault of the chain after it is the chain's.
-                    Case{{"--device", "B", "--aim"}, fault(Fault::AimMissing)},
-                    // Only first: elsewhere it is no action.
-                    Case{{"--home", "--device", "B"}, fault(Fault::NotAnAction, "--device")}));
+    testing::Values(
+        Case{{"--device", "usb-0000:00:14.0-2", "--home"},
+             onDevice("usb-0000:00:14.0-2", {Home{}})},
+        Case{{"--device", "/dev/hidraw3", "--aim", "1,2", "--fire"},
+             onDevice("/dev/hidraw3", {AimAt{1, 2}, shots(1)})},
+        Case{{"--device", "", "--home"}, onDevice("", {Home{}})},
+        Case{{"", "--device", "", "--home"}, onDevice("", {Home{}})},
+        Case{{"--device", "../\x01", "--calibrate"}, onDevice("../\x01", {Calibrate{}})},
+        Case{{"--device", "B", "--service"}, ServeOnBus{"B"}},
+        // Only an empty argument right after --device is kept.
+        Case{{"--device", "B", "", "--home"}, onDevice("B", {Home{}})},
+        Case{{"--device"}, fault(Fault::DeviceMissing)},
+        Case{{"--device", "--home"}, fault(Fault::DeviceMissing)},
+        Case{{"--device", "B"}, fault(Fault::DeviceMisplaced)},
+        Case{{"--device", "B", "2000", "left"}, fault(Fault::DeviceMisplaced, "2000")},
+        Case{{"--device", "B", "--list"}, fault(Fault::DeviceMisplaced, "--list")},
+        // The fault of the chain after it is the chain's.
+        Case{{"--device", "B", "--aim"}, fault(Fault::AimMissing)},
+        // Only first: elsewhere it is no action.
+        Case{{"--home", "--device", "B"}, fault(Fault::NotAnAction, "--device")},
+        Case{{"--device", "B", "--debug", "--home"}, fault(Fault::DeviceMisplaced, "--debug")}));
+
+ActionChain debugged(ActionChain chain)
+{
+    chain.debug = true;
+    return chain;
+}
+
+// --debug goes first, before the actions (with their --device) or --service; a fault of what
+// follows it is that fault, but the timed form's, which --debug cannot stand before.
+INSTANTIATE_TEST_SUITE_P(
+    Debug, ParseInvocationTest,
+    testing::Values(Case{{"--debug", "--home"}, debugged({{Home{}}})},
+                    Case{{"--debug", "--device", "B", "--aim", "1,2"},
+                         debugged({{AimAt{1, 2}}, "B"})},
+                    // The empty launcher after a --device is kept after --debug as well.
+                    Case{{"--debug", "--device", "", "--home"}, debugged({{Home{}}, ""})},
+                    Case{{"", "--debug", "", "--home"}, debugged({{Home{}}})},
+                    Case{{"--debug", "--service"}, ServeOnBus{std::nullopt, true}},
+                    Case{{"--debug", "--service", "--device", ""}, ServeOnBus{"", true}},
+                    Case{{"--debug", "--device", "B", "--service"}, ServeOnBus{"B", true}},
+                    Case{{"--debug"}, fault(Fault::DebugMisplaced)},
+                    Case{{"--debug", "2000", "left"}, fault(Fault::DebugMisplaced, "2000")},
+                    Case{{"--debug", "lft"}, fault(Fault::DebugMisplaced, "lft")},
+                    Case{{"--debug", "--list"}, fault(Fault::DebugMisplaced, "--list")},
+                    Case{{"--debug", "--help"}, fault(Fault::DebugMisplaced, "--help")},
+                    Case{{"--debug", "--lsit"}, unknownOption("--lsit")},
+                    Case{{"--debug", "--aim"}, fault(Fault::AimMissing)},
+                    Case{{"--home", "--debug"}, fault(Fault::NotAnAction, "--debug")}));
+
+// The options a first argument may be are the ones the parser reads as options, so that an
+// unknown one is compared with them, and the completion offers them.
+TEST(FirstArgumentOptions, AreEachReadAsAnOption)
+{
+    for (const std::string_view option : firstArgumentOptions()) {
+        EXPECT_TRUE(looksLikeOption(option)) << option;
+        const Invocation got = parseInvocation({std::string(option)});
+        const auto *error = std::get_if<ArgumentError>(&got);
+        EXPECT_TRUE(!error ||
+                    (error->kind != ArgumentError::Kind::UnknownOption && !error->ofTimedForm()))
+            << option << ": " << describe(got);
+    }
+    for (const ActionOption &action : actionOptions()) {
+        const auto &options = firstArgumentOptions();
+        EXPECT_NE(std::find(options.begin(), options.end(), action.spelling), options.end())
+            << action.spelling;
+    }
+}
 
 // --service takes its launcher after it as well as before, and nothing else: whatever else
 // follows it is refused rather than dropped unread.

@@ -125,17 +125,26 @@ std::string describe(const Display &display, const QStringList &args)
     return std::string(display.name) + ", arguments '" + args.join("' '").toStdString() + "'";
 }
 
-TEST_F(DisplayCases, ArgumentErrorsExitTenWithTheirOneLine)
+TEST_F(DisplayCases, ArgumentErrorsExitTenWithTheirLines)
 {
     struct Row {
         QStringList args;
-        const char *line;
+        QStringList lines;
     };
+    const QString notNumeric = QString("korvanel: ") + korvanel::NotNumericText;
+    const QString badCommand = QString("korvanel: ") + korvanel::BadCommandText;
     const Row rows[] = {
-        {{"3s"}, korvanel::NotNumericText},
-        {{"100", "up", "jump"}, korvanel::BadCommandText},
+        {{"3s"}, {notNumeric, "korvanel: \"3s\" is no duration in milliseconds"}},
+        {{"100", "up", "jump"}, {badCommand, "korvanel: \"jump\" is not a command word"}},
         // Qt's own options are not the program's: they are bad command words.
-        {{"100", "-platform", "xcb"}, korvanel::BadCommandText},
+        {{"100", "-platform", "xcb"},
+         {badCommand, "korvanel: \"-platform\" is not a command word"}},
+        // Refused on the terminal alone, with no display looked for.
+        {{"--lsit"},
+         {"korvanel: unknown option \"--lsit\"; did you mean --list? (korvanel --help lists "
+          "them)"}},
+        {{"--fire", "0"},
+         {"korvanel: --fire '0': the number of shots is a whole number from 1 to 99"}},
     };
     for (const Display &display :
          {NoDisplay, UnreachableX, DeadWayland, BogusPlatform, MissingPlugin, NoPlugins}) {
@@ -144,7 +153,8 @@ TEST_F(DisplayCases, ArgumentErrorsExitTenWithTheirOneLine)
             const std::string what = describe(display, row.args);
             EXPECT_FALSE(outcome.crashed) << what;
             EXPECT_EQ(outcome.status, korvanel::ExitArgumentError) << what;
-            EXPECT_EQ(outcome.lines, QStringList{row.line}) << what;
+            EXPECT_EQ(outcome.lines, row.lines)
+                << what << ": " << outcome.lines.join('\n').toStdString();
         }
     }
 }

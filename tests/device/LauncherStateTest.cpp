@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -87,6 +88,71 @@ INSTANTIATE_TEST_SUITE_P(
         // What it is cannot be told: taken for a launcher, which cannot be driven.
         ShapeCase{"Unreadable", {}, EIO, ReportShape::Unknown}),
     [](const testing::TestParamInfo<ShapeCase> &p) { return std::string(p.param.name); });
+
+LauncherState inUseBy(int pid)
+{
+    return {"/dev/hidraw0", Drivability::InUse, 0, pid, "korvanel"};
+}
+
+struct ServedCase {
+    const char *name;
+    LauncherState state;
+    std::optional<BusServer> server;
+    Drivability drivability; // what comes of it
+};
+
+void PrintTo(const ServedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Served : public testing::TestWithParam<ServedCase> {};
+
+// A launcher is served by the korvanel on the bus only when that very process holds it.
+TEST_P(Served, OnlyTheProcessThatServesTheBusServesTheLauncher)
+{
+    const ServedCase &c = GetParam();
+    const LauncherState state = servedState(c.state, c.server);
+    EXPECT_EQ(state.drivability, c.drivability);
+    if (c.drivability == Drivability::Served)
+        EXPECT_EQ(state.servedBy, c.server->front);
+    else
+        EXPECT_EQ(state, c.state) << "a state not served by it is left as it is";
+}
+
+const BusServer Service{4242, BusFront::Service};
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, Served,
+    testing::Values(ServedCase{"TheService", inUseBy(4242), Service, Drivability::Served},
+                    ServedCase{"TheWindow", inUseBy(4242), BusServer{4242, BusFront::Window},
+                               Drivability::Served},
+                    ServedCase{"AnotherProcess", inUseBy(4243), Service, Drivability::InUse},
+                    // An open file lock names no process: it is not known to be the server's.
+                    ServedCase{"HolderUnknown", inUseBy(0), BusServer{0, BusFront::Service},
+                               Drivability::InUse},
+                    ServedCase{"NobodyServes", inUseBy(4242), std::nullopt, Drivability::InUse},
+                    ServedCase{"NotHeld",
+                               {"/dev/hidraw0", Drivability::Drivable, 0, 0, {}},
+                               Service,
+                               Drivability::Drivable},
+                    ServedCase{"NoAccess",
+                               {"/dev/hidraw0", Drivability::NoAccess, EACCES, 4242, {}},
+                               Service,
+                               Drivability::NoAccess}),
+    [](const testing::TestParamInfo<ServedCase> &p) { return std::string(p.param.name); });
+
+// A served launcher is one --list counts and a chain with no choice may go to, and this process
+// does not write to it.
+TEST(Served, CountsAsOneToDriveThroughTheServer)
+{
+    const LauncherState served = servedState(inUseBy(4242), Service);
+    EXPECT_TRUE(listedAsDrivable(served));
+    EXPECT_TRUE(countsForChoice(served));
+    EXPECT_FALSE(drivableNow(served));
+    EXPECT_TRUE(isLauncher(served));
+    EXPECT_FALSE(listedAsDrivable(inUseBy(4243)));
+}
 
 } // namespace
 } // namespace korvanel

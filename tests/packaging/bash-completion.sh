@@ -47,6 +47,7 @@ printf '[targets]\nzed=1,1\nzoe=2,2\n' >"$work/xdg/korvanel/korvanel.conf"
 mkfifo "$work/fifo/korvanel/korvanel.conf"
 all_targets='alice bob Bob-2 Exactly32charsLong_name-01234567 frank'
 all_actions='--home --calibrate --aim --fire --targets'
+all_options="--help -h --version -V --list --service --device --debug $all_actions"
 
 # expect_completions CASES [VARIABLE=VALUE...]: each line of CASES, "COMMAND LINE|COMPLETIONS"
 # (the word being completed is the line's last, empty after a trailing space), completes so
@@ -90,9 +91,11 @@ korvanel -5 d|down
 korvanel 0x2a u|up
 korvanel 1000 x|
 korvanel 1000 left|left
-korvanel --|--help --version --list --service --device $all_actions
-korvanel -|--help -h --version -V --list --service --device $all_actions
-korvanel --d|--device
+korvanel --|--help --version --list --service --device --debug $all_actions
+korvanel -|$all_options
+korvanel --d|--device --debug
+korvanel --deb|--debug
+korvanel -V|-V
 korvanel --device usb-1-2 |--service $all_actions
 korvanel --device usb-1-2 --s|--service
 korvanel --device usb-1-2 --aim a|alice
@@ -106,11 +109,26 @@ korvanel --device usb-1-2 --service --d|
 korvanel --device usb-1-2 1000 |
 korvanel --v|--version
 korvanel --a|--aim
-korvanel |
+korvanel |$all_options
 korvanel 10|
+korvanel up|
+korvanel --debug |--device --service $all_actions
+korvanel --debug --s|--service
+korvanel --debug --service |--device
+korvanel --debug --service --device usb-1-2 |
+korvanel --debug --device usb-1-2 |--service $all_actions
+korvanel --debug --device usb-1-2 --aim a|alice
+korvanel --debug --aim |$all_targets
+korvanel --debug --home |$all_actions
+korvanel --debug 10|
+korvanel --debug 1000 |
+korvanel --debug --list |
 korvanel --help |
 korvanel --list u|
 korvanel --list --aim |
+korvanel --list |--json
+korvanel --list --j|--json
+korvanel --list --json |
 korvanel --aim |$all_targets
 korvanel --aim a|alice
 korvanel --aim B|Bob-2

@@ -60,11 +60,13 @@ expect_rule_dir_read_by_udev() {
     esac
 }
 
-# What korvanel prints for bad arguments, and its exit codes: "CODE|STDERR|ARGUMENTS".
+# What korvanel prints for bad arguments, and its exit codes: "CODE|STDERR|ARGUMENTS", a
+# line end in STDERR written \n.
 run_cases() {
     cat <<'EOF'
-10|First parameter (duraction in milliseconds) needs to be numeric!|soon up
-10|Only the following commands are accepted: left right up down fire slow|100 up jump
+10|korvanel: First parameter (duraction in milliseconds) needs to be numeric!\nkorvanel: "abc" is no duration in milliseconds|abc up
+10|korvanel: Only the following commands are accepted: left right up down fire slow\nkorvanel: "lft" is not a command word; did you mean left?|100 up lft
+10|korvanel: unknown option "--lsit"; did you mean --list? (korvanel --help lists them)|--lsit
 0||100
 EOF
 }
@@ -80,7 +82,8 @@ expect_runs() {
             "$korvanel" $args 2>"$err" >/dev/null || status=$?
         [ "$status" = "$code" ] || fail "korvanel $args: exit $status, expected $code ($(cat "$err"))"
         if [ -n "$text" ]; then
-            [ "$(cat "$err")" = "$text" ] || fail "korvanel $args: stderr is '$(cat "$err")'"
+            [ "$(cat "$err")" = "$(printf '%b' "$text")" ] ||
+                fail "korvanel $args: stderr is '$(cat "$err")'"
         fi
     done < <(run_cases)
     rm -f "$err"
@@ -121,8 +124,11 @@ expect_documents() {
     for want in "korvanel $VERSION" "$UDEV_DIR/rules.d/70-korvanel.rules" "QT_QPA_PLATFORM"; do
         grep -qF -- "$want" <<<"$text" || fail "the manual page lacks '$want'"
     done
+    local line piece
     while IFS='|' read -r code line _; do
-        grep -qF -- "$line" <<<"$text" || fail "the manual page lacks '$line'"
+        while IFS= read -r piece; do
+            grep -qF -- "$piece" <<<"$text" || fail "the manual page lacks '$piece'"
+        done < <(printf '%b\n' "$line")
         grep -qE "^ +$code\b" <<<"$text" || fail "the manual page lacks exit status $code"
     done < <(run_cases)
     grep -qF "korvanel/korvanel.conf" <<<"$text" || fail "the manual page lacks the settings file"

@@ -25,6 +25,16 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
              Row{Kind::BadCommand, "",
                  "Only the following commands are accepted: left right up down fire slow"},
              Row{Kind::NotAnAction, "3000", "'3000': not an action; " + actions},
+             Row{Kind::NotAnAction, "--hme",
+                 "'--hme': not an action; did you mean --home? (" + actions + ")"},
+             Row{Kind::UnknownOption, "--verison",
+                 "unknown option \"--verison\"; did you mean --version? (korvanel --help lists "
+                 "them)"},
+             Row{Kind::UnknownOption, "--\x1b]0;PWN\a",
+                 "unknown option \"--\\x1b]0;PWN\\x07\" (korvanel --help lists them)"},
+             Row{Kind::DebugMisplaced, "", "--debug goes first, before the actions or --service"},
+             Row{Kind::DebugMisplaced, "--list",
+                 "--debug goes first, before the actions or --service, not before '--list'"},
              // The user's text is made safe to print before it joins ours.
              Row{Kind::NotAnAction, "\x1b]0;PWN\a\nok",
                  "'\\x1b]0;PWN\\x07\\x0aok': not an action; " + actions},
@@ -39,6 +49,15 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
                  "--fire '99999999999': the number of shots is a whole number from 1 to 99"},
              Row{Kind::DeviceMisplaced, "--list",
                  "--device WHICH goes before the actions or --service, not before '--list'"},
+             Row{Kind::DeviceMisplaced, "--hme",
+                 "--device WHICH goes before the actions or --service, not before '--hme'; did "
+                 "you mean --home?"},
+             Row{Kind::DeviceMisplaced, "--servce",
+                 "--device WHICH goes before the actions or --service, not before '--servce'; "
+                 "did you mean --service?"},
+             Row{Kind::AfterService, "--devcie",
+                 "--service takes nothing after it but --device WHICH, not '--devcie'; did you "
+                 "mean --device?"},
              Row{Kind::DeviceTwice, "", "--device is given twice: --service serves one launcher"},
              Row{Kind::AfterService, "--home",
                  "--service takes nothing after it but --device WHICH, not '--home'"},

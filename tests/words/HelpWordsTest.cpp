@@ -1,5 +1,6 @@
 // What --help says.
 #include "HelpWords.h"
+#include "Invocation.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,28 @@ TEST(HelpText, ListsTheActionsInAColumn)
                               actions),
               std::string::npos)
         << helpText();
+}
+
+// Whether `text` has `word` standing on its own, not inside a longer option or word.
+bool hasWord(const std::string &text, std::string_view word)
+{
+    const auto partOfWord = [](char ch) {
+        return ch == '-' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !partOfWord(text[at - 1])) &&
+            (end == text.size() || !partOfWord(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// Every option a first argument may be is one --help speaks of.
+TEST(HelpText, NamesEveryOption)
+{
+    for (const std::string_view option : firstArgumentOptions())
+        EXPECT_TRUE(hasWord(helpText(), option)) << option;
 }
 
 } // namespace

@@ -6,15 +6,21 @@
 namespace korvanel {
 namespace {
 
-TEST(TargetWords, ANameWithNoTargetNamesTheTargetsThereAre)
+TEST(TargetWords, ANameWithNoTargetNamesTheTargetsThereAreAndTheOneMeant)
 {
     struct Row {
         NoSuchTarget unknown;
         const char *line;
     };
     for (const Row &row : {
-             Row{{"bob", {"alice", "Bob"}}, "no target \"bob\"; the targets are: alice, Bob"},
              Row{{"carl", {"alice"}}, "no target \"carl\"; the targets are: alice"},
+             // With the one it likely meant, when one is near.
+             Row{{"bob", {"alice", "Bob"}},
+                 "no target \"bob\"; did you mean Bob? (the targets are: alice, Bob)"},
+             Row{{"alcie", {"bob", "alice"}},
+                 "no target \"alcie\"; did you mean alice? (the targets are: bob, alice)"},
+             Row{{"Alice", {"alice", "bob"}},
+                 "no target \"Alice\"; did you mean alice? (the targets are: alice, bob)"},
              // The name is the user's: it can neither drive the terminal nor add a line.
              Row{{"alice\x1b[2J", {}}, "no target \"alice\\x1b[2J\"; no targets are saved"},
          })

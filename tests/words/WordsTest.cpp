@@ -151,6 +151,31 @@ INSTANTIATE_TEST_SUITE_P(
             "such file or directory); korvanel --list says what to do",
             "korvanel: /dev/hidraw0 cannot be driven: its node cannot be opened (No such file or "
             "directory)"},
+        // The korvanel on the session bus holds it: what it is, and how to reach or end it.
+        Row{"ServedByTheService",
+            {"/dev/hidraw0", Drivability::Served, 0, 4242, "korvanel", ReportShape::Launcher,
+             BusFront::Service},
+            "Launcher: served by korvanel",
+            "Launcher at /dev/hidraw0 served by korvanel (process 4242, korvanel --service).\n"
+            "Actions are handed to it; the window and the timed form take the launcher over\n"
+            "from it. To end the service: systemctl --user stop korvanel, or kill 4242.",
+            "served by korvanel (process 4242, korvanel --service)",
+            "Actions are handed to it; the window and the timed form take the launcher over\n"
+            "from it. To end the service: systemctl --user stop korvanel, or kill 4242.\n",
+            "korvanel: no launcher could be driven: /dev/hidraw0: served by korvanel (process "
+            "4242, korvanel --service); korvanel --list says what to do",
+            ""},
+        Row{"ServedByTheWindow",
+            {"/dev/hidraw0", Drivability::Served, 0, 77, "korvanel-window", ReportShape::Launcher,
+             BusFront::Window},
+            "Launcher: served by korvanel",
+            "Launcher at /dev/hidraw0 served by korvanel (process 77, the window).\n"
+            "Actions are handed to that window; closing the window lets the launcher go.",
+            "served by korvanel (process 77, the window)",
+            "Actions are handed to that window; closing the window lets the launcher go.\n",
+            "korvanel: no launcher could be driven: /dev/hidraw0: served by korvanel (process 77, "
+            "the window); korvanel --list says what to do",
+            ""},
         // Only --list finds this: it looks at the node without opening it.
         Row{"HolderUnknown",
             {"/dev/hidraw0", Drivability::HolderUnknown, EACCES, 0, {}},

@@ -26,6 +26,9 @@ bad_inputs=(
     "--aim without a value|travel|--home --aim|--aim"
     "--fire 0 after an aim|travel|--aim 100,20 --fire 0|--fire"
     "not an action|travel|--aim 100,20 --jump|--jump"
+    "mistyped action|travel|--aim 100,20 --frie|'--frie': not an action; did you mean --fire\\?"
+    "mistyped target|travel;[targets];alice=120,10;bob=30,40|--aim alcie|no target \"alcie\"; did you mean alice\\?"
+    "unknown option|travel|--hom|unknown option \"--hom\"; did you mean --home\\?"
 )
 
 case_bad_input() {

@@ -64,17 +64,22 @@ case_named_target() {
     calibrated_settings "$aim_travel" "[span]" "pan_degrees=300" \
         "tilt_degrees=60" "[targets]" "alice=75,45" "bob=290.5,3"
     start_moving_launcher named 90 10 "$aim_travel"
-    wait_for_node 1941 8021 >/dev/null || exit 1
+    local node
+    node=$(wait_for_node 1941 8021) || exit 1
     step "korvanel --aim alice (75,45 of 300 by 60 degrees)"
     run_korvanel 60 --aim alice
     expect_status 0
     expect_stopped_last named
     expect_aimed named 75 45 300 60
-    step "korvanel --aim bob (290.5,3)"
-    run_korvanel 60 --aim bob
+    grep -q '^korvanel\.' "$work/korvanel.stderr" &&
+        fail "a log line with no --debug: $(cat "$work/korvanel.stderr")"
+    # --debug reaches the window's program, which runs the chain: each command sent is logged.
+    step "korvanel --debug --aim bob (290.5,3)"
+    run_korvanel 60 --debug --aim bob
     expect_status 0
     expect_stopped_last named
     expect_aimed named 290.5 3 300 60
+    expect_said "^korvanel\.link: [0-9.]+ sent $node: 00" "^korvanel\.actions: "
     stop_launcher named
 }
 

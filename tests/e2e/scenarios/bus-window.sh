@@ -55,6 +55,13 @@ case_window() {
     plug desk 10 10
     start_bus_window desk
 
+    # The list names the window as what holds the launcher, and counts it as one to drive.
+    run_korvanel 60 --list >"$work/list.out"
+    step "korvanel --list: $(cat "$work/list.out")"
+    expect_status 0
+    grep -qF "served by korvanel (process $window_pid, the window)" "$work/list.out" ||
+        fail "the window's launcher is not listed as served by it"
+
     step "korvanel --aim 200,30 handed to the window"
     run_korvanel 60 --aim 200,30
     step "handed: $(ran)"

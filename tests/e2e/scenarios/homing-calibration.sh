@@ -77,7 +77,7 @@ case_calibrate() {
     start_moving_launcher calibrate 60 40 "$launcher_travel"
     wait_for_node 1941 8021 >/dev/null || exit 1
     step "korvanel --calibrate, launcher travel $launcher_travel"
-    run_korvanel 120 --calibrate
+    run_korvanel 120 --calibrate >"$work/korvanel.stdout"
     expect_status 0
     step "sent: $(commands calibrate | xargs)"
     # Homing (Left+Down, then Left once the lower stop shows), then the four travels in turn.
@@ -103,8 +103,57 @@ case_calibrate() {
     # Every other key stays as it was written.
     expect_lines "the keys korvanel does not own" "300 60 500 120,10" \
         "$(settings_value span/pan_degrees) $(settings_value span/tilt_degrees) $(settings_value fire/shot_ms) $(settings_value targets/alice)"
+    # It said what it kept, and where: the times as the file now has them.
+    local section="travel korvanel-virtual-launcher" kept="" shown=""
+    for key in right_ms left_ms up_ms down_ms; do
+        measured=$(settings_value "$section/$key") || exit 1
+        kept+="${kept:+ }$key=$measured"
+        shown+="${shown:+, }${key%_ms} $measured ms"
+    done
+    expect_lines "what --calibrate said" "Calibrated: $kept, kept in $settings under [$section]" \
+        "$(cat "$work/korvanel.stdout")"
+    # --targets shows the times just measured, those of the launcher plugged in.
+    run_korvanel 30 --targets >"$work/korvanel.stdout"
+    expect_status 0
+    expect_lines "the Travel line of --targets" "Travel:   korvanel-virtual-launcher: $shown" \
+        "$(grep '^Travel:' "$work/korvanel.stdout")"
     stop_launcher calibrate
 }
 
-cases=(home_from_starts home_in_corner calibrate)
+# A settings file that cannot be written: the whole travel is done, then the times measured
+# are given on the line that ends it with 15, so they can be put in by hand; the file stays.
+case_calibrate_read_only() {
+    local launcher_travel=2500,3300,1500,900
+    new_settings "[targets]" "alice=120,10"
+    local before
+    before=$(cat "$settings")
+    # Read-only for root too: a read-only mount of the file itself.
+    mount --bind "$settings" "$settings" && mount -o remount,bind,ro "$settings" ||
+        fail "cannot make $settings read-only"
+    start_moving_launcher read-only 60 40 "$launcher_travel"
+    wait_for_node 1941 8021 >/dev/null || exit 1
+    run_korvanel 120 --calibrate >"$work/korvanel.stdout"
+    umount "$settings" || fail "cannot unmount $settings"
+    expect_status 15
+    expect_lines "standard output" "" "$(cat "$work/korvanel.stdout")"
+    expect_stopped_last read-only
+    expect_lines "the settings file" "$before" "$(cat "$settings")"
+    local line
+    line=$(grep -E "^korvanel: $settings: cannot be written: it is read-only; the times measured, to put under \[travel korvanel-virtual-launcher\] by hand: right_ms=[0-9]+ left_ms=[0-9]+ up_ms=[0-9]+ down_ms=[0-9]+$" \
+        "$work/korvanel.stderr") || fail "no line with the times; korvanel said: $(cat "$work/korvanel.stderr")"
+    # The times given are the launcher's.
+    local key expected index=0 measured
+    local -a launcher_ms
+    IFS=, read -r -a launcher_ms <<<"$launcher_travel"
+    for key in right_ms left_ms up_ms down_ms; do
+        expected=${launcher_ms[index]}
+        index=$((index + 1))
+        measured=$(grep -oE "$key=[0-9]+" <<<"$line" | cut -d= -f2)
+        expect_near "$key given (launcher $expected ms)" "$measured" "$expected" \
+            "$(awk -v e="$expected" 'BEGIN { print e * 0.05 }')"
+    done
+    stop_launcher read-only
+}
+
+cases=(home_from_starts home_in_corner calibrate calibrate_read_only)
 run_cases "$@"

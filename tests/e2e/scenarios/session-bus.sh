@@ -1,8 +1,9 @@
 #!/bin/bash
 # korvanel --service on a private session bus (dbus-daemon --session), against the moving
 # launcher, calibrated as it really moves. Cases (arguments: some of them, default all):
-# - aim_at: AimAt ends on its target with an empty reply; GetAll then knows the position, and
-#   Busy is announced true, then false;
+# - aim_at: AimAt ends on its target with an empty reply; GetAll then knows the position and
+#   the port, Busy is announced true, then false, and --list says the service serves the
+#   launcher (0);
 # - busy: calls while an action runs are refused at once (Busy), bad ones BadArgument whatever
 #   runs, with the message the command line says; the running action goes on undisturbed;
 # - stop_call: Stop from another connection ends the running call with Stopped, at once;
@@ -24,6 +25,8 @@
 #   stops the launcher; a target goes where the command's settings put it, another span than
 #   the service's is refused; a second --service exits 17 naming the owner; a Python program
 #   owning the name (replying at once, never, or Busy) is handed nothing: 17, naming it;
+# - hand_off_calibrate: --calibrate --targets handed to the service prints where the service
+#   kept the times and shows them; into a read-only file, 15 and the times measured;
 # - stop_refused, window_stop_refused: a chain handed to the service, or to the window, whose
 #   stop after the shot the launcher does not take: 14 and the line of a stop never sent;
 # - stop_unanswered: Ctrl+C to a command whose chain the service (stopped with SIGSTOP) carries
@@ -274,6 +277,13 @@ case_aim_at() {
     [ "$prop_busy $prop_calibrated $prop_known" = "false true true" ] ||
         fail "after the aim GetAll says Busy $prop_busy, Calibrated $prop_calibrated, position known $prop_known"
     [ "$prop_launcher" = "Launcher: ready, port korvanel-virtual-launcher" ] || fail "Launcher is '$prop_launcher'"
+    [[ $props == *"'Port': <'korvanel-virtual-launcher'>"* ]] || fail "no Port of the launcher in $props"
+    # The list says who holds the launcher, and that it can be driven through it.
+    run_korvanel 60 --list >"$work/list.out"
+    step "korvanel --list: $(cat "$work/list.out")"
+    expect_status 0
+    grep -qF "served by korvanel (process $service_pid, korvanel --service)" "$work/list.out" ||
+        fail "the service's launcher is not listed as served by it"
     expect_near "Position's pan (degrees)" "$prop_pan" 200 "$(awk 'BEGIN { print 270 * 0.015 }')"
     expect_near "Position's tilt (degrees)" "$prop_tilt" 30 "$(awk 'BEGIN { print 45 * 0.015 }')"
     # Busy false goes out after the reply.
@@ -739,6 +749,46 @@ case_hand_off() {
     stop_launcher turn
 }
 
+# --calibrate handed to the service says, as a run of its own does, what the service kept and
+# where, and --targets after it shows those times; a file the service cannot write to ends it
+# with 15 and the times measured.
+case_hand_off_calibrate() {
+    no_service
+    local config=$XDG_CONFIG_HOME shared=$settings
+    new_settings "[fire]" "shot_ms=3500"
+    start_service
+    plug kept 50 50
+    run_korvanel 120 --calibrate --targets >"$work/korvanel.stdout"
+    expect_status 0
+    [ ! -s "$work/korvanel.stderr" ] || fail "the hand-off said: $(cat "$work/korvanel.stderr")"
+    read_properties
+    [ "$prop_calibrated" = true ] || fail "the service is not calibrated after the hand-off: $props"
+    local section="travel korvanel-virtual-launcher" key measured kept="" shown=""
+    for key in right_ms left_ms up_ms down_ms; do
+        measured=$(settings_value "$section/$key") || exit 1
+        kept+="${kept:+ }$key=$measured"
+        shown+="${shown:+, }${key%_ms} $measured ms"
+    done
+    expect_lines "what the handed --calibrate --targets printed (Calibrated|Travel)" \
+        "Calibrated: $kept, kept in $settings under [$section]|Travel:   korvanel-virtual-launcher: $shown" \
+        "$(grep -E '^(Calibrated|Travel):' "$work/korvanel.stdout" | paste -sd'|')"
+
+    step "a handed --calibrate into a read-only settings file"
+    mount --bind "$settings" "$settings" && mount -o remount,bind,ro "$settings" ||
+        fail "cannot make $settings read-only"
+    run_korvanel 120 --calibrate >"$work/korvanel.stdout"
+    umount "$settings" || fail "cannot unmount $settings"
+    expect_status 15
+    [ ! -s "$work/korvanel.stdout" ] || fail "it printed: $(cat "$work/korvanel.stdout")"
+    grep -qE "^korvanel: $settings: cannot be written: it is read-only; the times measured, to put under \[$section\] by hand: right_ms=[0-9]+ left_ms=[0-9]+ up_ms=[0-9]+ down_ms=[0-9]+$" \
+        "$work/korvanel.stderr" || fail "no line with the times; korvanel said: $(cat "$work/korvanel.stderr")"
+    expect_stopped_last kept
+    no_service
+    stop_launcher kept
+    export XDG_CONFIG_HOME=$config
+    settings=$shared
+}
+
 # A hand-off stopped with SIGSTOP (as Ctrl+Z stops it) holds the launcher still, as a run of
 # its own would have; after SIGCONT its aim carries on and ends on target.
 case_paused_caller() {
@@ -1053,7 +1103,8 @@ case_flood_timing() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
-    hand_off paused_caller stop_unanswered stop_refused activation no_network flood flood_timing
-    window window_stop_refused take_over take_over_running timed_turn
-    timed_signals window_after_timed)
+    hand_off hand_off_calibrate paused_caller stop_unanswered stop_refused activation no_network
+    flood flood_timing
+    window window_stop_refused take_over take_over_running timed_turn timed_signals
+    window_after_timed)
 run_cases "$@"

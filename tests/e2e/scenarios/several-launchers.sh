@@ -26,8 +26,11 @@
 # - calibrate_each: each launcher calibrated with --device, then aimed with its own times;
 # - service_choice: korvanel --device PORT --service drives that launcher alone, a chain for
 #   it is handed over and one for the other launcher drives that one itself, whether --device
-#   or the settings' device= chose it; without a choice, a call among two launchers is refused
-#   and sends nothing, and a chain whose settings choose one is never told to choose.
+#   or the settings' device= chose it, and one with no choice is handed over too; --list (and
+#   --list --json, which agrees) says the service's launcher is served by it and ends with 0
+#   while the other one is held by another program; without a choice, the service names no
+#   port and a call among two launchers is refused with how to give the service one and sends
+#   nothing, and a chain whose settings choose one is never told to choose.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 
@@ -561,6 +564,36 @@ case_calibrate_each() {
     done
 }
 
+# list_as_json_too: korvanel --list into $work/list.out, then --list --json, which must end with
+# the same status and say of each device what --list says; korvanel_status is --list's, and
+# $work/list.verdicts has each device's node and verdict keyword, one a line.
+list_as_json_too() {
+    run_korvanel 60 --list >"$work/list.out"
+    local status=$korvanel_status
+    step "korvanel --list ($status): $(cat "$work/list.out")"
+    run_korvanel 60 --list --json >"$work/list.json"
+    [ "$korvanel_status" = "$status" ] ||
+        fail "korvanel --list --json ended with $korvanel_status, --list with $status"
+    /usr/bin/python3 - "$work/list.json" "$work/list.verdicts" >"$work/list.from-json" <<'EOF' ||
+import json, sys
+devices = json.load(open(sys.argv[1]))
+assert isinstance(devices, list), "not an array"
+calibration = {True: "calibrated", False: "not calibrated", None: "calibration unknown"}
+with open(sys.argv[2], "w") as verdicts:
+    for d in devices:
+        assert set(d) == {"node", "port", "vendor_id", "product_id", "calibrated", "verdict",
+                          "words"}, sorted(d)
+        print("%s  %s  %04x:%04x  %s  %s" % (d["node"], d["port"] or "-", d["vendor_id"],
+                                             d["product_id"], calibration[d["calibrated"]],
+                                             d["words"]))
+        verdicts.write("%s %s\n" % (d["node"], d["verdict"]))
+EOF
+        fail "korvanel --list --json is not the list: $(cat "$work/list.json")"
+    expect_lines "--list --json read back as --list" "$(grep -v '^  ' "$work/list.out")" \
+        "$(cat "$work/list.from-json")"
+    korvanel_status=$status
+}
+
 # korvanel --service on a private session bus (dbus-daemon, gdbus: see session-bus.sh).
 bus_name=io.github.korvanel.Korvanel1
 bus_path=/io/github/korvanel/Korvanel1
@@ -605,7 +638,7 @@ aim_call() {
 # The service kept to the launcher of its --device drives that one alone and never opens the
 # other; without a choice a call among two launchers is refused and sends nothing.
 case_service_choice() {
-    both_calibrated
+    both_calibrated "[targets]" "alice=150,25"
     dbus-daemon --session --nofork --print-address >"$work/bus.address" 2>"$work/bus.stderr" &
     helper_pids+=($!)
     wait_until 20 "the session bus to give its address" grep -q '^unix:' "$work/bus.address"
@@ -620,34 +653,43 @@ case_service_choice() {
     expect_stopped_last b
     expect_aimed b 200 30
 
+    # The list while the service holds b and another program holds a: b is served, which is
+    # one to drive.
+    local node_a node_b holder
+    node_a=$(node_of a) node_b=$(node_of b)
+    # Ending the holder lets go: it holds the open node the lock is on.
+    (exec 9<"$node_a" && flock 9 && exec sleep 3600) &
+    holder=$!
+    helper_pids+=("$holder")
+    wait_until 10 "$node_a to be held" is_held "$node_a"
+    list_as_json_too
+    expect_status 0
+    grep -qxF "$node_b  $port_b  1941:8021  calibrated  served by korvanel (process $service_pid, korvanel --service)" \
+        "$work/list.out" || fail "the service's launcher is not listed as served by it"
+    grep -qxF "  from it. To end the service: systemctl --user stop korvanel, or kill $service_pid." \
+        "$work/list.out" || fail "the list does not say how the service ends"
+    grep -qF "$node_a  $port_a  1941:8021  calibrated  cannot be driven: in use by " \
+        "$work/list.out" || fail "the launcher another program holds is not listed as in use"
+    expect_lines "the verdicts of --list --json" "$node_a in-use
+$node_b served" "$(sort "$work/list.verdicts")"
+    kill "$holder"
+    wait_until 10 "$node_a to be let go" flock --nonblock "$node_a" true
+
     # Chains from the command line meanwhile: one for the served launcher is handed over (the
     # service holds it: a run of its own would find it in use), one for the other launcher
-    # drives that one itself, one with no choice is refused before anything is handed over.
+    # drives that one itself, and one with no choice goes where the service's choice is.
     local row args chosen aim
-    for row in "b|--device $port_b --aim 100,10" "a|--device $port_a --aim 60,40" \
-        "-|--aim 100,10"; do
-        IFS='|' read -r chosen args <<<"$row"
+    for row in "b|--device $port_b --aim 100,10|100,10" "a|--device $port_a --aim 60,40|60,40" \
+        "b|--aim alice|150,25"; do
+        IFS='|' read -r chosen args aim <<<"$row"
         note_touches
         step "korvanel $args while the service keeps to $port_b"
         # shellcheck disable=SC2086
         run_korvanel 90 $args
         step "said: $(cat "$work/korvanel.stderr")"
-        if [ "$chosen" = - ]; then
-            # Noted, so that the service's own refusal below is still tried.
-            [ "$korvanel_status" = 10 ] ||
-                problem "korvanel $args, two launchers, no choice, a service kept to $port_b:" \
-                    "status $korvanel_status, expected 10"
-            local name
-            for name in a b; do
-                [ "$(sent_count "$name")" = "${sent_before[$name]}" ] ||
-                    problem "korvanel $args, no choice: $name was sent $(sent_since "$name")"
-            done
-            continue
-        fi
         expect_status 0
         expect_untouched "${other_of[$chosen]}"
         expect_stopped_last "$chosen"
-        aim=${args##* }
         expect_aimed "$chosen" "${aim%,*}" "${aim#*,}"
     done
     # The same choice made by the settings' device= rather than typed: the chain goes to the
@@ -702,11 +744,16 @@ case_service_choice() {
 
     note_touches
     serve
+    local port
+    port=$(timeout 20 gdbus call --session --dest "$bus_name" --object-path "$bus_path" \
+        --method org.freedesktop.DBus.Properties.Get "$bus_name" Port)
+    [ "$port" = "(<''>,)" ] || fail "a service with no choice among two launchers has Port $port"
     aim_call 100.0 20.0
     [ "$call_status" != 0 ] || fail "AimAt among two launchers with no choice was served"
-    [[ $call_said == *"$bus_name.Error."* && $call_said == *"--device"* ]] ||
+    [[ $call_said == *"$bus_name.Error.BadArgument"* &&
+        $call_said == *"start it as korvanel --device PORT --service"* ]] ||
         fail "AimAt among two launchers with no choice: '$call_said';" \
-            "expected an error naming --device"
+            "expected how the service is given a choice"
     unserve
     unset DBUS_SESSION_BUS_ADDRESS
     # Not even the stop a claim sends: with two launchers and no choice the service does not
