@@ -135,7 +135,8 @@ struct Dispatch {
             sayOnStderr(failure->line);
             return failure->status;
         }
-        return runService(programPath, makeHidOs, std::get<LauncherChoice>(choice).only);
+        return runService(programPath, makeHidOs, std::get<LauncherChoice>(choice).only,
+                          serve.idleExit);
     }
 
     // Only the timed form's faults may show a box: any other fault ends here, display or not.

@@ -187,6 +187,13 @@ class HandOff {
             notServed_ = true;
             return finish(ExitDone);
         }
+        // The owner left before the chain reached it (a service that ended, no longer needed,
+        // just as it was called): nothing of the chain ran there, and the command drives it
+        // itself, as with nobody on the bus.
+        if (first_ && nobodyThere(reply.errorName())) {
+            notServed_ = true;
+            return finish(ExitDone);
+        }
         if (!std::string_view(name).starts_with(BusErrorPrefix)) {
             sayOnStderr(noAnswerText(owner_.pid,
                                      nobodyThere(reply.errorName()) ? ownerLeftReason() : message));

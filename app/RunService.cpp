@@ -7,6 +7,7 @@
 #include "ChoiceWords.h"
 #include "Ending.h"
 #include "ExitStatus.h"
+#include "IdleExit.h"
 #include "LauncherWords.h"
 #include "Messages.h"
 #include "SafetyNetLines.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTimer>
 
 #include <csignal>
 #include <string>
@@ -22,9 +24,58 @@
 
 namespace korvanel {
 
+namespace {
+
+// --idle-exit: looks at the service every IdleLookInterval, and once it has not been needed for
+// the whole wait, lets go of the name first, so that a call from then on starts the next
+// korvanel; takes what came by the name before that; and once that is answered, ends the loop
+// with 0, which lets the launcher go as every end does.
+class EndWhenUnneeded {
+  public:
+    EndWhenUnneeded(std::chrono::seconds after, const ChainHost &host, ActionService &service)
+        : wait_(after, Clock::now()), host_(host), service_(service)
+    {
+        look_.setInterval(IdleLookInterval);
+        QObject::connect(&look_, &QTimer::timeout, &look_, [this] { look(); });
+        look_.start();
+    }
+
+  private:
+    ServiceUse use() const
+    {
+        // Lent: the launcher borrowed from the service by the window or a timed run.
+        return {host_.running(), service_.answering(), service_.lent()};
+    }
+
+    void look()
+    {
+        if (!leaving_) {
+            if (!wait_.over(use(), Clock::now()))
+                return;
+            leaving_ = true;
+            service_.letGoOfName();
+            // What the bus sent here by the name has come by now: it is taken at once, so the
+            // launcher is let go a moment after the name, before another korvanel wants it.
+            QCoreApplication::processEvents();
+        }
+        // A call taken on the way out is carried out and answered first.
+        if (!inUse(use()))
+            QCoreApplication::exit(0);
+    }
+
+    IdleWait wait_;
+    const ChainHost &host_;
+    ActionService &service_;
+    QTimer look_;
+    bool leaving_ = false;
+};
+
+} // namespace
+
 int runService(const char *programPath,
                const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
-               const std::optional<hid::DeviceMatch> &only)
+               const std::optional<hid::DeviceMatch> &only,
+               std::optional<std::chrono::seconds> idleExit)
 {
     std::string path = programPath;
     char *argv[] = {path.data(), nullptr};
@@ -77,8 +128,13 @@ int runService(const char *programPath,
     if (::isatty(STDERR_FILENO) == 1)
         sayOnStderr(servingText(!only                ? std::string()
                                 : only->port.empty() ? only->node.value_or(std::string())
-                                                     : only->port));
-    // 0 when told to end, ExitBusTrouble when the bus went away; any other is kept too.
+                                                     : only->port,
+                                idleExit));
+    std::optional<EndWhenUnneeded> idle;
+    if (idleExit)
+        idle.emplace(*idleExit, host, service);
+    // 0 when told to end or no longer needed, ExitBusTrouble when the bus went away; any other
+    // is kept too.
     const int loopStatus = QCoreApplication::exec();
     const bool stopped = host.release();
     service.end();

@@ -201,10 +201,19 @@ void ActionService::end()
         front_.stop(StoppedBy::Ending);
     if (!connection_)
         return;
-    // Letting go of the name waits for the bus, so every answer has gone out by then.
-    connection_->interface()->unregisterService(BusName);
+    letGoOfName();
     connection_->unregisterObject(BusPath);
     connection_.reset();
+}
+
+void ActionService::letGoOfName()
+{
+    if (!connection_ || nameLetGo_)
+        return;
+    nameLetGo_ = true;
+    // Letting go of the name waits for the bus's answer, which comes after every call it sent
+    // here before it; so every answer has gone out by then too.
+    connection_->interface()->unregisterService(BusName);
 }
 
 void ActionService::busLost()
@@ -300,19 +309,20 @@ void ActionService::askAboutCaller(const QString &caller)
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this, caller, answer] {
         answer->deleteLater();
         const QDBusPendingReply<uint> reply = *answer;
+        const bool gone =
+            reply.isError() &&
+            reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+        // A bus that will not say is said of whether or not the action is still running: the
+        // next caller's pause would be lost the same way. The lease still holds by the
+        // connection.
+        if (reply.isError() && !gone && !std::exchange(callerUnknownSaid_, true) && front_.say)
+            front_.say(callerUnknownText(reply.error().name().toStdString()));
         if (!pending_ || pending_->service() != caller)
             return;
-        if (reply.isError()) {
-            if (reply.error().name() ==
-                QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-                callerGone(caller);
-            } else if (!std::exchange(callerUnknownSaid_, true) && front_.say) {
-                // The lease still holds by the connection; only the pause is lost.
-                front_.say(callerUnknownText(reply.error().name().toStdString()));
-            }
-            return;
-        }
-        callerPid_ = reply.value();
+        if (gone)
+            callerGone(caller);
+        else if (!reply.isError())
+            callerPid_ = reply.value();
     });
 }
 

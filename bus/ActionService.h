@@ -94,6 +94,12 @@ class ActionService : public QObject, protected QDBusContext {
     // The program ends: a running action is stopped and its caller told so, and the name is
     // let go of. Nothing is served from then on.
     void end();
+    // The name is let go of, and a call to it from now on finds another korvanel or starts
+    // one; the object is still served. Once this returns, every call the bus sent here by the
+    // name has come, and is taken as the event loop gets to it.
+    void letGoOfName();
+    // A call was taken and its reply has not gone out yet.
+    bool answering() const { return pending_.has_value(); }
 
     // The launcher is lent to another korvanel: from the moment it is let go until it is
     // taken back (lentChanged says when). Nothing runs here meanwhile; calls are Busy.
@@ -159,6 +165,7 @@ class ActionService : public QObject, protected QDBusContext {
     unsigned callerPid_ = 0; // of the running action's caller; 0 when the bus does not say
     bool callerPaused_ = false;
     bool callerUnknownSaid_ = false; // the bus once would not say who called
+    bool nameLetGo_ = false;
     // What was last announced, by property.
     QVariantMap announced_;
     // The loan of the launcher: to whom (a unique name) and its process, whether it is still

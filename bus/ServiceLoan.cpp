@@ -92,6 +92,12 @@ void ActionService::Lend()
 {
     if (!calledFromDBus())
         return;
+    // Ending, with the name let go: the launcher goes with this process a moment later, and a
+    // borrower asking again then finds it free.
+    if (nameLetGo_) {
+        replyError(message(), BusError::Busy, busyText());
+        return;
+    }
     const QString caller = message().service();
     // The one that took korvanel's name from the service serves the bus now: the window.
     const Borrower borrower =

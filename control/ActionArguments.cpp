@@ -1,8 +1,8 @@
 #include "ActionArguments.h"
 
 #include "DecimalText.h"
+#include "IntegerText.h"
 
-#include <charconv>
 #include <optional>
 
 namespace korvanel {
@@ -54,14 +54,10 @@ ActionRead fireAction(std::optional<std::string_view> given)
 {
     if (!given)
         return Fire{};
-    const std::string_view count = *given;
-    int shots = 0;
-    const char *begin = count.data() + (count.front() == '+' ? 1 : 0);
-    const char *end = count.data() + count.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, shots);
-    if (ec != std::errc{} || ptr != end || shots < 1 || shots > MaxShots)
-        return badAction(ArgumentError::Kind::ShotsOutOfRange, count);
-    return Fire{shots};
+    const std::optional<int> shots = parseCountWithin(*given, 1, MaxShots);
+    if (!shots)
+        return badAction(ArgumentError::Kind::ShotsOutOfRange, *given);
+    return Fire{*shots};
 }
 
 // An action that takes nothing.

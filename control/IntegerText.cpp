@@ -1,5 +1,7 @@
 #include "IntegerText.h"
 
+#include <charconv>
+
 namespace korvanel {
 
 namespace {
@@ -74,6 +76,18 @@ std::optional<std::int32_t> parseInteger(std::string_view text)
     }
     return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
                                               : static_cast<std::int64_t>(magnitude));
+}
+
+std::optional<int> parseCountWithin(std::string_view text, int low, int high)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    int count = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, count);
+    if (text.empty() || ec != std::errc{} || ptr != end || count < low || count > high)
+        return std::nullopt;
+    return count;
 }
 
 } // namespace korvanel

@@ -11,4 +11,8 @@ namespace korvanel {
 // Nothing may follow the digits. Anything else is not an integer.
 std::optional<std::int32_t> parseInteger(std::string_view text);
 
+// Reads the count an option takes (--fire N, --idle-exit SECONDS): decimal digits after at
+// most a '+', nothing before or after them, from `low` to `high`. Anything else is none.
+std::optional<int> parseCountWithin(std::string_view text, int low, int high);
+
 } // namespace korvanel

@@ -2,6 +2,7 @@
 
 #include "ActionArguments.h"
 #include "CommandWords.h"
+#include "IdleExit.h"
 #include "IntegerText.h"
 
 #include <optional>
@@ -74,22 +75,47 @@ std::optional<std::string> deviceAt(const std::vector<std::string> &args, std::s
     return args[at + 1];
 }
 
+// The seconds after `--idle-exit` at `at`, or the fault: none at all when an option follows
+// it, as for --device.
+std::variant<std::chrono::seconds, ArgumentError> idleExitAt(const std::vector<std::string> &args,
+                                                             std::size_t at)
+{
+    if (at + 1 >= args.size() || args[at + 1].starts_with("--"))
+        return ArgumentError{ArgumentError::Kind::IdleExitMissing};
+    const std::optional<int> seconds = parseCountWithin(
+        args[at + 1], static_cast<int>(MinIdleExit.count()), static_cast<int>(MaxIdleExit.count()));
+    if (!seconds)
+        return ArgumentError{ArgumentError::Kind::IdleExitOutOfRange, args[at + 1]};
+    return std::chrono::seconds(*seconds);
+}
+
 // --service, with the `device` named before it, and what follows it from `next`: a
-// `--device WHICH` when none came before, and nothing else, so that no argument is dropped
-// unread.
+// `--device WHICH` when none came before and an `--idle-exit SECONDS`, in either order, and
+// nothing else, so that no argument is dropped unread.
 Invocation serviceInvocation(std::optional<std::string> device,
                              const std::vector<std::string> &args, std::size_t next)
 {
-    for (; next < args.size() && args[next] == DeviceOption; next += 2) {
-        if (device)
-            return ArgumentError{ArgumentError::Kind::DeviceTwice};
-        device = deviceAt(args, next);
-        if (!device)
-            return ArgumentError{ArgumentError::Kind::DeviceMissing};
+    using Kind = ArgumentError::Kind;
+    ServeOnBus serve{std::move(device)};
+    for (; next < args.size(); next += 2) {
+        if (args[next] == DeviceOption) {
+            if (serve.device)
+                return ArgumentError{Kind::DeviceTwice};
+            serve.device = deviceAt(args, next);
+            if (!serve.device)
+                return ArgumentError{Kind::DeviceMissing};
+        } else if (args[next] == IdleExitOption) {
+            if (serve.idleExit)
+                return ArgumentError{Kind::IdleExitTwice};
+            auto seconds = idleExitAt(args, next);
+            if (auto *fault = std::get_if<ArgumentError>(&seconds))
+                return *fault;
+            serve.idleExit = std::get<std::chrono::seconds>(seconds);
+        } else {
+            return ArgumentError{Kind::AfterService, args[next]};
+        }
     }
-    if (next < args.size())
-        return ArgumentError{ArgumentError::Kind::AfterService, args[next]};
-    return ServeOnBus{std::move(device)};
+    return serve;
 }
 
 // `--device WHICH` and what it stands before: the actions or --service.
@@ -149,13 +175,12 @@ std::vector<std::string> programArguments(const std::vector<std::string> &given)
 {
     std::vector<std::string> args;
     for (const std::string &arg : given) {
-        // The launcher of a leading --device, or of one right after a leading --service; a
-        // leading --debug moves both one on.
+        // The launcher of a leading --device, or of one after a leading --service; a leading
+        // --debug moves both one on.
         const std::size_t from = !args.empty() && args.front() == DebugOption ? 1 : 0;
         const std::size_t read = args.size() - from;
         const bool afterDevice =
-            (read == 1 && args[from] == DeviceOption) ||
-            (read == 2 && args[from] == ServiceOption && args.back() == DeviceOption);
+            read >= 1 && args.back() == DeviceOption && (read == 1 || args[from] == ServiceOption);
         if (!arg.empty() || afterDevice)
             args.push_back(arg);
     }
@@ -172,6 +197,8 @@ Invocation parseInvocation(const std::vector<std::string> &args)
         return deviceInvocation(args);
     if (args.front() == ServiceOption)
         return serviceInvocation(std::nullopt, args, 1);
+    if (args.front() == IdleExitOption)
+        return ArgumentError{ArgumentError::Kind::IdleExitMisplaced};
     if (std::optional<Invocation> option = optionInvocation(args))
         return *std::move(option);
     if (isActionOption(args.front()))

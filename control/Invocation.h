@@ -34,10 +34,12 @@ struct ListLaunchers {
     bool operator==(const ListLaunchers &) const = default;
 };
 
-// --service: korvanel on the session bus, with no window, until it is told to end.
+// --service: korvanel on the session bus, with no window, until it is told to end, or with
+// --idle-exit until it has not been needed for that long.
 struct ServeOnBus {
     std::optional<std::string> device{}; // --device WHICH before or after it, as typed
     bool debug = false;                  // --debug before it: the log categories on stderr
+    std::optional<std::chrono::seconds> idleExit{}; // --idle-exit SECONDS after it
 
     bool operator==(const ServeOnBus &) const = default;
 };
@@ -56,20 +58,26 @@ struct ScriptedRun {
 // shows the argument as it was typed.
 struct ArgumentError {
     enum class Kind {
-        NotNumeric,      // a scripted run's first argument `given` is no duration
-        BadCommand,      // a scripted run's word `given` is none of the commands
-        UnknownOption,   // the first argument `given` looks like an option and is none
-        NotAnAction,     // `given` stands in a chain where an action belongs
-        AimMissing,      // --aim with nothing it takes after it
-        AimNotPanTilt,   // --aim `given` has a comma, and PAN or TILT is no number of degrees
-        AimOneNumber,    // --aim `given` is one number: PAN or TILT is missing
-        AimNotAName,     // --aim `given` is neither PAN,TILT nor a name a target can have
-        ShotsOutOfRange, // --fire `given` is no whole number from 1 to MaxShots
-        DeviceMissing,   // --device with no launcher after it
-        DeviceMisplaced, // --device WHICH followed by `given`: neither actions nor --service
-        DeviceTwice,     // --device before --service and again after it
-        AfterService,    // --service followed by `given`, which is no --device WHICH
-        DebugMisplaced   // --debug followed by `given`: neither actions nor --service
+        NotNumeric,         // a scripted run's first argument `given` is no duration
+        BadCommand,         // a scripted run's word `given` is none of the commands
+        UnknownOption,      // the first argument `given` looks like an option and is none
+        NotAnAction,        // `given` stands in a chain where an action belongs
+        AimMissing,         // --aim with nothing it takes after it
+        AimNotPanTilt,      // --aim `given` has a comma, and PAN or TILT is no number of degrees
+        AimOneNumber,       // --aim `given` is one number: PAN or TILT is missing
+        AimNotAName,        // --aim `given` is neither PAN,TILT nor a name a target can have
+        ShotsOutOfRange,    // --fire `given` is no whole number from 1 to MaxShots
+        DeviceMissing,      // --device with no launcher after it
+        DeviceMisplaced,    // --device WHICH followed by `given`: neither actions nor --service
+        DeviceTwice,        // --device before --service and again after it
+        AfterService,       // --service followed by `given`, which is no --device WHICH and no
+                            // --idle-exit SECONDS
+        DebugMisplaced,     // --debug followed by `given`: neither actions nor --service
+        IdleExitMissing,    // --idle-exit with no number after it
+        IdleExitOutOfRange, // --idle-exit `given` is no whole number from MinIdleExit to
+                            // MaxIdleExit seconds
+        IdleExitTwice,      // --idle-exit given twice
+        IdleExitMisplaced   // --idle-exit SECONDS where --service has not come before it
     };
     Kind kind = Kind::NotNumeric;
     std::string given; // the argument as typed, not yet printable; empty where none is at fault
@@ -93,6 +101,9 @@ inline constexpr std::string_view DeviceOption = "--device";
 inline constexpr std::string_view JsonOption = "--json";
 // Serves the session bus; `--device WHICH` may stand before it or after it.
 inline constexpr std::string_view ServiceOption = "--service";
+// After --service, before or after its --device WHICH: the service ends once it has not been
+// needed for SECONDS.
+inline constexpr std::string_view IdleExitOption = "--idle-exit";
 // Switches korvanel's own log categories on; first, before the actions or --service. What
 // stands after it is read as a command line of its own, and taken when what it asks for has
 // a `debug` member: a new run that can be logged needs only that member.
@@ -111,7 +122,7 @@ using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunc
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run; only the one after a
-// leading --device (or after --device right after a leading --service, a leading --debug
+// leading --device (or after a --device that follows a leading --service, a leading --debug
 // aside) is kept, so that `--device ''` is refused rather than taking what follows.
 std::vector<std::string> programArguments(int argc, const char *const *argv);
 // The same rule for arguments given as a list (a chain over the bus), all of them arguments.
@@ -119,7 +130,7 @@ std::vector<std::string> programArguments(const std::vector<std::string> &given)
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
 // follows it, but for --list, which takes --json right after it, and --service, which takes
-// `--device WHICH` after it and nothing else;
+// `--device WHICH` and `--idle-exit SECONDS` after it, in either order, and nothing else;
 // `--device WHICH` may stand before the actions or --service, which then count from the third
 // argument, and --debug before all of that. A first argument that is an action (--home,
 // --calibrate, --aim, --fire, --targets, spelled exactly so) starts a chain of actions that

@@ -2,6 +2,7 @@
 
 #include "ActionArguments.h"
 #include "CommandWords.h"
+#include "IdleExit.h"
 #include "NearMiss.h"
 #include "PrintableText.h"
 #include "ProgramLine.h"
@@ -66,6 +67,12 @@ std::string refusedArgumentText(const ArgumentError &error)
            didYouMeanText(error.given, commandWords());
 }
 
+// The seconds --idle-exit takes, as "1 to 86400".
+std::string idleExitRange()
+{
+    return std::to_string(MinIdleExit.count()) + " to " + std::to_string(MaxIdleExit.count());
+}
+
 } // namespace
 
 std::string didYouMeanText(std::string_view typed, const std::vector<std::string_view> &words)
@@ -120,11 +127,20 @@ std::string argumentErrorText(const ArgumentError &error)
     case Kind::DeviceTwice:
         return "--device is given twice: --service serves one launcher";
     case Kind::AfterService:
-        return "--service takes nothing after it but --device WHICH, not " + given +
-               didYouMeanText(error.given, {DeviceOption});
+        return "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, "
+               "not " +
+               given + didYouMeanText(error.given, {DeviceOption, IdleExitOption});
     case Kind::DebugMisplaced:
         return "--debug goes first, before the actions or --service" +
                (error.given.empty() ? std::string() : ", not before " + given);
+    case Kind::IdleExitMissing:
+        return "--idle-exit needs a number of seconds, from " + idleExitRange();
+    case Kind::IdleExitOutOfRange:
+        return "--idle-exit " + given + ": the seconds are a whole number from " + idleExitRange();
+    case Kind::IdleExitTwice:
+        return "--idle-exit is given twice";
+    case Kind::IdleExitMisplaced:
+        return "--idle-exit SECONDS goes after --service";
     }
     return NotNumericText;
 }

@@ -127,12 +127,15 @@ std::string noSessionBusNamedText()
                        "with DBUS_SESSION_BUS_ADDRESS set");
 }
 
-std::string servingText(const std::string &launcher)
+std::string servingText(const std::string &launcher, std::optional<std::chrono::seconds> idleExit)
 {
-    return programLine(std::string("serving ") + Name + " on the session bus for " +
-                       (launcher.empty() ? std::string("any launcher plugged in")
-                                         : "the launcher at " + printable(launcher)) +
-                       "; Ctrl+C ends it, the launcher stopped first");
+    return programLine(
+        std::string("serving ") + Name + " on the session bus for " +
+        (launcher.empty() ? std::string("any launcher plugged in")
+                          : "the launcher at " + printable(launcher)) +
+        "; Ctrl+C ends it" +
+        (idleExit ? ", or " + std::to_string(idleExit->count()) + " s unneeded" : std::string()) +
+        ", the launcher stopped first");
 }
 
 std::string sessionBusGoneText()

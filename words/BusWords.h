@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace korvanel {
@@ -51,8 +52,9 @@ std::string noSessionBusText(const std::string &reason);
 // korvanel --service where no session bus is named at all: where to run it instead.
 std::string noSessionBusNamedText();
 // korvanel --service on a terminal, once it serves: what (`launcher`, a port or a node, empty
-// for any launcher plugged in) and how it ends.
-std::string servingText(const std::string &launcher);
+// for any launcher plugged in) and how it ends, by itself too given `idleExit`.
+std::string servingText(const std::string &launcher,
+                        std::optional<std::chrono::seconds> idleExit = std::nullopt);
 // korvanel --service lost its connection to the session bus: with nobody left to serve, it
 // ends, the launcher stopped and let go.
 std::string sessionBusGoneText();

@@ -2,6 +2,7 @@
 
 #include "ActionArguments.h"
 #include "ExitWords.h"
+#include "IdleExit.h"
 
 namespace korvanel {
 
@@ -48,7 +49,7 @@ std::string helpText()
            "                                        carry out the ACTIONs in order, then exit\n"
            "       korvanel --list [--json]         the launchers present, and whether korvanel\n"
            "                                        can drive them (--json: as JSON)\n"
-           "       korvanel [--debug] [--device WHICH] --service\n"
+           "       korvanel [--debug] [--device WHICH] --service [--idle-exit SECONDS]\n"
            "                                        serve other programs on the session bus,\n"
            "                                        with no window\n"
            "       korvanel --help | -h             this text\n"
@@ -65,7 +66,11 @@ std::string helpText()
            "WHICH: the launcher the ACTIONs or --service drive alone, a port as --list shows it\n"
            "(usb-0000:00:14.0-2) or a node (/dev/hidraw3, or hidraw3); device= under [launcher]\n"
            "in the settings chooses too. --device WHICH may also follow --service, and nothing\n"
-           "else may.\n"
+           "else may but --idle-exit SECONDS (" +
+           std::to_string(MinIdleExit.count()) + " to " + std::to_string(MaxIdleExit.count()) +
+           "): the service ends with 0 once nothing\n"
+           "has needed it for that long; the bus starts it with --idle-exit 600. Without it, it\n"
+           "serves until SIGTERM, SIGINT or SIGHUP (systemctl --user stop korvanel).\n"
            "With several launchers and no choice, ACTIONs end with 10, unless the korvanel on\n"
            "the session bus serves one of them: they are handed to it.\n"
            "--debug, first: korvanel's own log (korvanel.link, korvanel.actions, korvanel.light)\n"

@@ -1,6 +1,7 @@
 // libFuzzer target: the command line end to end. The input, split at NUL bytes, is argv after
 // the program's name. Checked against a reference: empty arguments are dropped; an option
-// counts only as the first argument (--service takes only --device WHICH after it); a first
+// counts only as the first argument (--service takes only --device WHICH and --idle-exit
+// SECONDS after it, each once, in either order; --idle-exit first is misplaced); a first
 // argument written as an option ("-" or "--", then a letter) that is none and no duration is an
 // unknown option; otherwise the first must parse as a duration, and every later one must be a
 // command word, which the reference matches by folding ASCII case with a bit (A-Z and a-z differ
@@ -16,7 +17,9 @@
 #include "IntegerText.h"
 #include "Invocation.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +67,46 @@ bool referenceOptionLike(std::string_view arg)
     return letter >= 'a' && letter <= 'z';
 }
 
+// The seconds of --idle-exit: a '+' at most, then decimal digits, from 1 to 86400.
+std::optional<long> referenceSeconds(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    long value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        value = std::min(value * 10 + (ch - '0'), 1000000L);
+    }
+    if (value < 1 || value > 86400)
+        return std::nullopt;
+    return value;
+}
+
+// What follows a leading --service, read as pairs: the service it asks for, or none when any
+// pair is not one it takes.
+std::optional<korvanel::ServeOnBus> referenceService(const std::vector<std::string> &kept)
+{
+    korvanel::ServeOnBus serve;
+    for (std::size_t i = 1; i < kept.size(); i += 2) {
+        if (i + 1 >= kept.size() || kept[i + 1].starts_with("--"))
+            return std::nullopt;
+        if (kept[i] == "--device" && !serve.device) {
+            serve.device = kept[i + 1];
+        } else if (kept[i] == "--idle-exit" && !serve.idleExit) {
+            const std::optional<long> seconds = referenceSeconds(kept[i + 1]);
+            if (!seconds)
+                return std::nullopt;
+            serve.idleExit = std::chrono::seconds(*seconds);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return serve;
+}
+
 [[noreturn]] void fail(const char *what, const std::string &detail)
 {
     std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
@@ -93,11 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string &piece : pieces) {
         argv.push_back(piece.c_str());
         // The one empty argument kept is the launcher right after a leading --device, or after
-        // --device right after a leading --service, either after a leading --debug or not.
+        // a --device after a leading --service, either after a leading --debug or not.
         const std::size_t at = !kept.empty() && kept.front() == "--debug" ? 1 : 0;
-        const bool afterDevice =
-            (kept.size() == at + 1 && kept[at] == "--device") ||
-            (kept.size() == at + 2 && kept[at] == "--service" && kept.back() == "--device");
+        const bool afterDevice = kept.size() > at && kept.back() == "--device" &&
+                                 (kept.size() == at + 1 || kept[at] == "--service");
         if (!piece.empty() || afterDevice)
             kept.push_back(piece);
     }
@@ -124,11 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     if (kept.size() > 1 && kept.front() == "--service") {
-        // Its launcher after it, or an error of its own: never the service with more unread.
-        const bool withDevice =
-            kept.size() == 3 && kept[1] == "--device" && !kept[2].starts_with("--");
+        // Its launcher and its wait after it, or an error of its own: never the service with
+        // more unread.
+        const std::optional<ServeOnBus> serve = referenceService(kept);
         const auto *error = std::get_if<ArgumentError>(&invocation);
-        if (withDevice ? invocation != Invocation(ServeOnBus{kept[2]}) : !terminalFault(error))
+        if (serve ? invocation != Invocation(*serve) : !terminalFault(error))
             fail("--service with more after it gave another answer than the reference for", input);
         return 0;
     }
@@ -173,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             expected = ListLaunchers{kept.size() > 1 && kept[1] == "--json"};
         } else if (first == "--service") {
             expected = ServeOnBus{};
+        } else if (first == "--idle-exit") {
+            expected = ArgumentError{ArgumentError::Kind::IdleExitMisplaced};
         } else if (const std::optional<std::int32_t> duration = parseInteger(first)) {
             ScriptedRun run{std::chrono::milliseconds(*duration), {}};
             bool allWords = true;

@@ -142,11 +142,17 @@ TEST(Process, BadArgumentsExitTenWithTheTextOnStandardError)
               "korvanel: --fire '0': the number of shots is a whole number from 1 to 99\n"},
           // Refused before anything is served, rather than served with the rest dropped.
           Row{{"--service", "--home"},
-              "korvanel: --service takes nothing after it but --device WHICH, not '--home'\n"},
+              "korvanel: --service takes nothing after it but --device WHICH and --idle-exit "
+              "SECONDS, not '--home'\n"},
           Row{{"--service", "--device", "usb-1-2", "jump"},
-              "korvanel: --service takes nothing after it but --device WHICH, not 'jump'\n"},
+              "korvanel: --service takes nothing after it but --device WHICH and --idle-exit "
+              "SECONDS, not 'jump'\n"},
           Row{{"--device", "usb-1-2", "--service", "--device", "usb-1-3"},
-              "korvanel: --device is given twice: --service serves one launcher\n"}}) {
+              "korvanel: --device is given twice: --service serves one launcher\n"},
+          Row{{"--service", "--device", "usb-1-2", "--idle-exit", "0"},
+              "korvanel: --idle-exit '0': the seconds are a whole number from 1 to 86400\n"},
+          Row{{"--service", "--idle-exit"},
+              "korvanel: --idle-exit needs a number of seconds, from 1 to 86400\n"}}) {
         const Outcome run = RunKorvanel(row.args);
         EXPECT_EQ(run.exitCode, korvanel::ExitArgumentError) << row.args.join(' ').toStdString();
         EXPECT_EQ(run.stderrText.toStdString(), row.lines);
@@ -227,54 +233,64 @@ TEST(Process, TheServiceOnATerminalSaysWhatItServes)
     ASSERT_EQ(bus.start(), std::nullopt);
     QTemporaryDir config; // no settings file: nothing chooses the launcher but --device
     ASSERT_TRUE(config.isValid());
-    const std::string serving = "korvanel: serving io.github.korvanel.Korvanel1 on the session "
-                                "bus for the launcher at usb-1-2; Ctrl+C ends it, the launcher "
-                                "stopped first\n";
-    for (const bool terminal : {true, false}) {
-        int master = -1, slave = -1;
-        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        termios mode{};
-        ::tcgetattr(slave, &mode);
-        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST); // the bytes as written
-        ::tcsetattr(slave, TCSANOW, &mode);
-        QProcess service;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        env.insert("XDG_CONFIG_HOME", config.path());
-        service.setProcessEnvironment(env);
-        const QString journal = config.filePath("stderr");
-        service.setStandardErrorFile(journal);
-        if (terminal)
-            service.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
-        service.start(KORVANEL_BINARY, {"--device", "usb-1-2", "--service"});
-        ::close(slave);
-        QElapsedTimer clock;
-        clock.start();
-        while (!korvanelServes(bus.address()) && clock.elapsed() < 10000)
-            ::usleep(20000);
-        EXPECT_TRUE(korvanelServes(bus.address())) << "terminal " << terminal;
-        ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
-        EXPECT_TRUE(service.waitForFinished(10000));
-        std::string said;
-        char chunk[4096];
-        pollfd polled{master, POLLIN, 0};
-        while (::poll(&polled, 1, 0) > 0) {
-            const ssize_t got = ::read(master, chunk, sizeof chunk);
-            if (got <= 0)
-                break;
-            said.append(chunk, static_cast<std::size_t>(got));
+    struct Row {
+        QStringList args;
+        std::string serving;
+    };
+    for (const auto &[args, serving] : {
+             Row{{"--device", "usb-1-2", "--service"},
+                 "korvanel: serving io.github.korvanel.Korvanel1 on the session bus for the "
+                 "launcher at usb-1-2; Ctrl+C ends it, the launcher stopped first\n"},
+             Row{{"--service", "--idle-exit", "600"},
+                 "korvanel: serving io.github.korvanel.Korvanel1 on the session bus for any "
+                 "launcher plugged in; Ctrl+C ends it, or 600 s unneeded, the launcher stopped "
+                 "first\n"},
+         })
+        for (const bool terminal : {true, false}) {
+            int master = -1, slave = -1;
+            ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+            termios mode{};
+            ::tcgetattr(slave, &mode);
+            mode.c_oflag &= ~static_cast<tcflag_t>(OPOST); // the bytes as written
+            ::tcsetattr(slave, TCSANOW, &mode);
+            QProcess service;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+            env.insert("XDG_CONFIG_HOME", config.path());
+            service.setProcessEnvironment(env);
+            const QString journal = config.filePath("stderr");
+            service.setStandardErrorFile(journal);
+            if (terminal)
+                service.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+            service.start(KORVANEL_BINARY, args);
+            ::close(slave);
+            QElapsedTimer clock;
+            clock.start();
+            while (!korvanelServes(bus.address()) && clock.elapsed() < 10000)
+                ::usleep(20000);
+            EXPECT_TRUE(korvanelServes(bus.address())) << "terminal " << terminal;
+            ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
+            EXPECT_TRUE(service.waitForFinished(10000));
+            std::string said;
+            char chunk[4096];
+            pollfd polled{master, POLLIN, 0};
+            while (::poll(&polled, 1, 0) > 0) {
+                const ssize_t got = ::read(master, chunk, sizeof chunk);
+                if (got <= 0)
+                    break;
+                said.append(chunk, static_cast<std::size_t>(got));
+            }
+            ::close(master);
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            said += file.readAll().toStdString();
+            // Every other line (no udev daemon, say) may come too; this one only on a terminal.
+            std::size_t count = 0;
+            for (std::size_t at = said.find(serving); at != std::string::npos;
+                 at = said.find(serving, at + 1))
+                ++count;
+            EXPECT_EQ(count, terminal ? 1U : 0U) << "terminal " << terminal << ": " << said;
         }
-        ::close(master);
-        QFile file(journal);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        said += file.readAll().toStdString();
-        // Every other line (no udev daemon, say) may come too; this one only on a terminal.
-        std::size_t count = 0;
-        for (std::size_t at = said.find(serving); at != std::string::npos;
-             at = said.find(serving, at + 1))
-            ++count;
-        EXPECT_EQ(count, terminal ? 1U : 0U) << "terminal " << terminal << ": " << said;
-    }
 }
 
 // --debug puts korvanel's own log categories on standard error for the run it stands before

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "ServiceFixture.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QFile>
@@ -170,6 +171,8 @@ TEST_F(ServiceUnderStrictBusTest, TheCallerUnknownIsSaidOnceAndTheLeaseStillHold
         expectDone(homing);
         report(0, 0);
     }
+    // The bus's answer may come after the action ended: it is said all the same.
+    EXPECT_TRUE(test::waitFor([this] { return !said_.empty(); }, Promptly));
     EXPECT_EQ(said_, std::vector<std::string>{
                          callerUnknownText("org.freedesktop.DBus.Error.AccessDenied")});
     // Without its process the caller is still known by its connection: when it goes, so does
@@ -183,6 +186,12 @@ TEST_F(ServiceUnderStrictBusTest, TheCallerUnknownIsSaidOnceAndTheLeaseStillHold
     bus_.drop(gone);
     EXPECT_TRUE(test::waitFor([this] { return lastCommand() == CmdStop; }, Promptly))
         << "the launcher was left homing";
+    // The daemon answers the service's connection in order: once a question of its own is
+    // answered, every earlier answer is in, and the last two questions' were heard.
+    ASSERT_TRUE(serviceBus_.interface()->call(QStringLiteral("GetId")).type() ==
+                QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(said_.size(), 1U);
 }
 

@@ -216,7 +216,8 @@ std::vector<Row> rows()
                 TargetsNotServed, std::nullopt),
         refused("RunTheService", call::Run{{"--service"}}, "BadArgument", NotAChain, std::nullopt),
         refused("RunTheServiceWithMore", call::Run{{"--service", "--home"}}, "BadArgument",
-                "--service takes nothing after it but --device WHICH, not '--home'",
+                "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, not "
+                "'--home'",
                 Args{"--service", "--home"}),
         refused("RunTooManyShots", call::Run{{"--home", "--fire", "100"}}, "BadArgument",
                 "--fire '100'" + ShotsRange, Args{"--home", "--fire", "100"}),

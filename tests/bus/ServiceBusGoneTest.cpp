@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "ExitStatus.h"
 #include "PrivateBus.h"
+#include "ServiceOutput.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -20,34 +21,12 @@ namespace korvanel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Homing;
+using test::parse;
+using test::Said;
 
-constexpr Command Homing = CmdLeft | CmdDown;
 const QString BusGoneLine =
     "korvanel: the session bus went away: nobody is left to serve; the launcher is stopped";
-
-// One line of what the process said, stdout and stderr in the order they were written.
-struct Said {
-    std::optional<qint64> writeMs; // a command to the launcher, this long after the start
-    Command command = CmdStop;
-    QString line; // anything else
-};
-
-std::vector<Said> parse(const QByteArray &output)
-{
-    std::vector<Said> said;
-    for (const QByteArray &line : output.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 3 && words[0] == "write") {
-            said.push_back(
-                {words[1].toLongLong(), static_cast<Command>(words[2].toUInt(nullptr, 16)), {}});
-            continue;
-        }
-        said.push_back({std::nullopt, CmdStop, QString::fromUtf8(line)});
-    }
-    return said;
-}
 
 struct Case {
     const char *name;

@@ -6,6 +6,7 @@
 #include "FakeHidOs.h"
 #include "PrivateBus.h"
 #include "ProblemLog.h"
+#include "ServiceOutput.h"
 #include "WaitFor.h"
 
 #include <QDBusConnection>
@@ -26,7 +27,6 @@
 namespace korvanel::test {
 
 inline constexpr const char *LauncherInstance = "L";
-inline constexpr Command Homing = CmdLeft | CmdDown;
 // What "at once" and "promptly" allow on a loaded machine.
 inline constexpr std::chrono::milliseconds Promptly{2000};
 

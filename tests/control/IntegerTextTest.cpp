@@ -49,6 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"1.5", none}, IntCase{"0b101", none}, IntCase{"00x2A", none}, IntCase{"$$2A", none},
         IntCase{"0x-1", none}, IntCase{std::string("4\0", 2), none}, IntCase{"\xd9\xa3", none}));
 
+// The count an option takes: plain decimal digits within the option's bounds, nothing else.
+TEST(ParseCountWithin, TakesPlainDigitsWithinTheBounds)
+{
+    const struct {
+        std::string_view text;
+        std::optional<int> count;
+    } rows[] = {{"1", 1},      {"+7", 7},     {"099", 99},   {"0", none},
+                {"100", none}, {"-1", none},  {"", none},    {"+", none},
+                {"++1", none}, {" 1", none},  {"1 ", none},  {"$10", none},
+                {"0x1", none}, {"1.0", none}, {"1e1", none}, {"9999999999", none}};
+    for (const auto &row : rows)
+        EXPECT_EQ(parseCountWithin(row.text, 1, 99), row.count) << '"' << row.text << '"';
+}
+
 TEST(SelectorForWord, AcceptsTheSixWordsInAnyAsciiCase)
 {
     struct Row {

@@ -47,7 +47,10 @@ std::string describe(const Invocation &invocation)
         std::string operator()(const ServeOnBus &serve) const
         {
             return std::string(serve.debug ? "logged " : "") + "service" +
-                   (serve.device ? " on '" + printable(*serve.device) + "'" : "");
+                   (serve.device ? " on '" + printable(*serve.device) + "'" : "") +
+                   (serve.idleExit
+                        ? " ending after " + std::to_string(serve.idleExit->count()) + " s unused"
+                        : "");
         }
         std::string operator()(const ArgumentError &error) const
         {
@@ -330,6 +333,44 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--device", "B", "--service", "--home"}, fault(Fault::AfterService, "--home")},
         Case{{"--device", "B", "--service", "--device", "C"}, fault(Fault::DeviceTwice)},
         Case{{"--device", "B", "--service", "--device", "B"}, fault(Fault::DeviceTwice)}));
+
+ServeOnBus servedUntilIdle(std::optional<std::string> device, std::chrono::seconds idleExit)
+{
+    return ServeOnBus{std::move(device), false, idleExit};
+}
+
+// --idle-exit SECONDS stands after --service, before or after its --device WHICH; the seconds
+// are a whole number from 1 to a day, and anything else is refused naming the option.
+INSTANTIATE_TEST_SUITE_P(
+    IdleExit, ParseInvocationTest,
+    testing::Values(
+        Case{{"--service", "--idle-exit", "600"}, servedUntilIdle(std::nullopt, 600s)},
+        Case{{"--service", "--idle-exit", "3", "--device", "B"}, servedUntilIdle("B", 3s)},
+        Case{{"--service", "--device", "B", "--idle-exit", "3"}, servedUntilIdle("B", 3s)},
+        Case{{"--device", "B", "--service", "--idle-exit", "+1"}, servedUntilIdle("B", 1s)},
+        Case{{"--service", "--idle-exit", "86400"}, servedUntilIdle(std::nullopt, 86400s)},
+        // An empty --device stays one whichever comes first, for the choice to refuse.
+        Case{{"--service", "--idle-exit", "3", "--device", ""}, servedUntilIdle("", 3s)},
+        Case{{"--service", "--idle-exit", "", "5"}, servedUntilIdle(std::nullopt, 5s)},
+        Case{{"--service", "--idle-exit"}, fault(Fault::IdleExitMissing)},
+        Case{{"--service", "--idle-exit", "--device", "B"}, fault(Fault::IdleExitMissing)},
+        Case{{"--service", "--idle-exit", "0"}, fault(Fault::IdleExitOutOfRange, "0")},
+        Case{{"--service", "--idle-exit", "86401"}, fault(Fault::IdleExitOutOfRange, "86401")},
+        Case{{"--service", "--idle-exit", "-5"}, fault(Fault::IdleExitOutOfRange, "-5")},
+        Case{{"--service", "--idle-exit", "2.5"}, fault(Fault::IdleExitOutOfRange, "2.5")},
+        Case{{"--service", "--idle-exit", "0x10"}, fault(Fault::IdleExitOutOfRange, "0x10")},
+        Case{{"--service", "--idle-exit", "10s"}, fault(Fault::IdleExitOutOfRange, "10s")},
+        Case{{"--service", "--idle-exit", "99999999999"},
+             fault(Fault::IdleExitOutOfRange, "99999999999")},
+        Case{{"--service", "--idle-exit", "3", "--idle-exit", "4"}, fault(Fault::IdleExitTwice)},
+        Case{{"--service", "--idle-exit", "3", "--home"}, fault(Fault::AfterService, "--home")},
+        Case{{"--service", "--idle-exit", "3", "--device", "B", "--device", "C"},
+             fault(Fault::DeviceTwice)},
+        Case{{"--idle-exit", "3", "--service"}, fault(Fault::IdleExitMisplaced)},
+        Case{{"--debug", "--service", "--idle-exit", "3", "--device", ""},
+             ServeOnBus{"", true, 3s}},
+        Case{{"--device", "B", "--idle-exit", "3", "--service"},
+             fault(Fault::DeviceMisplaced, "--idle-exit")}));
 
 // Each action is spelled again as the option that makes it, so a chain handed on or checked
 // over the bus reads back as it was: the table answers for every action it makes.

@@ -100,12 +100,20 @@ korvanel --device usb-1-2 |--service $all_actions
 korvanel --device usb-1-2 --s|--service
 korvanel --device usb-1-2 --aim a|alice
 korvanel --device /dev/hidraw3 --home |$all_actions
-korvanel --device usb-1-2 --service |
-korvanel --service |--device
+korvanel --device usb-1-2 --service |--idle-exit
+korvanel --service |--device --idle-exit
 korvanel --service --d|--device
+korvanel --service --i|--idle-exit
 korvanel --service --h|
-korvanel --service --device usb-1-2 |
+korvanel --service --device usb-1-2 |--idle-exit
+korvanel --service --device usb-1-2 --idle-exit 600 |
+korvanel --service --idle-exit |
+korvanel --service --idle-exit 6|
+korvanel --service --idle-exit 600 |--device
+korvanel --service --idle-exit 600 --device usb-1-2 |
 korvanel --device usb-1-2 --service --d|
+korvanel --device usb-1-2 --service --idle-exit |
+korvanel --device usb-1-2 --service --idle-exit 600 |
 korvanel --device usb-1-2 1000 |
 korvanel --v|--version
 korvanel --a|--aim
@@ -114,8 +122,10 @@ korvanel 10|
 korvanel up|
 korvanel --debug |--device --service $all_actions
 korvanel --debug --s|--service
-korvanel --debug --service |--device
-korvanel --debug --service --device usb-1-2 |
+korvanel --debug --service |--device --idle-exit
+korvanel --debug --service --device usb-1-2 |--idle-exit
+korvanel --debug --service --idle-exit 600 |--device
+korvanel --debug --device usb-1-2 --service |--idle-exit
 korvanel --debug --device usb-1-2 |--service $all_actions
 korvanel --debug --device usb-1-2 --aim a|alice
 korvanel --debug --aim |$all_targets

@@ -22,9 +22,12 @@ name=io.github.korvanel.Korvanel1
 service=$BUILD_DIR/packaging/dbus/$name.service
 unit=$BUILD_DIR/packaging/systemd/korvanel.service
 grep -qx "Name=$name" "$service" || fail "$service does not name $name"
-grep -qx "Exec=/[^ ]*/korvanel --service" "$service" || fail "$service does not start korvanel --service"
+# Started by the bus, the service ends once unneeded: it would hold the launcher for good.
+grep -qx "Exec=/[^ ]*/korvanel --service --idle-exit 600" "$service" ||
+    fail "$service does not start korvanel --service --idle-exit 600"
 grep -qx "SystemdService=korvanel.service" "$service" || fail "$service names no user unit"
 grep -qx "Type=dbus" "$unit" || fail "$unit is not Type=dbus"
 grep -qx "BusName=$name" "$unit" || fail "$unit does not name $name"
-grep -qx "ExecStart=/[^ ]*/korvanel --service" "$unit" || fail "$unit does not start korvanel --service"
+grep -qx "ExecStart=/[^ ]*/korvanel --service --idle-exit 600" "$unit" ||
+    fail "$unit does not start korvanel --service --idle-exit 600"
 echo "bus interface: $(wc -l <<<"$members") members, activation file and user unit agree"

@@ -56,11 +56,23 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
                  "--device WHICH goes before the actions or --service, not before '--servce'; "
                  "did you mean --service?"},
              Row{Kind::AfterService, "--devcie",
-                 "--service takes nothing after it but --device WHICH, not '--devcie'; did you "
-                 "mean --device?"},
+                 "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, "
+                 "not '--devcie'; did you mean --device?"},
+             Row{Kind::AfterService, "--idle-exti",
+                 "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, "
+                 "not '--idle-exti'; did you mean --idle-exit?"},
              Row{Kind::DeviceTwice, "", "--device is given twice: --service serves one launcher"},
              Row{Kind::AfterService, "--home",
-                 "--service takes nothing after it but --device WHICH, not '--home'"},
+                 "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, "
+                 "not '--home'"},
+             Row{Kind::IdleExitMissing, "",
+                 "--idle-exit needs a number of seconds, from 1 to 86400"},
+             Row{Kind::IdleExitOutOfRange, "86401",
+                 "--idle-exit '86401': the seconds are a whole number from 1 to 86400"},
+             Row{Kind::IdleExitOutOfRange, "3\x1b[2J",
+                 "--idle-exit '3\\x1b[2J': the seconds are a whole number from 1 to 86400"},
+             Row{Kind::IdleExitTwice, "", "--idle-exit is given twice"},
+             Row{Kind::IdleExitMisplaced, "", "--idle-exit SECONDS goes after --service"},
          }) {
         EXPECT_EQ(argumentErrorText(ArgumentError{row.kind, row.given}), row.line) << row.line;
     }

@@ -21,9 +21,9 @@ Prints one JSON line for each thing it sees, times on the clock of the launcher 
       MIX a JSON list of [KIND, METHOD, SIGNATURE, ARGS], taken in turn. One line once all
       are answered: {"outcomes": {KIND: {ANSWER: COUNT}}, "started", "answered": {ANSWER:
       [FIRST, LAST]}}, ANSWER "reply" or the error's name.
-  storm SECONDS CONNECTIONS CALLS MIX
+  storm [--after FILE] SECONDS CONNECTIONS CALLS MIX
       CONNECTIONS connections that keep CALLS calls in flight between them for SECONDS: each
-      answer sends the next call. MIX a JSON list of [KIND, INTERFACE, METHOD, SIGNATURE,
+      answer sends the next call; with --after, the SECONDS count from FILE, as for call. MIX a JSON list of [KIND, INTERFACE, METHOD, SIGNATURE,
       ARGS], taken in turn. {"event": "storming", "t"} once the first answers have come back,
       then one line once all are answered: {"outcomes": {KIND: {ANSWER: COUNT}}, "calls",
       "slowest_ms": {KIND: MS}}.
@@ -76,20 +76,31 @@ def plain(value):
     return repr(value)
 
 
-def call(args):
-    after = None
+def after_option(args):
+    """FILE of a leading --after FILE, and the arguments after it."""
     if args[:1] == ["--after"]:
-        after, args = args[1], args[2:]
+        return args[1], args[2:]
+    return None, args
+
+
+def wait_for(after):
+    """Once connected: {"event": "ready"}, then up to a minute for the file `after`."""
+    if not after:
+        return
+    say(event="ready", t=time.monotonic())
+    deadline = time.monotonic() + 60
+    while not os.path.exists(after):
+        if time.monotonic() > deadline:
+            sys.exit("bus_client: %s never came" % after)
+        time.sleep(0.01)
+
+
+def call(args):
+    after, args = after_option(args)
     if not args or len(args) % 3:
         sys.exit("bus_client: call [--after FILE] METHOD SIGNATURE ARGS...")
     bus = dbus.SessionBus()
-    if after:
-        say(event="ready", t=time.monotonic())
-        deadline = time.monotonic() + 60
-        while not os.path.exists(after):
-            if time.monotonic() > deadline:
-                sys.exit("bus_client: %s never came" % after)
-            time.sleep(0.01)
+    wait_for(after)
     for i in range(0, len(args), 3):
         method, signature, given = args[i], args[i + 1], json.loads(args[i + 2])
         sent = time.monotonic()
@@ -178,13 +189,14 @@ def flood(connections, calls, mix):
     say(outcomes=outcomes, started=started, answered=answered)
 
 
-def storm(seconds, connections, calls, mix):
+def storm(seconds, connections, calls, mix, after=None):
     loop = main_loop()
     buses = [dbus.bus.BusConnection(dbus.bus.BusConnection.TYPE_SESSION)
              for _ in range(connections)]
     outcomes = {}
     slowest = {}
     state = {"sent": 0, "left": 0, "told": False}
+    wait_for(after)
     until = time.monotonic() + seconds
 
     def send(bus):
@@ -230,8 +242,9 @@ def main():
         own(args[0])
     elif what == "flood" and len(args) == 3:
         flood(int(args[0]), int(args[1]), json.loads(args[2]))
-    elif what == "storm" and len(args) == 4:
-        storm(float(args[0]), int(args[1]), int(args[2]), json.loads(args[3]))
+    elif what == "storm" and len(after_option(args)[1]) == 4:
+        after, args = after_option(args)
+        storm(float(args[0]), int(args[1]), int(args[2]), json.loads(args[3]), after)
     else:
         sys.exit(__doc__)
 

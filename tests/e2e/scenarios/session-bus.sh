@@ -32,7 +32,13 @@
 # - stop_unanswered: Ctrl+C to a command whose chain the service (stopped with SIGSTOP) carries
 #   out: 130, and the line that the launcher may still be moving;
 # - activation: a bus whose service folder holds korvanel's service file starts
-#   korvanel --service on the first call, which it serves;
+#   korvanel --service --idle-exit 600 on the first call, which it serves;
+# - idle_exit: korvanel --service --idle-exit 3 ends with 0 some 3 s after its last action
+#   (the final stop last, the launcher let go), not while an action runs nor while the hand-off
+#   that asked for one is paused (SIGSTOP) for longer than the wait;
+# - idle_activation: with korvanel's service file, its wait cut to 3 s: the service the first
+#   call started ends by itself, a call right after starts the next, and calls without a
+#   break across that one's end are all answered, by it or by the one they start;
 # - no_network: the service holds no TCP, UDP or raw socket and listens on no unix socket;
 # - flood: 1000 calls at once from 10 connections: one action, every other call refused while
 #   it runs, the service still answers, its memory much the same;
@@ -119,17 +125,20 @@ read_properties() {
 
 service_pid=""
 service_count=0
-# What start_service and start_bus_window set in korvanel's environment besides.
+# What start_service and start_bus_window set in korvanel's environment besides, and the
+# options start_service gives after --service.
 service_env=()
 window_env=()
+service_args=()
 # start_service: korvanel --service on the bus, SIGINT and SIGTERM at their defaults, its stderr
 # in $work/service-N.stderr; returns once it owns the name.
 start_service() {
     start_bus
     service_count=$((service_count + 1))
     service_stderr=$work/service-$service_count.stderr
-    step "korvanel --service"
-    env --default-signal=INT,TERM "${service_env[@]}" "$KORVANEL" --service 2>"$service_stderr" &
+    step "korvanel --service ${service_args[*]}"
+    env --default-signal=INT,TERM "${service_env[@]}" "$KORVANEL" --service "${service_args[@]}" \
+        2>"$service_stderr" &
     service_pid=$!
     helper_pids+=("$service_pid")
     wait_until 30 "korvanel --service to own $bus_name" name_owned
@@ -877,14 +886,16 @@ case_stop_refused() {
     stop_launcher refused
 }
 
-case_activation() {
-    no_service
-    plug woken 50 50
+# start_activating_bus [SED_OPTION...]: a bus of its own whose service folder holds korvanel's
+# service file, its Exec the build's korvanel, edited further by the sed options given (in
+# $activation_file); DBUS_SESSION_BUS_ADDRESS names it until end_activating_bus.
+start_activating_bus() {
     local services=$work/services config=$work/activation.conf
     mkdir -p "$services"
-    sed "s|@KORVANEL_BINARY@|$KORVANEL|" "$service_file_in" >"$services/$bus_name.service" ||
+    activation_file=$services/$bus_name.service
+    sed -e "s|@KORVANEL_BINARY@|$KORVANEL|" "$@" "$service_file_in" >"$activation_file" ||
         fail "cannot make the service file from $service_file_in"
-    step "service file: $(grep -v '^#' "$services/$bus_name.service" | xargs)"
+    step "service file: $(grep -v '^#' "$activation_file" | xargs)"
     cat >"$config" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -902,13 +913,43 @@ case_activation() {
 EOF
     env -u DBUS_SESSION_BUS_ADDRESS dbus-daemon --config-file="$config" --nofork --print-address \
         >"$work/activation.address" 2>"$work/activation.stderr" &
-    local daemon=$!
-    helper_pids+=("$daemon")
+    activating_daemon=$!
+    helper_pids+=("$activating_daemon")
     wait_until 20 "the activating bus to give its address" grep -q '^unix:' "$work/activation.address"
-    local main_bus=${DBUS_SESSION_BUS_ADDRESS:-}
+    main_bus=${DBUS_SESSION_BUS_ADDRESS:-}
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/activation.address")
     export DBUS_SESSION_BUS_ADDRESS
     name_free || fail "$bus_name is owned before the first call"
+}
+# end_activating_bus: the service that owns the name, if one does, ended by SIGTERM, then the
+# activating bus; the scenario's own bus is named again.
+end_activating_bus() {
+    local pid
+    pid=$(owner_pid)
+    # It may end by itself in between.
+    if [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null; then
+        wait_until 30 "the started service to end" process_ended "$pid"
+    fi
+    kill "$activating_daemon"
+    wait_until 20 "the activating bus to end" process_ended "$activating_daemon"
+    DBUS_SESSION_BUS_ADDRESS=$main_bus
+}
+# started_by_bus PID OPTIONS: PID runs as korvanel --service OPTIONS, started by the activating
+# bus: it was handed the bus's address as the one that started it.
+started_by_bus() {
+    local command starter
+    command=$(tr '\0' ' ' <"/proc/$1/cmdline")
+    starter=$(tr '\0' '\n' <"/proc/$1/environ" | sed -n 's/^DBUS_STARTER_ADDRESS=//p')
+    step "served by $1 ($command), started by the bus at $starter"
+    [ "$command" = "$KORVANEL --service $2 " ] || fail "the service runs as '$command'"
+    [ "$starter" = "$DBUS_SESSION_BUS_ADDRESS" ] ||
+        fail "the service was not started by the activating bus: DBUS_STARTER_ADDRESS '$starter'"
+}
+
+case_activation() {
+    no_service
+    plug woken 50 50
+    start_activating_bus
     step "AimAt(100, 20) on a bus with nobody serving"
     bus_calls woke 90 AimAt dd '[100, 20]'
     expect_answer woke 1 "reply []"
@@ -917,21 +958,121 @@ EOF
     local pid
     pid=$(owner_pid)
     [ -n "$pid" ] || fail "nobody owns $bus_name after the call"
-    # Started by that bus: it was handed the bus's address as the one that started it.
-    local command starter
-    command=$(tr '\0' ' ' <"/proc/$pid/cmdline")
-    starter=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^DBUS_STARTER_ADDRESS=//p')
-    step "served by $pid ($command), started by the bus at $starter"
-    [ "$command" = "$KORVANEL --service " ] || fail "the service runs as '$command'"
-    [ "$starter" = "$DBUS_SESSION_BUS_ADDRESS" ] ||
-        fail "the service was not started by the activating bus: DBUS_STARTER_ADDRESS '$starter'"
-    kill -TERM "$pid"
-    wait_until 30 "the started service to end" process_ended "$pid"
+    started_by_bus "$pid" "--idle-exit 600"
+    end_activating_bus
     expect_stopped_last woken
-    kill "$daemon"
-    wait_until 20 "the activating bus to end" process_ended "$daemon"
-    DBUS_SESSION_BUS_ADDRESS=$main_bus
     stop_launcher woken
+}
+
+# last_command_time NAME: when launcher NAME got its last output report.
+last_command_time() { timed_commands "$1" | tail -n1 | cut -d' ' -f1; }
+# expect_ended_unneeded PID NAME: PID ends by itself some 3 s (its --idle-exit) after the last
+# command to launcher NAME, which is a stop, and the launcher has been let go.
+expect_ended_unneeded() {
+    local last ended opened
+    last=$(last_command_time "$2")
+    opened=$(grep -c '"event":"open"' "$work/$2.log")
+    wait_until 30 "the service to end once unneeded" process_ended "$1"
+    ended=$(now)
+    step "the service ended $(ms_between "$last" "$ended") ms after the last command to the launcher"
+    # The wait, a look of 250 ms, the end itself and the poll, on the guest's emulated CPUs.
+    expect_between "ms from the last action to the service's end" "$(ms_between "$last" "$ended")" \
+        2900 6000
+    expect_stopped_last "$2"
+    logged "$opened" "$2" close || fail "the service did not let launcher $2 go"
+}
+
+case_idle_exit() {
+    no_service
+    plug idle 0 0
+    service_args=(--idle-exit 3)
+    start_service
+    service_args=()
+    wait_until 30 "the service to open launcher idle" logged 1 idle open
+    step "a Run of some 8 s"
+    start_call long Run as "$long_chain"
+    wait_until 30 "the chain to move the launcher" moves_after idle 0
+    sleep 4
+    ! process_ended "$service_pid" || fail "the service ended while an action ran"
+    wait_call long 60
+    expect_answer long 1 "reply [3]"
+
+    # A hand-off paused for longer than the wait holds the launcher, and the service with it.
+    local count
+    count=$(sent_count idle)
+    start_korvanel --aim 20,5
+    wait_until 30 "the hand-off to move the launcher" moves_after idle "$count"
+    kill -STOP "$korvanel_pid"
+    step "the hand-off paused for 5 s"
+    sleep 5
+    ! process_ended "$service_pid" || fail "the service ended while its paused caller held the launcher"
+    kill -CONT "$korvanel_pid"
+    wait_korvanel 60
+    expect_status 0
+    expect_aimed idle 20 5
+
+    expect_ended_unneeded "$service_pid" idle
+    wait "$service_pid"
+    service_status=$?
+    service_pid=""
+    [ "$service_status" = 0 ] ||
+        fail "the service ended once unneeded with $service_status, not 0: $(cat "$service_stderr")"
+    [ ! -s "$service_stderr" ] || fail "the service said: $(cat "$service_stderr")"
+    name_free || fail "$bus_name is still owned after the service ended"
+    stop_launcher idle
+}
+
+case_idle_activation() {
+    no_service
+    plug again 50 50
+    start_activating_bus -e 's|--idle-exit 600$|--idle-exit 3|'
+    grep -q -- ' --service --idle-exit 3$' "$activation_file" ||
+        fail "the service file does not start korvanel --service --idle-exit 600 as shipped"
+    step "AimAt(100, 20) with nobody serving"
+    bus_calls first 90 AimAt dd '[100, 20]'
+    expect_answer first 1 "reply []"
+    local first
+    first=$(owner_pid)
+    [ -n "$first" ] || fail "nobody owns $bus_name after the call"
+    started_by_bus "$first" "--idle-exit 3"
+    expect_ended_unneeded "$first" again
+    name_free || fail "$bus_name is still owned after the service ended"
+
+    # Connected ahead: Python takes seconds to start in the guest.
+    local mix
+    mix='[["busy", "org.freedesktop.DBus.Properties", "Get", "ss", ["IFACE", "Busy"]]]'
+    mix=${mix//IFACE/$bus_name}
+    rm -f "$work/storm.go"
+    "$python" "$client" storm --after "$work/storm.go" 8 1 4 "$mix" >"$work/storm.out" \
+        2>"$work/storm.stderr" &
+    local storm_pid=$!
+    helper_pids+=("$storm_pid")
+    wait_until 60 "the reads to connect" grep -q '"event":"ready"' "$work/storm.out"
+
+    step "AimAt(200, 30) right after"
+    bus_calls second 90 AimAt dd '[200, 30]'
+    expect_answer second 1 "reply []"
+    expect_aimed again 200 30
+    local second
+    second=$(owner_pid)
+    [ -n "$second" ] || fail "nobody owns $bus_name after the second call"
+    [ "$second" != "$first" ] || fail "the second call was served by the service that ended"
+    started_by_bus "$second" "--idle-exit 3"
+
+    step "reads without a break across the end of $second"
+    touch "$work/storm.go"
+    expect_ended_unneeded "$second" again
+    ! process_ended "$storm_pid" || fail "the reads ended before the service did"
+    wait_until 60 "the reads to end" process_ended "$storm_pid"
+    wait "$storm_pid" || fail "the reads failed: $(cat "$work/storm.stderr")"
+    local outcomes
+    outcomes=$(grep outcomes "$work/storm.out")
+    step "reads: $outcomes"
+    [ "$(jq -r '.outcomes.busy | keys | join(" ")' <<<"$outcomes")" = reply ] ||
+        fail "reads across the end were not all answered: $outcomes"
+    [ "$(jq -r '.unanswered' <<<"$outcomes")" = 0 ] || fail "reads went unanswered: $outcomes"
+    end_activating_bus
+    stop_launcher again
 }
 
 # socket_inodes PID: the inode of every socket PID holds, one a line.
@@ -1103,8 +1244,7 @@ case_flood_timing() {
 }
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
-    hand_off hand_off_calibrate paused_caller stop_unanswered stop_refused activation no_network
-    flood flood_timing
-    window window_stop_refused take_over take_over_running timed_turn timed_signals
-    window_after_timed)
+    hand_off hand_off_calibrate paused_caller stop_unanswered stop_refused activation idle_exit
+    idle_activation no_network flood flood_timing window window_stop_refused take_over
+    take_over_running timed_turn timed_signals window_after_timed)
 run_cases "$@"
