@@ -139,6 +139,8 @@ struct Dispatch {
                           serve.idleExit);
     }
 
+    int operator()(const WatchCi &watch) const { return window.watch(watch); }
+
     // Only the timed form's faults may show a box: any other fault ends here, display or not.
     int operator()(const ArgumentError &) const
     {

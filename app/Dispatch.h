@@ -27,6 +27,8 @@ struct WindowRuns {
     std::function<int(const ActionSetup &setup)> chain;
     // The window: scripted by `run`, or interactive when it is null.
     std::function<int(const ScriptedRun *run)> window;
+    // --watch, in its own program (korvanel-watch), the only one that loads Qt Network.
+    std::function<int(const WatchCi &watch)> watch;
     // A chain is first offered to the korvanel on the session bus; korvanel-window, which
     // korvanel starts only once it has found nobody there, does not ask again.
     bool handOver = true;

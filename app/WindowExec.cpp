@@ -15,20 +15,20 @@ namespace korvanel {
 namespace {
 
 constexpr const char *WindowProgram = "korvanel-window";
+constexpr const char *WatchProgram = "korvanel-watch";
 
-std::vector<std::string> candidates()
+std::vector<std::string> candidates(const char *program)
 {
     std::vector<std::string> paths;
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
         const std::filesystem::path dir = self.parent_path();
-        paths.push_back(dir / WindowProgram);
+        paths.push_back(dir / program);
         // Relative first, so that an install under DESTDIR or a moved prefix finds its own.
-        paths.push_back(
-            (dir / KORVANEL_BIN_TO_LIBEXEC / "korvanel" / WindowProgram).lexically_normal());
+        paths.push_back((dir / KORVANEL_BIN_TO_LIBEXEC / "korvanel" / program).lexically_normal());
     }
-    paths.push_back(std::string(KORVANEL_LIBEXEC_DIR) + "/korvanel/" + WindowProgram);
+    paths.push_back(std::string(KORVANEL_LIBEXEC_DIR) + "/korvanel/" + program);
     return paths;
 }
 
@@ -46,10 +46,23 @@ int startWindow(char **argv)
 
 int execWindow(char **argv, std::string *lastPath)
 {
+    return execProgram(WindowProgram, argv, lastPath);
+}
+
+int startWatch(char **argv)
+{
+    std::string path;
+    const int error = execProgram(WatchProgram, argv, &path);
+    sayOnStderr(watchProgramFailureText(path, error));
+    return ExitArgumentError;
+}
+
+int execProgram(const char *program, char **argv, std::string *lastPath)
+{
     // Queued lines would be lost with this process.
     flushStderrLines(StderrFlushBound);
     int lastError = ENOENT;
-    for (const std::string &path : candidates()) {
+    for (const std::string &path : candidates(program)) {
         ::execv(path.c_str(), argv);
         const int error = errno;
         // A missing one is looked for further on; any other fault is the one worth saying.
@@ -79,6 +92,11 @@ WindowRuns windowByExec(char **argv)
         if (caughtEndingSignal() != 0)
             return ExitDone;
         return startWindow(argv);
+    };
+    runs.watch = [argv](const WatchCi &) {
+        if (caughtEndingSignal() != 0)
+            return ExitDone;
+        return startWatch(argv);
     };
     runs.window = [argv](const ScriptedRun *) {
         if (caughtEndingSignal() != 0)

@@ -10,6 +10,11 @@ namespace korvanel {
 // one it was built for. Returns only when none could be started: the errno of the last exec
 // tried, with `lastPath` (if given) where that was.
 int execWindow(char **argv, std::string *lastPath = nullptr);
+// The same for `program` (korvanel-window, korvanel-watch), looked for in the same places.
+int execProgram(const char *program, char **argv, std::string *lastPath = nullptr);
+// Replaces the process with korvanel-watch, given the same `argv`; when it cannot be started,
+// says why and returns ExitArgumentError (an installation without it cannot watch).
+int startWatch(char **argv);
 
 // The runs of Dispatch.h that need Qt Gui, each by execWindow. A caught SIGINT, SIGTERM or
 // SIGHUP starts nothing: the process ends by it. When the window cannot be started, its line

@@ -14,12 +14,14 @@
 #   bench/run.sh guest-aim      in the QEMU guest: aim error of --aim against timed moves
 #   bench/run.sh guest-bus      in the QEMU guest: request to first command on the session
 #                               bus, handed over and alone; idle memory, service and window
+#   bench/run.sh guest-watch    in the QEMU guest: a CI turning red to the first command at
+#                               the launcher through korvanel --watch; its idle CPU and memory
 #   bench/run.sh all            each of them in turn
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANEL_BENCH_BUILD:-$top/build/bench-release}
 figure=${1:-}
-[[ -n "$figure" ]] || { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[[ -n "$figure" ]] || { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 shift
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -61,12 +63,13 @@ run() {
     guest-scan) build bench_guest_scan && in_guest scan.sh "${@:2}" ;;
     guest-aim) build korvanel && in_guest aim.sh "${@:2}" ;;
     guest-bus) build korvanel bench_core_start && in_guest bus.sh "${@:2}" ;;
+    guest-watch) build korvanel && in_guest watch.sh "${@:2}" ;;
     *) echo "bench: no figure named $1" >&2; exit 2 ;;
     esac
 }
 
 if [[ "$figure" == all ]]; then
-    for f in startup idle idle-claimed deadline key scan handover guest-deadline guest-scan guest-aim guest-bus; do run "$f"; done
+    for f in startup idle idle-claimed deadline key scan handover guest-deadline guest-scan guest-aim guest-bus guest-watch; do run "$f"; done
 else
     run "$figure" "$@"
 fi

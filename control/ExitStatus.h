@@ -20,6 +20,8 @@ inline constexpr int ExitNoLauncher = 16;         // actions, and no launcher to
 inline constexpr int ExitBusTrouble = 17;         // --service: the session bus cannot be reached
                                                   // or its name is taken; a chain: the korvanel
                                                   // serving it does not answer
+inline constexpr int ExitCiRefused = 18;          // --watch: the CI refused it (401, a 403 that
+                                                  // is no rate limit, 404)
 // After signal n the process ends as that signal ends it: the shell sees 128 + n.
 
 } // namespace korvanel

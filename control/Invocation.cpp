@@ -118,7 +118,23 @@ Invocation serviceInvocation(std::optional<std::string> device,
     return serve;
 }
 
-// `--device WHICH` and what it stands before: the actions or --service.
+// --watch, with the `device` named before it, and at most a SOURCE after it from `next`.
+Invocation watchInvocation(std::optional<std::string> device, const std::vector<std::string> &args,
+                           std::size_t next)
+{
+    WatchCi watch{std::nullopt, std::move(device)};
+    if (next < args.size() && !args[next].starts_with("--")) {
+        watch.source = parseWatchSource(args[next]);
+        if (!watch.source)
+            return ArgumentError{ArgumentError::Kind::NotASource, args[next]};
+        ++next;
+    }
+    if (next < args.size())
+        return ArgumentError{ArgumentError::Kind::AfterWatch, args[next]};
+    return watch;
+}
+
+// `--device WHICH` and what it stands before: the actions, --service or --watch.
 Invocation deviceInvocation(const std::vector<std::string> &args)
 {
     const std::optional<std::string> device = deviceAt(args, 0);
@@ -127,6 +143,8 @@ Invocation deviceInvocation(const std::vector<std::string> &args)
     const std::vector<std::string> rest(args.begin() + 2, args.end());
     if (!rest.empty() && rest.front() == ServiceOption)
         return serviceInvocation(device, args, 3);
+    if (!rest.empty() && rest.front() == WatchOption)
+        return watchInvocation(device, args, 3);
     if (rest.empty() || !isActionOption(rest.front()))
         return ArgumentError{ArgumentError::Kind::DeviceMisplaced,
                              rest.empty() ? std::string() : rest.front()};
@@ -141,8 +159,9 @@ Invocation deviceInvocation(const std::vector<std::string> &args)
 const std::vector<std::string_view> &firstArgumentOptions()
 {
     static const std::vector<std::string_view> options = [] {
-        std::vector<std::string_view> all{"--help", "-h",          "--version",  "-V",
-                                          "--list", ServiceOption, DeviceOption, DebugOption};
+        std::vector<std::string_view> all{"--help",    "-h",         "--version",
+                                          "-V",        "--list",     ServiceOption,
+                                          WatchOption, DeviceOption, DebugOption};
         for (const ActionOption &action : actionOptions())
             all.push_back(action.spelling);
         return all;
@@ -199,6 +218,8 @@ Invocation parseInvocation(const std::vector<std::string> &args)
         return serviceInvocation(std::nullopt, args, 1);
     if (args.front() == IdleExitOption)
         return ArgumentError{ArgumentError::Kind::IdleExitMisplaced};
+    if (args.front() == WatchOption)
+        return watchInvocation(std::nullopt, args, 1);
     if (std::optional<Invocation> option = optionInvocation(args))
         return *std::move(option);
     if (isActionOption(args.front()))

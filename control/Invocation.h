@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "ControlState.h"
+#include "WatchSource.h"
 
 #include <chrono>
 #include <string>
@@ -44,6 +45,16 @@ struct ServeOnBus {
     bool operator==(const ServeOnBus &) const = default;
 };
 
+// --watch [SOURCE]: follow a CI and fire at whoever breaks the build, through the korvanel
+// that serves the session bus. With no SOURCE, the settings file's source= names it.
+struct WatchCi {
+    std::optional<WatchSource> source{};
+    std::optional<std::string> device{}; // --device WHICH before it, as typed
+    bool debug = false;                  // --debug before it: the log categories on stderr
+
+    bool operator==(const WatchCi &) const = default;
+};
+
 // `korvanel MILLISECONDS [WORD...]`: hold the controls for the duration, then stop and exit.
 // Zero or less ends the run at the first tick.
 struct ScriptedRun {
@@ -77,7 +88,9 @@ struct ArgumentError {
         IdleExitOutOfRange, // --idle-exit `given` is no whole number from MinIdleExit to
                             // MaxIdleExit seconds
         IdleExitTwice,      // --idle-exit given twice
-        IdleExitMisplaced   // --idle-exit SECONDS where --service has not come before it
+        IdleExitMisplaced,  // --idle-exit SECONDS where --service has not come before it
+        NotASource,         // --watch `given`: none of the sources a watch follows
+        AfterWatch          // --watch [SOURCE] followed by `given`
     };
     Kind kind = Kind::NotNumeric;
     std::string given; // the argument as typed, not yet printable; empty where none is at fault
@@ -101,6 +114,8 @@ inline constexpr std::string_view DeviceOption = "--device";
 inline constexpr std::string_view JsonOption = "--json";
 // Serves the session bus; `--device WHICH` may stand before it or after it.
 inline constexpr std::string_view ServiceOption = "--service";
+// Follows a CI; `--device WHICH` may stand before it, SOURCE after it.
+inline constexpr std::string_view WatchOption = "--watch";
 // After --service, before or after its --device WHICH: the service ends once it has not been
 // needed for SECONDS.
 inline constexpr std::string_view IdleExitOption = "--idle-exit";
@@ -118,7 +133,7 @@ bool looksLikeOption(std::string_view arg);
 
 // What one start of the program is asked to do, read once from the command line.
 using Invocation = std::variant<InteractiveRun, ShowHelp, ShowVersion, ListLaunchers, ServeOnBus,
-                                ScriptedRun, ActionChain, ArgumentError>;
+                                WatchCi, ScriptedRun, ActionChain, ArgumentError>;
 
 // The program's arguments from argv: argv[0] is skipped and empty arguments are dropped, so
 // `korvanel ''` (an unset variable in a script) is an interactive run; only the one after a
@@ -130,9 +145,10 @@ std::vector<std::string> programArguments(const std::vector<std::string> &given)
 
 // Reads the program's arguments. An option counts only as the first argument and ignores what
 // follows it, but for --list, which takes --json right after it, and --service, which takes
-// `--device WHICH` and `--idle-exit SECONDS` after it, in either order, and nothing else;
-// `--device WHICH` may stand before the actions or --service, which then count from the third
-// argument, and --debug before all of that. A first argument that is an action (--home,
+// `--device WHICH` and `--idle-exit SECONDS` after it, in either order, and nothing else, and
+// --watch, which takes one SOURCE after it and nothing else; `--device WHICH` may stand before
+// the actions, --service or --watch, which then count from the third argument, and --debug
+// before all of that. A first argument that is an action (--home,
 // --calibrate, --aim, --fire, --targets, spelled exactly so) starts a chain of actions that
 // takes every argument. A first argument written like an option that is none (and no
 // integer either, as -x2A is) is an unknown option. Otherwise the first argument is the

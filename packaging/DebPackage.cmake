@@ -45,7 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # dpkg-shlibdeps (dpkg-dev) finds the Qt 6 and libudev packages the binary links with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # qt6-wayland: the window on a Wayland desktop without going through Xwayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-wayland")
+# ca-certificates: the watch reaches its CI over HTTPS with the system's certificates.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-wayland, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_SOURCE_DIR}/deb/postinst ${CMAKE_CURRENT_SOURCE_DIR}/deb/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -88,23 +88,10 @@ class Reader {
         if (!line)
             return std::nullopt;
         const std::string_view found = line->value;
-        long long count = 0;
-        const auto [end, problem] =
-            std::from_chars(found.data(), found.data() + found.size(), count);
-        const bool whole = !found.empty() && end == found.data() + found.size();
-        if (!whole || (problem != std::errc() && problem != std::errc::result_out_of_range))
-            return error(Kind::NotANumber, section, key, found, Why::WholeMilliseconds);
-        if (problem == std::errc::result_out_of_range)
-            count = found.front() == '-' ? -1 : max.count() + 1;
-        if (count < min.count())
-            return min.count() == 1
-                       ? error(Kind::OutOfRange, section, key, found, Why::MoreThanZero)
-                       : error(Kind::OutOfRange, section, key, found, Why::AtLeast,
-                               static_cast<double>(min.count()));
-        if (count > max.count())
-            return error(Kind::OutOfRange, section, key, found, Why::AtMost,
-                         static_cast<double>(max.count()));
-        out = milliseconds(count);
+        const auto count = wholeNumberIn(found, min.count(), max.count(), Why::WholeMilliseconds);
+        if (const auto *fault = std::get_if<NumberFault>(&count))
+            return error(fault->kind, section, key, found, fault->why, fault->bound);
+        out = milliseconds(std::get<long long>(count));
         return std::nullopt;
     }
 
@@ -202,6 +189,24 @@ class Reader {
 };
 
 } // namespace
+
+std::variant<long long, NumberFault> wholeNumberIn(std::string_view found, long long least,
+                                                   long long most, SettingsError::Why notANumber)
+{
+    long long count = 0;
+    const auto [end, problem] = std::from_chars(found.data(), found.data() + found.size(), count);
+    const bool whole = !found.empty() && end == found.data() + found.size();
+    if (!whole || (problem != std::errc() && problem != std::errc::result_out_of_range))
+        return NumberFault{Kind::NotANumber, notANumber};
+    if (problem == std::errc::result_out_of_range)
+        count = found.front() == '-' ? -1 : most + 1;
+    if (count < least)
+        return least == 1 ? NumberFault{Kind::OutOfRange, Why::MoreThanZero}
+                          : NumberFault{Kind::OutOfRange, Why::AtLeast, static_cast<double>(least)};
+    if (count > most)
+        return NumberFault{Kind::OutOfRange, Why::AtMost, static_cast<double>(most)};
+    return count;
+}
 
 std::variant<KnownPositions, SettingsError> knownPositionsIn(std::string_view content,
                                                              const std::string &file)

@@ -14,4 +14,14 @@ namespace korvanel {
 std::variant<KnownPositions, SettingsError> knownPositionsIn(std::string_view content,
                                                              const std::string &file);
 
+// A whole number from `least` (at least 0) to `most`, as `found` writes it, or what is wrong
+// with it: not a number (`notANumber` says what number the key takes), or out of range.
+struct NumberFault {
+    SettingsError::Kind kind;
+    SettingsError::Why why;
+    double bound = 0;
+};
+std::variant<long long, NumberFault> wholeNumberIn(std::string_view found, long long least,
+                                                   long long most, SettingsError::Why notANumber);
+
 } // namespace korvanel

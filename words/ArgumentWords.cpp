@@ -118,10 +118,11 @@ std::string argumentErrorText(const ArgumentError &error)
         return "--device needs a launcher's port or node, as korvanel --list shows them";
     case Kind::DeviceMisplaced: {
         if (error.given.empty())
-            return "--device WHICH goes before the actions or --service";
+            return "--device WHICH goes before the actions, --service or --watch";
         std::vector<std::string_view> meant = actionSpellings();
         meant.push_back(ServiceOption);
-        return "--device WHICH goes before the actions or --service, not before " + given +
+        meant.push_back(WatchOption);
+        return "--device WHICH goes before the actions, --service or --watch, not before " + given +
                didYouMeanText(error.given, meant);
     }
     case Kind::DeviceTwice:
@@ -131,7 +132,7 @@ std::string argumentErrorText(const ArgumentError &error)
                "not " +
                given + didYouMeanText(error.given, {DeviceOption, IdleExitOption});
     case Kind::DebugMisplaced:
-        return "--debug goes first, before the actions or --service" +
+        return "--debug goes first, before the actions, --service or --watch" +
                (error.given.empty() ? std::string() : ", not before " + given);
     case Kind::IdleExitMissing:
         return "--idle-exit needs a number of seconds, from " + idleExitRange();
@@ -141,6 +142,10 @@ std::string argumentErrorText(const ArgumentError &error)
         return "--idle-exit is given twice";
     case Kind::IdleExitMisplaced:
         return "--idle-exit SECONDS goes after --service";
+    case Kind::NotASource:
+        return "--watch " + given + ": " + WatchSourceFormsText;
+    case Kind::AfterWatch:
+        return "--watch takes one SOURCE after it at most, not " + given;
     }
     return NotNumericText;
 }

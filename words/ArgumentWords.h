@@ -14,6 +14,10 @@ inline constexpr const char *NotNumericText =
 inline constexpr const char *BadCommandText =
     "Only the following commands are accepted: left right up down fire slow";
 
+// The forms of a watch's source, for the lines that refuse one.
+inline constexpr const char *WatchSourceFormsText =
+    "the source is github:OWNER/REPO, gitlab:GROUP/PROJECT or jenkins:URL";
+
 // The line for arguments that are not acceptable, without "korvanel: ": a scripted run's
 // fault in its fixed text, which its box shows; a chain's names the option and shows the
 // argument at fault, made safe to print, with the action meant where one is near.

@@ -30,6 +30,8 @@ inline constexpr ExitStatusMeaning ExitStatusMeanings[] = {
     {ExitBusTrouble, "--service: no session bus, another program serves korvanel's name, or"},
     {NoStatus, "its settings file cannot be read; actions: the korvanel serving it does"},
     {NoStatus, "not answer"},
+    {ExitCiRefused, "--watch: the CI refused the watch: not authorised (401), forbidden"},
+    {NoStatus, "(403, not a rate limit) or no such project or job (404)"},
 };
 
 } // namespace korvanel

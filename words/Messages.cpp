@@ -123,6 +123,11 @@ std::string windowProgramFailureText(const std::string &path, int error)
     return programLine("cannot start the window (" + printable(path) + "): " + reason(error));
 }
 
+std::string watchProgramFailureText(const std::string &path, int error)
+{
+    return programLine("cannot start the watch (" + printable(path) + "): " + reason(error));
+}
+
 std::string noLauncherListedText()
 {
     return "No launcher found (USB ID " + usbIdText(LauncherVendorId, LauncherProductId) +

@@ -49,6 +49,9 @@ std::string signalPipeFailureText(int error);
 // The line for the window's program (korvanel-window) that could not be started: `path` is
 // where it was looked for last, `error` the errno of that exec.
 std::string windowProgramFailureText(const std::string &path, int error);
+// korvanel-watch, which --watch runs in, could not be started: `path` the last tried, the
+// errno why.
+std::string watchProgramFailureText(const std::string &path, int error);
 
 // Why the requested Qt platforms did not start, in one clause.
 std::string startFailureReason(const StartFailure &failure);

@@ -1,5 +1,6 @@
 #include "SettingsWords.h"
 
+#include "ArgumentWords.h"
 #include "DecimalText.h"
 #include "LauncherPort.h"
 #include "Messages.h"
@@ -17,6 +18,15 @@ namespace {
 std::string quoted(const std::string &value)
 {
     return '"' + printable(value) + '"';
+}
+
+// Permission bits as chmod takes them: 0644.
+std::string modeText(unsigned mode)
+{
+    std::string octal;
+    for (int shift = 9; shift >= 0; shift -= 3)
+        octal += static_cast<char>('0' + ((mode >> shift) & 7U));
+    return octal;
 }
 
 // The words after the file and the key.
@@ -51,6 +61,23 @@ std::string problem(const SettingsError &error)
         return "cannot create its folder: " + why;
     case Kind::Unwritable:
         return "cannot be written: " + why;
+    case Kind::NotASource:
+        return quoted(error.found) + " is not a source: " + WatchSourceFormsText;
+    case Kind::NotAChoice:
+        return quoted(error.found) + " is not " + why;
+    case Kind::NotHours:
+        return quoted(error.found) +
+               " is not a time to fire in, as in Mon-Fri 09:00-18:00 (days, a time of day, or "
+               "both)";
+    case Kind::NotAUrl:
+        return quoted(error.found) + ": " + why + "; nothing was sent";
+    case Kind::NoSource:
+        return "no CI to watch: give --watch SOURCE, or source= under [watch] (" +
+               std::string(WatchSourceFormsText) + ")";
+    case Kind::TokenFileUnsafe:
+        return "not taken as the token file: " + why + "; nothing was sent";
+    case Kind::TokenFileUnreadable:
+        return "cannot be read as the token file: " + why + "; nothing was sent";
     }
     return why;
 }
@@ -104,6 +131,27 @@ std::string settingsReasonText(const SettingsError &error)
         return "its folder is not writable";
     case Why::ReadOnly:
         return "it is read-only";
+    case Why::WholeNumber:
+        return "a whole number";
+    case Why::Blame:
+        return "head or all";
+    case Why::NotHttp:
+        return "not an http:// or https:// URL with a host";
+    case Why::UrlHasMore:
+        return "a URL with a user, a password, a query or a fragment";
+    case Why::PlainHttpAway:
+        return "plain http:// goes to this machine only (127.0.0.0/8, ::1, localhost); use "
+               "https://";
+    case Why::NoTokenGitHub:
+        return "must be " + shortDecimalText(error.bound) +
+               " at least against GitHub without a token_file";
+    case Why::NotOwned:
+        return "it belongs to another user";
+    case Why::OpenMode:
+        return "it has mode " + modeText(error.mode) +
+               ": group and others may read it; chmod 600 it (0600 or stricter)";
+    case Why::NoToken:
+        return "its first line holds no token (printable ASCII, no blanks)";
     case Why::LockHeld:
         return "another korvanel holds " + printable(error.file) + ".lock";
     }

@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "RunWindow.h"
 #include "StderrLines.h"
+#include "WindowExec.h"
 
 #include <QString>
 
@@ -24,9 +25,12 @@ template <typename Run> int onPlatform(RunKind kind, const char *programPath, co
     return run(platform);
 }
 
-WindowRuns inProcess(const char *programPath, const MakeHidOs &makeHidOs)
+WindowRuns inProcess(char **argv, const MakeHidOs &makeHidOs)
 {
+    const char *programPath = argv[0];
     WindowRuns runs;
+    // The watch is korvanel-watch's, here as from korvanel.
+    runs.watch = [argv](const WatchCi &) { return startWatch(argv); };
     runs.argumentError = [programPath](const ArgumentRefusal &refusal) {
         for (const std::string &line : refusal.lines)
             sayOnStderr(line);
@@ -56,7 +60,7 @@ WindowRuns inProcess(const char *programPath, const MakeHidOs &makeHidOs)
 
 int runProgram(int argc, char **argv, const MakeHidOs &makeHidOs)
 {
-    return dispatchProgram(argc, argv, makeHidOs, inProcess(argv[0], makeHidOs));
+    return dispatchProgram(argc, argv, makeHidOs, inProcess(argv, makeHidOs));
 }
 
 int programMain(int argc, char **argv, const MakeHidOs &makeHidOs,
@@ -68,7 +72,7 @@ int programMain(int argc, char **argv, const MakeHidOs &makeHidOs,
 int windowMain(int argc, char **argv, const MakeHidOs &makeHidOs)
 {
     return processMain([&] {
-        WindowRuns runs = inProcess(argv[0], makeHidOs);
+        WindowRuns runs = inProcess(argv, makeHidOs);
         runs.handOver = false;
         return dispatchProgram(argc, argv, makeHidOs, runs);
     });

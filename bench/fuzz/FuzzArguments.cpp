@@ -159,10 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!kept.empty() && kept.front() == "--debug") {
         const auto *chain = std::get_if<ActionChain>(&invocation);
         const auto *serve = std::get_if<ServeOnBus>(&invocation);
-        if (!(chain && chain->debug) && !(serve && serve->debug) &&
+        const auto *watch = std::get_if<WatchCi>(&invocation);
+        if (!(chain && chain->debug) && !(serve && serve->debug) && !(watch && watch->debug) &&
             !terminalFault(std::get_if<ArgumentError>(&invocation)))
-            fail("--debug gave neither a logged chain, service nor a fault without a box for",
-                 input);
+            fail(
+                "--debug gave neither a logged chain, service, watch nor a fault without a box for",
+                input);
         return 0;
     }
     if (kept.size() > 1 && kept.front() == "--service") {
@@ -174,12 +176,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("--service with more after it gave another answer than the reference for", input);
         return 0;
     }
+    if (!kept.empty() && kept.front() == "--watch") {
+        // At most one SOURCE after it, read by its form, or an error of its own.
+        const auto *watch = std::get_if<WatchCi>(&invocation);
+        const auto *error = std::get_if<ArgumentError>(&invocation);
+        const bool plain = kept.size() == 1 || (kept.size() == 2 && !kept[1].starts_with("--"));
+        if (watch ? !plain || watch->device || (kept.size() == 2) != watch->source.has_value()
+                  : !terminalFault(error))
+            fail("--watch gave another answer than the reference for", input);
+        return 0;
+    }
     if (!kept.empty() && kept.front() == "--device") {
-        // The actions or --service after it, or the fault of a chain.
+        // The actions, --service or --watch after it, or the fault of a chain.
         const auto *error = std::get_if<ArgumentError>(&invocation);
         if (!std::holds_alternative<ActionChain>(invocation) &&
-            !std::holds_alternative<ServeOnBus>(invocation) && !terminalFault(error))
-            fail("--device gave neither a chain, the service nor a chain's fault for", input);
+            !std::holds_alternative<ServeOnBus>(invocation) &&
+            !std::holds_alternative<WatchCi>(invocation) && !terminalFault(error))
+            fail("--device gave neither a chain, the service, a watch nor a chain's fault for",
+                 input);
         return 0;
     }
     if (!kept.empty() && isActionOption(kept.front())) {

@@ -130,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "--aim NAME --fire [N] --targets"),
         terminalOnly({"--fire", "0"},
                      "--fire '0': the number of shots is a whole number from 1 to 99"),
-        terminalOnly({"--debug", "2000", "left"},
-                     "--debug goes first, before the actions or --service, not before '2000'")));
+        terminalOnly(
+            {"--debug", "2000", "left"},
+            "--debug goes first, before the actions, --service or --watch, not before '2000'")));
 
 } // namespace
 } // namespace korvanel

@@ -52,6 +52,11 @@ std::string describe(const Invocation &invocation)
                         ? " ending after " + std::to_string(serve.idleExit->count()) + " s unused"
                         : "");
         }
+        std::string operator()(const WatchCi &watch) const
+        {
+            return "watch " + (watch.source ? sourceSpelling(*watch.source) : "(settings)") +
+                   (watch.device ? " on '" + printable(*watch.device) + "'" : "");
+        }
         std::string operator()(const ArgumentError &error) const
         {
             return "error " + std::to_string(static_cast<int>(error.kind)) + ": '" +
@@ -333,6 +338,52 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--device", "B", "--service", "--home"}, fault(Fault::AfterService, "--home")},
         Case{{"--device", "B", "--service", "--device", "C"}, fault(Fault::DeviceTwice)},
         Case{{"--device", "B", "--service", "--device", "B"}, fault(Fault::DeviceTwice)}));
+
+Invocation watching(CiKind kind, const char *project, std::optional<std::string> device = {})
+{
+    return WatchCi{WatchSource{kind, project}, std::move(device)};
+}
+
+// --watch takes one SOURCE after it, or none (the settings name it), and nothing else; the
+// source is read for its form here, so that a typo is refused before any settings are read.
+INSTANTIATE_TEST_SUITE_P(
+    Watch, ParseInvocationTest,
+    testing::Values(
+        Case{{"--watch"}, WatchCi{}}, Case{{"--watch", ""}, WatchCi{}},
+        Case{{"--watch", "github:acme/widgets"}, watching(CiKind::GitHub, "acme/widgets")},
+        Case{{"--watch", "github:Acme-1/wid.gets_2"},
+             watching(CiKind::GitHub, "Acme-1/wid.gets_2")},
+        Case{{"--watch", "gitlab:group/sub/deeper/project"},
+             watching(CiKind::GitLab, "group/sub/deeper/project")},
+        Case{{"--watch", "jenkins:https://ci.example.org/job/widgets"},
+             watching(CiKind::Jenkins, "https://ci.example.org/job/widgets")},
+        Case{{"--device", "B", "--watch"}, WatchCi{std::nullopt, "B"}},
+        Case{{"--device", "B", "--watch", "gitlab:g/p"}, watching(CiKind::GitLab, "g/p", "B")},
+        Case{{"--device", "", "--watch"}, WatchCi{std::nullopt, ""}},
+        // --debug goes on to the service the watch may start.
+        Case{{"--debug", "--watch"}, WatchCi{std::nullopt, std::nullopt, true}},
+        Case{{"--debug", "--device", "B", "--watch", "github:a/b"},
+             WatchCi{WatchSource{CiKind::GitHub, "a/b"}, "B", true}},
+        // A path that could leave the API's path, or no project at all, is no source.
+        Case{{"--watch", "github:acme"}, fault(Fault::NotASource, "github:acme")},
+        Case{{"--watch", "github:acme/widgets/x"},
+             fault(Fault::NotASource, "github:acme/widgets/x")},
+        Case{{"--watch", "github:../widgets"}, fault(Fault::NotASource, "github:../widgets")},
+        Case{{"--watch", "github:acme/"}, fault(Fault::NotASource, "github:acme/")},
+        Case{{"--watch", "github:acme/wid gets"}, fault(Fault::NotASource, "github:acme/wid gets")},
+        Case{{"--watch", "github:acme/w%2e"}, fault(Fault::NotASource, "github:acme/w%2e")},
+        Case{{"--watch", "gitlab:project"}, fault(Fault::NotASource, "gitlab:project")},
+        Case{{"--watch", "gitlab:g//p"}, fault(Fault::NotASource, "gitlab:g//p")},
+        Case{{"--watch", "jenkins:ftp://ci/job/x"},
+             fault(Fault::NotASource, "jenkins:ftp://ci/job/x")},
+        Case{{"--watch", "jenkins:https://"}, fault(Fault::NotASource, "jenkins:https://")},
+        Case{{"--watch", "GitHub:acme/widgets"}, fault(Fault::NotASource, "GitHub:acme/widgets")},
+        Case{{"--watch", "acme/widgets"}, fault(Fault::NotASource, "acme/widgets")},
+        Case{{"--watch", "github:a/b", "gitlab:c/d"}, fault(Fault::AfterWatch, "gitlab:c/d")},
+        Case{{"--watch", "--device", "B"}, fault(Fault::AfterWatch, "--device")},
+        Case{{"--watch", "github:a/b", "--home"}, fault(Fault::AfterWatch, "--home")},
+        Case{{"--device", "B", "--watch", "github:a/b", "x"}, fault(Fault::AfterWatch, "x")},
+        Case{{"--home", "--watch"}, fault(Fault::NotAnAction, "--watch")}));
 
 ServeOnBus servedUntilIdle(std::optional<std::string> device, std::chrono::seconds idleExit)
 {

@@ -41,5 +41,5 @@ done <<EOF_CASES
 -v|korvanel: unknown option "-v"; did you mean -V? (korvanel --help lists them)
 -h2|korvanel: unknown option "-h2"; did you mean -h? (korvanel --help lists them)
 --fire 0|korvanel: --fire '0': the number of shots is a whole number from 1 to 99
---debug 2000 left|korvanel: --debug goes first, before the actions or --service, not before '2000'
+--debug 2000 left|korvanel: --debug goes first, before the actions, --service or --watch, not before '2000'
 EOF_CASES

@@ -47,7 +47,7 @@ printf '[targets]\nzed=1,1\nzoe=2,2\n' >"$work/xdg/korvanel/korvanel.conf"
 mkfifo "$work/fifo/korvanel/korvanel.conf"
 all_targets='alice bob Bob-2 Exactly32charsLong_name-01234567 frank'
 all_actions='--home --calibrate --aim --fire --targets'
-all_options="--help -h --version -V --list --service --device --debug $all_actions"
+all_options="--help -h --version -V --list --service --watch --device --debug $all_actions"
 
 # expect_completions CASES [VARIABLE=VALUE...]: each line of CASES, "COMMAND LINE|COMPLETIONS"
 # (the word being completed is the line's last, empty after a trailing space), completes so
@@ -91,12 +91,21 @@ korvanel -5 d|down
 korvanel 0x2a u|up
 korvanel 1000 x|
 korvanel 1000 left|left
-korvanel --|--help --version --list --service --device --debug $all_actions
+korvanel --|--help --version --list --service --watch --device --debug $all_actions
 korvanel -|$all_options
 korvanel --d|--device --debug
 korvanel --deb|--debug
 korvanel -V|-V
-korvanel --device usb-1-2 |--service $all_actions
+korvanel --device usb-1-2 |--service --watch $all_actions
+korvanel --device usb-1-2 --w|--watch
+korvanel --device usb-1-2 --watch g|github: gitlab:
+korvanel --device usb-1-2 --watch github:a/b |
+korvanel --watch |github: gitlab: jenkins:
+korvanel --watch j|jenkins:
+korvanel --watch --|
+korvanel --watch github:a/b |
+korvanel --w|--watch
+korvanel --debug --watch g|github: gitlab:
 korvanel --device usb-1-2 --s|--service
 korvanel --device usb-1-2 --aim a|alice
 korvanel --device /dev/hidraw3 --home |$all_actions
@@ -120,13 +129,13 @@ korvanel --a|--aim
 korvanel |$all_options
 korvanel 10|
 korvanel up|
-korvanel --debug |--device --service $all_actions
+korvanel --debug |--device --service --watch $all_actions
 korvanel --debug --s|--service
 korvanel --debug --service |--device --idle-exit
 korvanel --debug --service --device usb-1-2 |--idle-exit
 korvanel --debug --service --idle-exit 600 |--device
 korvanel --debug --device usb-1-2 --service |--idle-exit
-korvanel --debug --device usb-1-2 |--service $all_actions
+korvanel --debug --device usb-1-2 |--service --watch $all_actions
 korvanel --debug --device usb-1-2 --aim a|alice
 korvanel --debug --aim |$all_targets
 korvanel --debug --home |$all_actions

@@ -30,4 +30,8 @@ grep -qx "Type=dbus" "$unit" || fail "$unit is not Type=dbus"
 grep -qx "BusName=$name" "$unit" || fail "$unit does not name $name"
 grep -qx "ExecStart=/[^ ]*/korvanel --service --idle-exit 600" "$unit" ||
     fail "$unit does not start korvanel --service --idle-exit 600"
+watch=$BUILD_DIR/packaging/systemd/korvanel-watch.service
+grep -qx "ExecStart=/[^ ]*/korvanel --watch" "$watch" || fail "$watch does not start korvanel --watch"
+grep -qx "Restart=on-failure" "$watch" || fail "$watch is not restarted on failure"
+grep -qx "RestartPreventExitStatus=10 18" "$watch" || fail "$watch restarts after 10 or 18"
 echo "bus interface: $(wc -l <<<"$members") members, activation file and user unit agree"

@@ -16,7 +16,7 @@ depends=$(field Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libudev1 libc6; do
     grep -qE "(^|, )$library \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-[ "$(field Recommends)" = "udev, qt6-wayland" ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "udev, qt6-wayland, ca-certificates" ] || fail "Recommends: $(field Recommends)"
 [ "$(field Maintainer)" = "$MAINTAINER" ] || fail "Maintainer: $(field Maintainer), configured $MAINTAINER"
 
 dpkg-deb -x "$deb" "$work/root"

@@ -22,6 +22,7 @@ manifest() {
     cat <<EOF
 755 $prefix/bin/korvanel
 755 $prefix/libexec/korvanel/korvanel-window
+755 $prefix/libexec/korvanel/korvanel-watch
 644 $prefix/share/applications/korvanel.desktop
 644 $prefix/share/icons/hicolor/scalable/apps/korvanel.svg
 644 $prefix/share/man/man1/korvanel.1.gz
@@ -29,6 +30,7 @@ manifest() {
 644 $prefix/share/dbus-1/interfaces/io.github.korvanel.Korvanel1.xml
 644 $prefix/share/dbus-1/services/io.github.korvanel.Korvanel1.service
 644 $prefix/lib/systemd/user/korvanel.service
+644 $prefix/lib/systemd/user/korvanel-watch.service
 644 $completions/korvanel
 644 $prefix/share/doc/korvanel/README.md
 644 $prefix/share/doc/korvanel/CHANGELOG.md

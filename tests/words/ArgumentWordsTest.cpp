@@ -32,9 +32,11 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
                  "them)"},
              Row{Kind::UnknownOption, "--\x1b]0;PWN\a",
                  "unknown option \"--\\x1b]0;PWN\\x07\" (korvanel --help lists them)"},
-             Row{Kind::DebugMisplaced, "", "--debug goes first, before the actions or --service"},
+             Row{Kind::DebugMisplaced, "",
+                 "--debug goes first, before the actions, --service or --watch"},
              Row{Kind::DebugMisplaced, "--list",
-                 "--debug goes first, before the actions or --service, not before '--list'"},
+                 "--debug goes first, before the actions, --service or --watch, not before "
+                 "'--list'"},
              // The user's text is made safe to print before it joins ours.
              Row{Kind::NotAnAction, "\x1b]0;PWN\a\nok",
                  "'\\x1b]0;PWN\\x07\\x0aok': not an action; " + actions},
@@ -48,13 +50,17 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
              Row{Kind::ShotsOutOfRange, "99999999999",
                  "--fire '99999999999': the number of shots is a whole number from 1 to 99"},
              Row{Kind::DeviceMisplaced, "--list",
-                 "--device WHICH goes before the actions or --service, not before '--list'"},
+                 "--device WHICH goes before the actions, --service or --watch, not before "
+                 "'--list'"},
              Row{Kind::DeviceMisplaced, "--hme",
-                 "--device WHICH goes before the actions or --service, not before '--hme'; did "
-                 "you mean --home?"},
+                 "--device WHICH goes before the actions, --service or --watch, not before "
+                 "'--hme'; did you mean --home?"},
              Row{Kind::DeviceMisplaced, "--servce",
-                 "--device WHICH goes before the actions or --service, not before '--servce'; "
-                 "did you mean --service?"},
+                 "--device WHICH goes before the actions, --service or --watch, not before "
+                 "'--servce'; did you mean --service?"},
+             Row{Kind::DeviceMisplaced, "--wacth",
+                 "--device WHICH goes before the actions, --service or --watch, not before "
+                 "'--wacth'; did you mean --watch?"},
              Row{Kind::AfterService, "--devcie",
                  "--service takes nothing after it but --device WHICH and --idle-exit SECONDS, "
                  "not '--devcie'; did you mean --device?"},
@@ -73,6 +79,10 @@ TEST(ArgumentWords, SayEachFaultWithTheArgumentAsTyped)
                  "--idle-exit '3\\x1b[2J': the seconds are a whole number from 1 to 86400"},
              Row{Kind::IdleExitTwice, "", "--idle-exit is given twice"},
              Row{Kind::IdleExitMisplaced, "", "--idle-exit SECONDS goes after --service"},
+             Row{Kind::NotASource, "github:acme\x1b[2J",
+                 "--watch 'github:acme\\x1b[2J': the source is github:OWNER/REPO, "
+                 "gitlab:GROUP/PROJECT or jenkins:URL"},
+             Row{Kind::AfterWatch, "x", "--watch takes one SOURCE after it at most, not 'x'"},
          }) {
         EXPECT_EQ(argumentErrorText(ArgumentError{row.kind, row.given}), row.line) << row.line;
     }

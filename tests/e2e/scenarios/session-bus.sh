@@ -1128,12 +1128,16 @@ case_flood() {
     bus_calls warm 60 AimAt dd '[30, 10]'
     expect_answer warm 1 "reply []"
     local before after
-    before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$service_pid/status")
     local chain='["--aim", "260,40", "--aim", "10,5", "--aim", "135,20"]'
     local mix='[["chain", "Run", "as", [CHAIN]], ["nan", "AimAt", "dd", [NaN, 10]],
         ["chain", "Run", "as", [CHAIN]], ["fire0", "Fire", "u", [0]],
         ["chain", "Run", "as", [CHAIN]], ["timed", "Run", "as", [["5000", "left"]]]]'
     mix=${mix//CHAIN/$chain}
+    # A smaller flood of the same calls first: what the allocator and the bus library keep
+    # for connections and calls once they have been seen at all is not what leaks with each.
+    timeout 200 "$python" "$client" flood 4 50 "$mix" >"$work/warm-flood.out" 2>&1 ||
+        fail "the warm-up flood failed: $(cat "$work/warm-flood.out")"
+    before=$(awk '/^VmRSS:/ { print $2 }' "/proc/$service_pid/status")
     step "10 connections, 100 calls each, at once; VmRSS $before kB"
     timeout 200 "$python" "$client" flood 10 100 "$mix" >"$work/flood.out" 2>"$work/flood.stderr" ||
         fail "the flood failed: $(cat "$work/flood.stderr")"
