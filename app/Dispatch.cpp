@@ -135,7 +135,7 @@ struct Dispatch {
             sayOnStderr(failure->line);
             return failure->status;
         }
-        return runService(programPath, makeHidOs(), std::get<LauncherChoice>(choice).only,
+        return runService(programPath, makeHidOs, std::get<LauncherChoice>(choice).only,
                           serve.idleExit);
     }
 

@@ -43,9 +43,8 @@ class EndWhenUnneeded {
   private:
     ServiceUse use() const
     {
-        // Lent: the launcher borrowed from the service by the window or a timed run, which
-        // nothing does yet, so it is never lent.
-        return {host_.running(), service_.answering(), false};
+        // Lent: the launcher borrowed from the service by the window or a timed run.
+        return {host_.running(), service_.answering(), service_.lent()};
     }
 
     void look()
@@ -73,7 +72,8 @@ class EndWhenUnneeded {
 
 } // namespace
 
-int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
+int runService(const char *programPath,
+               const std::function<std::unique_ptr<hid::HidOs>()> &makeHidOs,
                const std::optional<hid::DeviceMatch> &only,
                std::optional<std::chrono::seconds> idleExit)
 {
@@ -83,7 +83,7 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     QCoreApplication app(argc, argv);
 
     // A launcher chosen is the only one served: no other is opened or written to.
-    ChainHost host(hid::keptTo(std::move(hidOs), only));
+    ChainHost host([&makeHidOs, &only] { return hid::keptTo(makeHidOs(), only); });
     host.onProblem = [](const hid::HidProblem &problem) { sayOnStderr(problemText(problem)); };
     ActionService::Front front;
     front.start = [&host](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
@@ -99,6 +99,8 @@ int runService(const char *programPath, std::unique_ptr<hid::HidOs> hidOs,
     front.position = [&host] { return host.position(); };
     front.launchers = [&host] { return host.launchers(); };
     front.only = only;
+    front.lend = [&host](StoppedBy by) { return host.lend(by); };
+    front.takeBack = [&host] { host.takeBack(); };
     front.choiceNeeded = serviceChoiceNeededText;
     front.say = [](const std::string &line) { sayOnStderr(line); };
     // With no bus there is no caller: the running chain has stopped, and the service ends.

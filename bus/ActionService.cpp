@@ -52,20 +52,12 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
         return noSessionBusText(connection.lastError().message().toStdString());
     if (!connection.registerObject(BusPath, this))
         return noSessionBusText(connection.lastError().message().toStdString());
-    QDBusConnectionInterface *bus = connection.interface();
-    const auto claimed = bus->registerService(BusName, QDBusConnectionInterface::DontQueueService,
-                                              QDBusConnectionInterface::DontAllowReplacement);
-    if (!claimed.isValid()) {
-        connection.unregisterObject(BusPath);
-        return noSessionBusText(claimed.error().message().toStdString());
-    }
-    if (claimed.value() != QDBusConnectionInterface::ServiceRegistered) {
-        connection.unregisterObject(BusPath);
-        const auto pid = bus->servicePid(BusName);
-        const unsigned owner = pid.isValid() ? pid.value() : 0;
-        return nameTakenText(owner, owner ? hid::processName(static_cast<int>(owner)) : "");
-    }
     connection_ = connection;
+    if (const std::optional<std::string> notClaimed = claimName(connection.interface())) {
+        connection.unregisterObject(BusPath);
+        connection_.reset();
+        return notClaimed;
+    }
     // QtDBus hands a bus signal only to a slot named by its signature.
     connection.connect(QString(), LocalPath, LocalInterface, QStringLiteral("Disconnected"), this,
                        SLOT(busLost()));
@@ -83,11 +75,15 @@ std::optional<std::string> ActionService::serve(QDBusConnection connection)
 
 bool ActionService::busy() const
 {
-    return pending_.has_value() || (front_.busy && front_.busy());
+    return pending_.has_value() || lent_ || (front_.busy && front_.busy());
 }
 
 QString ActionService::launcher() const
 {
+    if (lent_)
+        return QString::fromStdString(
+            lentToText(borrowerPid_, borrowerPid_ ? hid::processName(static_cast<int>(borrowerPid_))
+                                                  : std::string()));
     if (!front_.launcher)
         return {};
     return QString::fromStdString(launcherAtPortText(front_.launcher(), port().toStdString()));
@@ -146,6 +142,9 @@ ServedSettings ActionService::settings() const
 
 std::vector<PluggedLauncher> ActionService::pluggedNow() const
 {
+    // Lent, the launchers are those it takes back: what a chain would go by stays the same.
+    if (lent_)
+        return lentLaunchers_;
     return front_.launchers ? front_.launchers() : std::vector<PluggedLauncher>();
 }
 

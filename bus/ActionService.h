@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+class QDBusConnectionInterface;
 class QDBusServiceWatcher;
 class QTimer;
 
@@ -68,6 +69,14 @@ class ActionService : public QObject, protected QDBusContext {
         // The bus went away, after the running call's chain was stopped: nothing is served
         // from then on.
         std::function<void()> busGone;
+        // Lends the launcher (korvanel --service; a window lends nothing): a running chain
+        // ends, stopped by the given one, and every launcher is stopped and let go; false
+        // when a stop never went out. takeBack claims them anew.
+        std::function<bool(StoppedBy)> lend;
+        std::function<void()> takeBack;
+        // The window's: the service whose name it took lends its launcher only now, once the
+        // timed run it was lent to is over; the launchers are looked at anew.
+        std::function<void()> launcherLent;
         // A line for whoever runs the service to read: standard error.
         std::function<void(const std::string &)> say;
     };
@@ -76,7 +85,9 @@ class ActionService : public QObject, protected QDBusContext {
     ~ActionService() override;
 
     // Serves on `connection`: the object, then the name. The line that says why not, if it
-    // cannot.
+    // cannot. A window takes the name from a korvanel --service that holds it, and its
+    // launcher with it, before it returns: the window's first look at the launchers finds
+    // them free.
     std::optional<std::string> serve(QDBusConnection connection);
     // What the front shows may have changed: the properties that did are announced.
     void shownChanged();
@@ -89,6 +100,10 @@ class ActionService : public QObject, protected QDBusContext {
     void letGoOfName();
     // A call was taken and its reply has not gone out yet.
     bool answering() const { return pending_.has_value(); }
+
+    // The launcher is lent to another korvanel: from the moment it is let go until it is
+    // taken back (lentChanged says when). Nothing runs here meanwhile; calls are Busy.
+    bool lent() const { return lent_; }
 
     bool busy() const;
     // The light's words, with the port served when there is one.
@@ -110,6 +125,11 @@ class ActionService : public QObject, protected QDBusContext {
     // Replies, once the chain has come to its end, with how many actions it carried out.
     uint Run(const QStringList &actions);
     void Stop();
+    // Replies once the launcher is let go for the caller, or refuses (loanAnswer).
+    void Lend();
+
+  signals:
+    void lentChanged(bool lent);
 
   private slots:
     // The connection to the bus is lost: with no bus there is no caller.
@@ -127,6 +147,13 @@ class ActionService : public QObject, protected QDBusContext {
     void watchCaller();
     void replyError(const QDBusMessage &to, BusError error, const std::string &line);
     void announce(const QVariantMap &changed);
+    // The lender's side (ServiceLoan.cpp): its name and its borrower followed on the bus, and
+    // the launcher taken back when takesBack() says.
+    std::optional<std::string> claimName(QDBusConnectionInterface *bus);
+    void followLoan();
+    void askForLauncher(const QString &owner);
+    void loanChanged(const QString &name, const QString &newOwner);
+    void lookAtLoan();
 
     Front front_;
     QProcessEnvironment environment_;
@@ -141,6 +168,15 @@ class ActionService : public QObject, protected QDBusContext {
     bool nameLetGo_ = false;
     // What was last announced, by property.
     QVariantMap announced_;
+    // The loan of the launcher: to whom (a unique name) and its process, whether it is still
+    // on the bus, and who owns korvanel's name now.
+    bool lent_ = false;
+    QString borrower_;
+    unsigned borrowerPid_ = 0;
+    bool borrowerThere_ = false;
+    QString nameOwner_;
+    QDBusServiceWatcher *loanWatcher_ = nullptr;
+    std::vector<PluggedLauncher> lentLaunchers_; // as they were when the launcher was lent
 };
 
 } // namespace korvanel

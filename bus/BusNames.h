@@ -14,6 +14,8 @@ namespace korvanel {
 inline constexpr const char *BusName = "io.github.korvanel.Korvanel1";
 inline constexpr const char *BusPath = "/io/github/korvanel/Korvanel1";
 inline constexpr const char *BusInterface = "io.github.korvanel.Korvanel1";
+// The method by which a window or a timed run takes the launcher from korvanel --service.
+inline constexpr const char *LendMethod = "Lend";
 
 // A call that did not come to its end, by its case.
 enum class BusError {

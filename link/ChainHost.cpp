@@ -6,23 +6,17 @@
 
 namespace korvanel {
 
-ChainHost::ChainHost(std::unique_ptr<hid::HidOs> hidOs, QObject *parent)
-    : QObject(parent), link_(std::make_unique<LauncherLink>(std::move(hidOs))),
-      runner_(std::make_unique<ChainRunner>(*link_, ChainRunner::Outlets{}))
-{
-    LauncherLink::Events &events = link_->events;
-    events.shown = [this](const LauncherState &state) {
-        show({ShownLauncher::Kind::Launcher, state, 0});
-    };
-    events.noLauncher = [this] { show({}); };
-    events.notTaken = [this](const LauncherState &state, int error) {
-        show({ShownLauncher::Kind::NotTaken, state, error});
-    };
-    events.problem = [this](const hid::HidProblem &problem) {
-        if (onProblem)
-            onProblem(problem);
-    };
+namespace {
 
+const std::vector<Action> NothingGiven;
+const std::optional<RunStage> NoStage;
+
+} // namespace
+
+ChainHost::ChainHost(MakeHidOs makeHidOs, QObject *parent)
+    : QObject(parent), makeHidOs_(std::move(makeHidOs))
+{
+    makeLink();
     tick_.setTimerType(Qt::PreciseTimer);
     tick_.setInterval(TickInterval);
     connect(&tick_, &QTimer::timeout, this, &ChainHost::tick);
@@ -34,9 +28,41 @@ ChainHost::~ChainHost()
     release();
 }
 
+void ChainHost::makeLink()
+{
+    // The runner drives through the link: it goes first.
+    runner_.reset();
+    link_ = std::make_unique<LauncherLink>(makeHidOs_());
+    runner_ = std::make_unique<ChainRunner>(*link_, ChainRunner::Outlets{});
+    LauncherLink::Events &events = link_->events;
+    events.shown = [this](const LauncherState &state) {
+        show({ShownLauncher::Kind::Launcher, state, 0});
+    };
+    events.noLauncher = [this] { show({}); };
+    events.notTaken = [this](const LauncherState &state, int error) {
+        show({ShownLauncher::Kind::NotTaken, state, error});
+    };
+    events.problem = [this](const hid::HidProblem &problem) {
+        // While a launcher taken back is looked at again, that it is still in use is no news:
+        // it is told only if it stays so.
+        if (lookAgainUntil_ && problem.kind == hid::HidProblem::Kind::InUse) {
+            heldBack_ = problem;
+            return;
+        }
+        if (onProblem)
+            onProblem(problem);
+    };
+}
+
 void ChainHost::start(std::vector<PlannedAction> actions, RunSettings settings, Done done,
                       std::vector<Action> given)
 {
+    if (lent()) {
+        // Another korvanel drives: none can be driven from here.
+        if (done)
+            done(ChainEnd{});
+        return;
+    }
     std::optional<LauncherState> shown;
     if (shown_.kind == ShownLauncher::Kind::Launcher)
         shown = shown_.state;
@@ -53,6 +79,8 @@ void ChainHost::start(std::vector<PlannedAction> actions, RunSettings settings, 
 
 void ChainHost::stop(StoppedBy by)
 {
+    if (lent())
+        return;
     if (running()) {
         runner_->stop(by);
         return;
@@ -64,31 +92,36 @@ void ChainHost::stop(StoppedBy by)
 
 bool ChainHost::running() const
 {
-    return runner_->running();
+    return runner_ && runner_->running();
 }
 
 const std::optional<RunStage> &ChainHost::stage() const
 {
-    return runner_->stage();
+    return runner_ ? runner_->stage() : NoStage;
 }
 
 const std::vector<Action> &ChainHost::given() const
 {
-    return runner_->given();
+    return runner_ ? runner_->given() : NothingGiven;
 }
 
 void ChainHost::hold(bool held)
 {
-    runner_->hold(held);
+    if (runner_)
+        runner_->hold(held);
 }
 
 std::optional<Position> ChainHost::position() const
 {
+    if (lent())
+        return std::nullopt;
     return link_->facts().position(Clock::now());
 }
 
 std::vector<PluggedLauncher> ChainHost::launchers() const
 {
+    if (lent())
+        return {};
     return pluggedLaunchers(*link_);
 }
 
@@ -98,17 +131,73 @@ bool ChainHost::release()
         return everyStopWritten_;
     released_ = true;
     tick_.stop();
+    if (lent())
+        return everyStopWritten_;
     runner_->stop(StoppedBy::Ending);
     if (!link_->release())
         everyStopWritten_ = false;
     return everyStopWritten_;
 }
 
+bool ChainHost::lend(StoppedBy by)
+{
+    if (released_ || lent())
+        return everyStopWritten_;
+    lookAgainUntil_.reset();
+    heldBack_.reset();
+    stopOwed_ = false;
+    runner_->stop(by);
+    const bool stopped = link_->release();
+    if (!stopped)
+        everyStopWritten_ = false;
+    // The controller goes with the link: every descriptor it opened is closed, the hot-plug
+    // watch's too.
+    runner_.reset();
+    link_.reset();
+    show({});
+    return stopped;
+}
+
+void ChainHost::takeBack()
+{
+    if (released_ || !lent())
+        return;
+    makeLink();
+    lookAgainUntil_ = Clock::now() + TakeBackPatience;
+    ticksSinceLook_ = 0;
+    stopOwed_ = true;
+}
+
 void ChainHost::tick()
 {
+    if (lent())
+        return;
     runner_->notePause();
     link_->beginTick();
     link_->retry();
+    // The borrower may have ended without its stop (SIGKILL): the launcher taken back gets one
+    // before anything else, unless a chain has begun on it.
+    if (stopOwed_ && link_->canDrive()) {
+        stopOwed_ = false;
+        if (!running())
+            link_->send(CmdStop);
+    }
+    if (lookAgainUntil_) {
+        const bool inUse = shown_.kind == ShownLauncher::Kind::Launcher &&
+                           shown_.state.drivability == Drivability::InUse;
+        if (!inUse && link_->driven()) {
+            lookAgainUntil_.reset();
+            heldBack_.reset();
+        } else if (Clock::now() >= *lookAgainUntil_) {
+            lookAgainUntil_.reset();
+            if (heldBack_ && inUse && onProblem)
+                onProblem(*heldBack_);
+            heldBack_.reset();
+        } else if (inUse && !running() && ++ticksSinceLook_ >= TakeBackLookEvery) {
+            ticksSinceLook_ = 0;
+            link_->lookAgain();
+        }
+    }
     const std::optional<Position> now = position();
     const bool staged = runner_->lookAtStage(Clock::now());
     if (shownChanged_ || now != lastPosition_ || staged) {

@@ -10,12 +10,18 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace korvanel {
+
+// How long a launcher taken back is looked at again while it is still in use, and how often.
+inline constexpr std::chrono::milliseconds TakeBackPatience{2000};
+inline constexpr unsigned TakeBackLookEvery = 2; // ticks
 
 class ChainRunner;
 class LauncherLink;
@@ -24,13 +30,16 @@ class LauncherLink;
 // the runner carry out one chain of actions at a time for whoever asks, and keeps the safety
 // duties of the window's tick (a command that did not go out is tried again; after a pause only
 // a stop goes out until the chain has learnt of it). Between chains the launcher is stopped.
+// It can lend the launchers to another korvanel and take them back.
 class ChainHost : public QObject {
     Q_OBJECT
 
   public:
     using Done = std::function<void(const ChainEnd &)>;
+    // What the launchers are found through, made anew each time they are taken back.
+    using MakeHidOs = std::function<std::unique_ptr<hid::HidOs>()>;
 
-    explicit ChainHost(std::unique_ptr<hid::HidOs> hidOs, QObject *parent = nullptr);
+    explicit ChainHost(MakeHidOs makeHidOs, QObject *parent = nullptr);
     ~ChainHost() override;
 
     // Carries out `actions` on the driven launcher, which `done` hears once, when the chain has
@@ -63,12 +72,29 @@ class ChainHost : public QObject {
     // launcher may still be moving.
     bool release();
 
+    // Another korvanel drives from now on: a running chain ends, stopped by `by`, every
+    // launcher is stopped and let go, and none is looked at until takeBack(), so that no
+    // descriptor of a node stays open here. False when a stop never went out.
+    bool lend(StoppedBy by);
+    // The launchers are looked for and claimed anew, as at the start, and the one driven gets a
+    // stop at the next tick. One still held by the korvanel that gave it back (its process ends
+    // a moment after it leaves the bus) is looked at again for TakeBackPatience.
+    void takeBack();
+    bool lent() const { return !link_; }
+
   private:
+    void makeLink();
     void tick();
     void show(ShownLauncher shown);
 
+    MakeHidOs makeHidOs_;
     std::unique_ptr<LauncherLink> link_;
     std::unique_ptr<ChainRunner> runner_;
+    // Until when a launcher found in use is looked at again, after takeBack().
+    std::optional<TimePoint> lookAgainUntil_;
+    unsigned ticksSinceLook_ = 0;
+    std::optional<hid::HidProblem> heldBack_; // the latest in-use problem while looking again
+    bool stopOwed_ = false;                   // to the launcher taken back, once it can be driven
     QTimer tick_;
     ShownLauncher shown_;
     bool shownChanged_ = false;

@@ -144,6 +144,33 @@ void LauncherLink::driveNext()
         showUndriven(nullptr);
 }
 
+void LauncherLink::lookAgain()
+{
+    std::vector<std::string> held;
+    for (const hid::HidDevice *device : controller_->devices()) {
+        if (device->isPluggedIn() && !device->isClaimed() && isLauncher(device) &&
+            device->opened().status == hid::HidOpenResult::Status::InUse)
+            held.push_back(device->instance());
+    }
+    for (const std::string &instance : held) {
+        const auto find = [this, &instance]() -> hid::HidDevice * {
+            for (hid::HidDevice *device : controller_->devices()) {
+                if (device->isPluggedIn() && device->instance() == instance)
+                    return device;
+            }
+            return nullptr;
+        };
+        hid::HidDevice *device = find();
+        if (!device)
+            continue;
+        // Made anew, and so opened again.
+        controller_->destroy(device);
+        if (hid::HidDevice *fresh = find();
+            fresh && fresh->opened().status != hid::HidOpenResult::Status::InUse)
+            arrival(fresh);
+    }
+}
+
 std::optional<EndStops> LauncherLink::report(hid::HidDevice *device, const std::uint8_t *data,
                                              std::uint16_t size)
 {

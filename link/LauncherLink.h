@@ -73,6 +73,9 @@ class LauncherLink : public QObject {
     // Drives the newest claimed launcher that can be driven, as if it had just come: it gets
     // nothing until the command changes.
     void driveNext();
+    // Launchers another process held when they were looked at are looked at anew, as nothing
+    // tells when a process lets a node go: each one now free is claimed as if it had just come.
+    void lookAgain();
     // While kept, launchers that come are left alone: a chain of actions keeps to the one it
     // started on.
     void keepToDriven(bool keep = true) { keepToDriven_ = keep; }

@@ -110,6 +110,8 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void holdRemote(bool held);
     // The session bus went away: the light says other programs are served no more.
     void showBusGone();
+    // Another korvanel has let go of the launchers it held: they are looked at anew.
+    void lookAgain();
     // H, 1 to 9 or another program's chain runs.
     bool actionRunning() const;
     // The light's short words for the launcher.

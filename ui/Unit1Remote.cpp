@@ -43,6 +43,11 @@ void TwPindle::showBusGone()
     light_->showBus(busGoneLightText());
 }
 
+void TwPindle::lookAgain()
+{
+    link_->lookAgain();
+}
+
 bool TwPindle::actionRunning() const
 {
     return positionKeys_ && positionKeys_->running();

@@ -100,6 +100,16 @@ std::string stopNotWrittenText()
     return programLine("the stop never went out to the launcher: it may still be moving");
 }
 
+std::string lentToText(unsigned pid, const std::string &processName)
+{
+    return "lent to " + processText(pid, processName);
+}
+
+std::string windowLendsNothingText()
+{
+    return programLine("korvanel's window lends the launcher to nobody: it is driven at the desk");
+}
+
 std::string nameTakenText(unsigned pid, const std::string &processName)
 {
     return programLine(std::string("cannot serve ") + Name +

@@ -38,6 +38,13 @@ std::string callerUnknownText(const std::string &error);
 // A stop that ended an action never went out.
 std::string stopNotWrittenText();
 
+// The service's launcher is lent to process `pid` (0 when unknown) called `processName`: the
+// words of its Launcher property meanwhile.
+std::string lentToText(unsigned pid, const std::string &processName);
+// Lend refused by the window, or by a service whose name the window holds: the launcher is the
+// desk's.
+std::string windowLendsNothingText();
+
 // korvanel --service cannot serve: the name is owned by process `pid` (0 when unknown)
 // called `processName`; or the session bus cannot be reached, for `reason`.
 std::string nameTakenText(unsigned pid, const std::string &processName);

@@ -17,6 +17,7 @@
 #include "StderrLines.h"
 #include "StdoutText.h"
 #include "TargetTable.h"
+#include "TimedTurn.h"
 #include "Unit1.h"
 #include "WindowService.h"
 
@@ -100,6 +101,12 @@ int runWindow(std::optional<ScriptedRun> run, std::unique_ptr<hid::HidOs> hidOs,
               int *endingSignalOut)
 {
     const bool scripted = run.has_value();
+    // Its own, before its window is made and its time begins to count.
+    if (scripted && !takeTurnFromService()) {
+        if (endingSignalOut)
+            *endingSignalOut = caughtEndingSignal();
+        return ExitDone;
+    }
     RunPlan plan;
     plan.prepare = [scripted](TwPindle &wPindle) {
         const bool toTerminal = ::isatty(STDERR_FILENO) == 1;

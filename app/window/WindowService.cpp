@@ -23,6 +23,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle, QDBusConnection c
     front.say = [](const std::string &line) { sayOnStderr(line); };
     // The keys are the desk's, bus or no bus: the window goes on.
     front.busGone = [&wPindle] { wPindle.showBusGone(); };
+    front.launcherLent = [&wPindle] { wPindle.lookAgain(); };
     auto service = std::make_unique<ActionService>(std::move(front), std::move(environment));
     if (service->serve(std::move(connection)))
         return nullptr;

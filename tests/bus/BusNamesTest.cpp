@@ -52,6 +52,17 @@ TEST(BusNames, TheAnnouncedPropertiesAreThoseTheInterfaceMarks)
     EXPECT_EQ(announced, marked);
 }
 
+// The window and the timed form call the service's Lend by the name the interface gives it.
+TEST(BusNames, LendIsTheInterfacesMethodWithNoArguments)
+{
+    std::ifstream xml(KORVANEL_BUS_XML);
+    ASSERT_TRUE(xml) << KORVANEL_BUS_XML;
+    std::stringstream text;
+    text << xml.rdbuf();
+    EXPECT_NE(text.str().find("<method name=\"" + std::string(LendMethod) + "\"/>"),
+              std::string::npos);
+}
+
 // A command handed to korvanel ends with the status its error stands for, and one it does not
 // know (a newer korvanel's) as an action that did not come to its end.
 TEST(BusNames, EachErrorComesBackToItsStatus)

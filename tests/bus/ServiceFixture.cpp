@@ -54,11 +54,13 @@ void ServiceFixture::writeSettings(const QByteArray &content)
     file.write(content);
 }
 
-void ServiceFixture::serve(bool plugged)
+void ServiceFixture::serve(bool plugged, const std::string &port)
 {
     if (plugged)
         hid_.plug(LauncherInstance, LauncherVendorId, LauncherProductId, 8, 8);
-    host_ = std::make_unique<ChainHost>(hid_.share());
+    if (plugged && !port.empty())
+        hid_.setPort(LauncherInstance, port);
+    host_ = std::make_unique<ChainHost>([this] { return hid_.share(); });
     host_->onProblem = problems_.handler();
     ActionService::Front front;
     front.start = [this](const ActionSetup &setup, std::function<void(const ChainEnd &)> done) {
@@ -72,6 +74,8 @@ void ServiceFixture::serve(bool plugged)
     front.launcher = [this] { return shownLightWords(host_->shown()).name; };
     front.position = [this] { return host_->position(); };
     front.launchers = [this] { return host_->launchers(); };
+    front.lend = [this](StoppedBy by) { return host_->lend(by); };
+    front.takeBack = [this] { host_->takeBack(); };
     front.say = [this](const std::string &line) { said_.push_back(line); };
     service_ = std::make_unique<ActionService>(std::move(front), environment_);
     host_->onShownChanged = [this] {

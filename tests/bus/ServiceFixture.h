@@ -36,7 +36,8 @@ struct Properties {
     std::map<QString, QVariant> values;
 };
 
-// korvanel's object on a bus of the test's own, over a ChainHost on the fake HID system, and
+// korvanel's object on a bus of the test's own, over a ChainHost on the fake HID system (which
+// lends its launcher, as korvanel --service does), and
 // two more connections to call it from, as other programs would. The settings file has a
 // target and no travel times. Homing with no end stop showing keeps an action running for as
 // long as a test needs (its bound is many seconds); reportTheCorner() ends it.
@@ -46,8 +47,9 @@ class ServiceFixture : public testing::Test {
     void TearDown() override;
 
     void writeSettings(const QByteArray &content);
-    // The service on the bus, as --service puts it there, with the launcher plugged in or not.
-    void serve(bool plugged = true);
+    // The service on the bus, as --service puts it there, with the launcher plugged in (at
+    // `port`, if one is given) or not.
+    void serve(bool plugged = true, const std::string &port = {});
 
     void report(std::uint8_t stopByte0, std::uint8_t stopByte1);
     void reportTheCorner();

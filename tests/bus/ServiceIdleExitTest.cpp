@@ -151,6 +151,27 @@ TEST_F(ServiceIdleExit, NotWhileAChainRunsThenAfterTheWait)
         << "the last word to the launcher was no stop";
 }
 
+// A launcher lent to a timed run is in use however long the run takes; the wait counts from
+// the moment the service has it back.
+TEST_F(ServiceIdleExit, NotWhileTheLauncherIsLentThenAfterTheWait)
+{
+    start({"--idle-exit", "1"});
+    QString gone;
+    {
+        const QDBusConnection timed = bus_.connect("timed");
+        gone = timed.name();
+        const QDBusMessage lent = timed.call(method(LendMethod), QDBus::Block, 10000);
+        ASSERT_EQ(lent.type(), QDBusMessage::ReplyMessage) << lent.errorMessage().toStdString();
+    }
+    EXPECT_FALSE(service_.waitForFinished(2500)) << "the service ended while its launcher was lent";
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    bus_.drop(gone);
+    ASSERT_TRUE(endsWithZero(1000ms + std::chrono::milliseconds(LateMs)))
+        << "the service did not end once it had the launcher back";
+    EXPECT_GE(sinceBack.elapsed(), 1000);
+}
+
 // Calls without a break across the end, many in flight: each one is answered by the service
 // as it was, or finds nobody owning the name; none is lost with the service.
 TEST_F(ServiceIdleExit, CallsAsItEndsAreAnsweredOrFindTheNameFree)

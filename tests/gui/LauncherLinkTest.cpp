@@ -208,6 +208,28 @@ TEST_F(LauncherLinkTest, ALauncherThatCannotBeDrivenIsNeverWrittenTo)
     EXPECT_TRUE(window->runRecord().everyStopWritten);
 }
 
+// Nothing tells when another process lets a launcher go: looked at again, one still held stays
+// red (and is told in use only once), and one let go is driven.
+TEST_F(LauncherLinkTest, ALauncherHeldElsewhereIsDrivenOnceLookedAtAgainAfterItIsLetGo)
+{
+    plugLauncher("L");
+    hid.holdElsewhere("L", 4242, true, "korvanel");
+    make();
+    ASSERT_TRUE(waitFor([&] { return hid.openCount("L") > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(light(), red);
+    EXPECT_EQ(problems.expectProblem(korvanel::hid::HidProblem::Kind::InUse).holderPid, 4242);
+    window->lookAgain();
+    EXPECT_EQ(light(), red) << "still held";
+    EXPECT_EQ(window->Device, nullptr);
+    hid.holdElsewhere("L", 4242, false);
+    window->lookAgain();
+    EXPECT_EQ(light(), lime);
+    ASSERT_NE(window->Device, nullptr);
+    tickWith(korvanel::CmdLeft);
+    EXPECT_EQ(writes(), (Writes{"L:04"}));
+}
+
 TEST_F(LauncherLinkTest, OnlyTheDrivenOfTwoLaunchersCounts)
 {
     plugLauncher("L1");

@@ -195,7 +195,8 @@ class AtTheWindow : public OverTheBus {
 // korvanel --service, where another program's Stop stops it.
 class AtTheService : public OverTheBus {
   public:
-    AtTheService(test::FakeHidOs &hid, hid::ProblemHandler told) : host_(hid.share())
+    AtTheService(test::FakeHidOs &hid, hid::ProblemHandler told)
+        : host_([&hid] { return hid.share(); })
     {
         host_.onProblem = std::move(told);
         ActionService::Front front;

@@ -49,9 +49,13 @@
 #   command line handed to it ends on target with 0; an arrow at the window in the middle of a
 #   call ends it with Stopped and then drives; SIGTERM to the window in the middle of a call
 #   stops the launcher, then the caller hears Stopped.
+# - take_over, take_over_running, timed_turn, timed_signals, window_after_timed
+#   (bus-take-over.sh): the window and the timed form
+#   take the launcher from the service, and it takes it back.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 source "$(dirname "$0")/bus-window.sh"
+source "$(dirname "$0")/bus-take-over.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
 client=$here/bus_client.py
@@ -1245,5 +1249,6 @@ case_flood_timing() {
 
 cases=(aim_at busy stop_call caller_killed unplugged service_signals bus_gone
     hand_off hand_off_calibrate paused_caller stop_unanswered stop_refused activation idle_exit
-    idle_activation no_network flood flood_timing window window_stop_refused)
+    idle_activation no_network flood flood_timing window window_stop_refused take_over
+    take_over_running timed_turn timed_signals window_after_timed)
 run_cases "$@"
