@@ -125,15 +125,17 @@ struct Dispatch {
 
     int operator()(const ServeOnBus &serve) const
     {
-        // Without a named bus Qt would start one of its own, which nobody could call.
-        if (!sessionBusNamed(QProcessEnvironment::systemEnvironment())) {
-            sayOnStderr(noSessionBusNamedText());
-            return ExitBusTrouble;
-        }
+        // The launcher asked for is checked first: a --device that names none is the
+        // command's own fault (10) wherever it runs. Nothing is opened for it.
         const auto choice = serviceLauncher(serve, makeHidOs);
         if (const auto *failure = std::get_if<ActionSetupFailure>(&choice)) {
             sayOnStderr(failure->line);
             return failure->status;
+        }
+        // Without a named bus Qt would start one of its own, which nobody could call.
+        if (!sessionBusNamed(QProcessEnvironment::systemEnvironment())) {
+            sayOnStderr(noSessionBusNamedText());
+            return ExitBusTrouble;
         }
         return runService(programPath, makeHidOs, std::get<LauncherChoice>(choice).only,
                           serve.idleExit);

@@ -670,8 +670,9 @@ case_service_choice() {
         "$work/list.out" || fail "the list does not say how the service ends"
     grep -qF "$node_a  $port_a  1941:8021  calibrated  cannot be driven: in use by " \
         "$work/list.out" || fail "the launcher another program holds is not listed as in use"
-    expect_lines "the verdicts of --list --json" "$node_a in-use
-$node_b served" "$(sort "$work/list.verdicts")"
+    # Sorted both: which launcher gets the lower node is the kernel's choice.
+    expect_lines "the verdicts of --list --json" \
+        "$(printf '%s\n' "$node_a in-use" "$node_b served" | sort)" "$(sort "$work/list.verdicts")"
     kill "$holder"
     wait_until 10 "$node_a to be let go" flock --nonblock "$node_a" true
 
