@@ -25,7 +25,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QEventLoop>
-#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <unistd.h>
@@ -302,12 +301,10 @@ bool isOwnKorvanel(unsigned pid, unsigned uid)
 
 std::optional<int> handOffChain(const ActionSetup &setup, const OwnerCheck &check)
 {
-    if (!sessionBusNamed(QProcessEnvironment::systemEnvironment()))
+    std::optional<QDBusConnection> session = namedSessionBus();
+    if (!session)
         return std::nullopt;
-    processApplication();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
+    QDBusConnection &bus = *session;
 
     // Who owns the name, before anything is handed to it: nobody, and the chain runs alone.
     const std::optional<NameOwner> named = korvanelNameOwner(bus);

@@ -1,6 +1,9 @@
 #include "ProcessApplication.h"
 
+#include "SessionBus.h"
+
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 
 namespace korvanel {
 
@@ -16,6 +19,17 @@ QCoreApplication &processApplication()
     // exit handlers, which write the last stops, need none of it.
     static QCoreApplication *made = new QCoreApplication(argc, argv);
     return *made;
+}
+
+std::optional<QDBusConnection> namedSessionBus()
+{
+    if (!sessionBusNamed(QProcessEnvironment::systemEnvironment()))
+        return std::nullopt;
+    processApplication();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    return bus;
 }
 
 } // namespace korvanel

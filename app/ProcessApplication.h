@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDBusConnection>
+
+#include <optional>
+
 class QCoreApplication;
 
 namespace korvanel {
@@ -9,5 +13,9 @@ namespace korvanel {
 // bus library's connections serve the first application made; one made and dropped for a
 // question would leave the session bus deaf to signals for the rest of the process.
 QCoreApplication &processApplication();
+
+// The session bus, through the process's application, when one is named and can be reached;
+// nothing otherwise: no bus is started for a question nobody else could hear.
+std::optional<QDBusConnection> namedSessionBus();
 
 } // namespace korvanel

@@ -5,20 +5,15 @@
 #include "SessionBus.h"
 
 #include <QDBusConnection>
-#include <QProcessEnvironment>
 
 namespace korvanel {
 
 std::optional<BusServer> servingKorvanel(const OwnerCheck &check)
 {
-    if (!sessionBusNamed(QProcessEnvironment::systemEnvironment()))
+    std::optional<QDBusConnection> bus = namedSessionBus();
+    if (!bus)
         return std::nullopt;
-    // The bus library wants an application, and the same one for as long as the process asks.
-    processApplication();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    const std::optional<NameOwner> owner = korvanelNameOwner(bus);
+    const std::optional<NameOwner> owner = korvanelNameOwner(*bus);
     if (!owner || !check(owner->pid, owner->uid))
         return std::nullopt;
     const int pid = static_cast<int>(owner->pid);

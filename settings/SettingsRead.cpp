@@ -208,15 +208,24 @@ std::variant<long long, NumberFault> wholeNumberIn(std::string_view found, long 
     return count;
 }
 
-std::variant<KnownPositions, SettingsError> knownPositionsIn(std::string_view content,
-                                                             const std::string &file)
+std::variant<std::vector<IniLine>, SettingsError> settingsLinesIn(std::string_view content,
+                                                                  const std::string &file)
 {
-    const auto lines = iniLines(content);
+    auto lines = iniLines(content);
     if (const auto *bad = std::get_if<BadIniLine>(&lines)) {
         SettingsError notIni{Kind::NotIni, file, {}, {}};
         notIni.line = static_cast<int>(bad->number);
         return notIni;
     }
+    return std::move(std::get<std::vector<IniLine>>(lines));
+}
+
+std::variant<KnownPositions, SettingsError> knownPositionsIn(std::string_view content,
+                                                             const std::string &file)
+{
+    const auto lines = settingsLinesIn(content, file);
+    if (const auto *error = std::get_if<SettingsError>(&lines))
+        return *error;
     const IniKeys keys(std::get<std::vector<IniLine>>(lines));
     KnownPositions positions;
     if (auto error = Reader(keys, file).read(positions))

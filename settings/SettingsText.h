@@ -1,13 +1,20 @@
 #pragma once
 
+#include "IniLines.h"
 #include "KnownPositions.h"
 #include "SettingsError.h"
 
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace korvanel {
+
+// The lines of a settings file's text, or where it stops being one (NotIni, with its line);
+// every reader of a section starts here.
+std::variant<std::vector<IniLine>, SettingsError> settingsLinesIn(std::string_view content,
+                                                                  const std::string &file);
 
 // What the text of a settings file says (see SettingsFile.h); `file` names it in an error.
 // Internal to the settings library: the reader and the writer both go through it.

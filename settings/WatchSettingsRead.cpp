@@ -184,12 +184,9 @@ std::variant<WatchSettings, SettingsError> watchSettingsIn(std::string_view cont
                                                            const std::string &file,
                                                            const std::optional<WatchSource> &given)
 {
-    const auto lines = iniLines(content);
-    if (const auto *bad = std::get_if<BadIniLine>(&lines)) {
-        SettingsError notIni{Kind::NotIni, file, {}, {}};
-        notIni.line = static_cast<int>(bad->number);
-        return notIni;
-    }
+    const auto lines = settingsLinesIn(content, file);
+    if (const auto *error = std::get_if<SettingsError>(&lines))
+        return *error;
     const IniKeys keys(std::get<std::vector<IniLine>>(lines));
     WatchSettings settings;
     if (auto error = WatchReader(keys, file).read(given, settings))
