@@ -6,6 +6,7 @@
 #include "SettingsKeys.h"
 #include "SettingsPath.h"
 #include "SettingsText.h"
+#include "Trimmed.h"
 
 #include <charconv>
 #include <system_error>
@@ -33,15 +34,6 @@ constexpr bool degreesInSpan()
     return true;
 }
 static_assert(degreesInSpan(), "a key in degrees that readDegrees does not read");
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 class Reader {
   public:
