@@ -77,6 +77,8 @@ class ActionService : public QObject, protected QDBusContext {
         // The window's: the service whose name it took lends its launcher only now, once the
         // timed run it was lent to is over; the launchers are looked at anew.
         std::function<void()> launcherLent;
+        // The service the name came from (its process) would not lend its launcher.
+        std::function<void(int)> launcherKept;
         // A line for whoever runs the service to read: standard error.
         std::function<void(const std::string &)> say;
     };
@@ -152,6 +154,8 @@ class ActionService : public QObject, protected QDBusContext {
     std::optional<std::string> claimName(QDBusConnectionInterface *bus);
     void followLoan();
     void askForLauncher(const QString &owner);
+    // The light is told which process kept the launcher, `owner` on the bus.
+    void keptFrom(const QString &owner);
     void loanChanged(const QString &name, const QString &newOwner);
     void lookAtLoan();
 

@@ -55,8 +55,11 @@ std::optional<std::string> ActionService::claimName(QDBusConnectionInterface *bu
     } else if (before.isValid() && !before.value().isEmpty() && before.value() != nameOwner_) {
         // The name was a service's: its launcher comes with it. One lent to a timed run is asked
         // for again until that run is over; meanwhile the light says who holds it.
-        if (borrowLauncher(*connection_, before.value(), WindowPatience) == LoanReply::Busy)
+        const LoanReply reply = borrowLauncher(*connection_, before.value(), WindowPatience);
+        if (reply == LoanReply::Busy)
             askForLauncher(before.value());
+        else if (reply == LoanReply::Refused)
+            keptFrom(before.value());
     }
     return std::nullopt;
 }
@@ -73,7 +76,16 @@ void ActionService::askForLauncher(const QString &owner)
             QTimer::singleShot(AskAgainMs, this, [this, owner] { askForLauncher(owner); });
         else if (reply == LoanReply::Lent && front_.launcherLent)
             front_.launcherLent();
+        else if (reply == LoanReply::Refused)
+            keptFrom(owner);
     });
+}
+
+void ActionService::keptFrom(const QString &owner)
+{
+    const QDBusReply<uint> pid = connection_->interface()->servicePid(owner);
+    if (pid.isValid() && pid.value() != 0 && front_.launcherKept)
+        front_.launcherKept(static_cast<int>(pid.value()));
 }
 
 void ActionService::followLoan()

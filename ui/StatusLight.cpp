@@ -23,18 +23,30 @@ StatusLight::StatusLight(Shape *light) : light_(light)
 
 void StatusLight::showNoLauncher()
 {
+    launcher_.reset();
     show(false, noLauncherLightWords());
 }
 
 void StatusLight::showLauncher(const LauncherState &state)
 {
+    launcher_ = state;
     const bool drivable = state.drivability == Drivability::Drivable;
-    show(drivable, lightWords(state));
+    show(drivable, lightWords(servedState(state, keeper_)));
 }
 
 void StatusLight::showCommandNotTaken(const LauncherState &state, int error)
 {
+    launcher_.reset();
     show(false, commandNotTakenLightWords(state, error));
+}
+
+void StatusLight::keptByService(std::optional<int> pid)
+{
+    keeper_.reset();
+    if (pid)
+        keeper_ = BusServer{*pid, BusFront::Service};
+    if (launcher_)
+        showLauncher(*launcher_);
 }
 
 void StatusLight::showActivity(const std::string &activity)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 namespace korvanel {
@@ -27,6 +28,10 @@ class StatusLight {
     void showLauncher(const LauncherState &state);
     // The driven launcher did not take the last command (`error`), so it may still be moving.
     void showCommandNotTaken(const LauncherState &state, int error);
+    // The korvanel --service (its process) that would not lend the launcher to this window, or
+    // none: a launcher that process holds is shown as served by it, with how to take it over
+    // or end the service, rather than as in use by some program.
+    void keptByService(std::optional<int> pid);
 
     // Lines the text ends with, whatever the state: what a running action is doing, a note
     // (what a key could not do, or did), what became of serving other programs on the bus,
@@ -47,6 +52,8 @@ class StatusLight {
     void update();
 
     Shape *light_;
+    std::optional<LauncherState> launcher_; // as last shown, for a change of the keeper
+    std::optional<BusServer> keeper_;
     bool lit_ = false;
     QString name_;
     std::string stateText_;

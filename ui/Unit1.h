@@ -112,6 +112,9 @@ class TwPindle : public QWidget, public ControlState, private Ui::TwPindle {
     void showBusGone();
     // Another korvanel has let go of the launchers it held: they are looked at anew.
     void lookAgain();
+    // The korvanel --service (its process) that would not lend its launcher, or none once it
+    // has: the light says who holds it and how to take it.
+    void showKeptByService(std::optional<int> pid);
     // H, 1 to 9 or another program's chain runs.
     bool actionRunning() const;
     // The light's short words for the launcher.

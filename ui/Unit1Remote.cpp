@@ -45,7 +45,13 @@ void TwPindle::showBusGone()
 
 void TwPindle::lookAgain()
 {
+    light_->keptByService(std::nullopt);
     link_->lookAgain();
+}
+
+void TwPindle::showKeptByService(std::optional<int> pid)
+{
+    light_->keptByService(pid);
 }
 
 bool TwPindle::actionRunning() const

@@ -24,6 +24,7 @@ std::unique_ptr<ActionService> serveThrough(TwPindle &wPindle, QDBusConnection c
     // The keys are the desk's, bus or no bus: the window goes on.
     front.busGone = [&wPindle] { wPindle.showBusGone(); };
     front.launcherLent = [&wPindle] { wPindle.lookAgain(); };
+    front.launcherKept = [&wPindle](int pid) { wPindle.showKeptByService(pid); };
     auto service = std::make_unique<ActionService>(std::move(front), std::move(environment));
     if (service->serve(std::move(connection)))
         return nullptr;

@@ -198,5 +198,47 @@ TEST(StatusLight, ShowsNamesFromTheSystemEscaped)
     }
 }
 
+// A service that would not lend its launcher to the window: the light says that korvanel's
+// own service holds it and how to take it over or end it, not that some program does; only
+// for a launcher that very process holds, and no more once the launcher is lent.
+TEST(StatusLight, SaysWhenTheServiceKeptTheLauncher)
+{
+    FakeHidOs hid;
+    hid.plug("L", LauncherVendorId, LauncherProductId, 8, 8);
+    hid.holdElsewhere("L", 4242, true, "korvanel");
+    test::ProblemLog problems;
+    TwPindle window({}, hid.share());
+    window.onProblem = problems.handler();
+    ASSERT_TRUE(waitFor([&] { return window.runRecord().launcherSeen(); }));
+    EXPECT_EQ(problems.expectProblem(HidProblem::Kind::InUse).node, "/dev/hidraw0");
+
+    struct Step {
+        std::optional<int> keeper;
+        const char *lightName;
+        std::vector<const char *> says;
+    };
+    const Step steps[] = {
+        {4242,
+         "Launcher: served by korvanel",
+         {"served by korvanel (process 4242, korvanel --service)",
+          "systemctl --user stop korvanel, or kill 4242"}},
+        // Another service's process is not the holder: the launcher is in use, as it is.
+        {4343, "Launcher: cannot drive", {"in use by process 4242 (korvanel)"}},
+        {4242, "Launcher: served by korvanel", {"korvanel --service"}},
+        {std::nullopt, "Launcher: cannot drive", {"in use by process 4242 (korvanel)"}},
+    };
+    for (const Step &step : steps) {
+        window.showKeptByService(step.keeper);
+        const LightView light = lightOf(window);
+        EXPECT_EQ(light.colour, Red);
+        EXPECT_EQ(light.name, step.lightName) << step.keeper.value_or(0);
+        EXPECT_EQ(light.description, light.toolTip);
+        for (const char *what : step.says)
+            EXPECT_TRUE(light.toolTip.contains(what))
+                << what << " not in: " << light.toolTip.toStdString();
+    }
+    problems.expectNoneLeft();
+}
+
 } // namespace
 } // namespace korvanel
