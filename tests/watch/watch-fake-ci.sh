@@ -10,6 +10,7 @@ set -u
 korvanel=$1
 case=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../e2e/scenarios/bus-config.sh"
 work=$(mktemp -d)
 # The token: in the fake's log as the header, and nowhere else.
 token="tok-$RANDOM-SECRET-$RANDOM"
@@ -46,20 +47,7 @@ wait_for() {
 
 # A session bus of its own that can start nothing.
 mkdir -p "$work/services"
-cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <servicedir>$work/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+write_bus_config "$work/bus.conf" "$work" "$work/services"
 dbus-daemon --config-file="$work/bus.conf" --fork --print-address=3 --print-pid=4 \
     3>"$work/bus.address" 4>"$work/bus.pid" || fail "no session bus"
 bus_pid=$(cat "$work/bus.pid")

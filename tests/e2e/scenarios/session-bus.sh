@@ -56,6 +56,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
 source "$(dirname "$0")/bus-window.sh"
 source "$(dirname "$0")/bus-take-over.sh"
+source "$(dirname "$0")/bus-config.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
 client=$here/bus_client.py
@@ -896,21 +897,7 @@ start_activating_bus() {
     sed -e "s|@KORVANEL_BINARY@|$KORVANEL|" "$@" "$service_file_in" >"$activation_file" ||
         fail "cannot make the service file from $service_file_in"
     step "service file: $(grep -v '^#' "$activation_file" | xargs)"
-    cat >"$config" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+    write_bus_config "$config" "$work" "$services"
     env -u DBUS_SESSION_BUS_ADDRESS dbus-daemon --config-file="$config" --nofork --print-address \
         >"$work/activation.address" 2>"$work/activation.stderr" &
     activating_daemon=$!

@@ -10,6 +10,7 @@
 #   leaves the bus, and the lease stops the launcher within a tick or two.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/positions.sh"
+source "$(dirname "$0")/bus-config.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
 fake_ci=$here/../../watch/fake-ci.py
@@ -22,20 +23,7 @@ bus_pid=""
 start_bus() {
     [ -z "$bus_pid" ] || return 0
     mkdir -p "$work/services"
-    cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <servicedir>$work/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+    write_bus_config "$work/bus.conf" "$work" "$work/services"
     dbus-daemon --config-file="$work/bus.conf" --nofork --print-address >"$work/bus.address" \
         2>"$work/bus.stderr" &
     bus_pid=$!
