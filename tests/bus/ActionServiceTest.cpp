@@ -188,9 +188,8 @@ TEST_F(ServiceUnderStrictBusTest, TheCallerUnknownIsSaidOnceAndTheLeaseStillHold
         << "the launcher was left homing";
     // The daemon answers the service's connection in order: once a question of its own is
     // answered, every earlier answer is in, and the last two questions' were heard.
-    ASSERT_TRUE(serviceBus_.interface()->call(QStringLiteral("GetId")).type() ==
-                QDBusMessage::ReplyMessage);
-    QCoreApplication::processEvents();
+    const QDBusPendingCall id = serviceBus_.interface()->asyncCall(QStringLiteral("GetId"));
+    ASSERT_TRUE(test::waitFor([&] { return id.isFinished(); }, Promptly));
     QCoreApplication::processEvents();
     EXPECT_EQ(said_.size(), 1U);
 }
